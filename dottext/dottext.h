@@ -1,0 +1,74 @@
+// Dot-matrix text: the 5x7 glyph font, the clock banner and the dot raster it lights.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Glyph sheet and glyph table ----------------------------------------
+
+constexpr int Glyph_Rows = 7;       // dot rows per glyph, 0 = top
+constexpr int Glyph_Columns = 5;    // dot columns per glyph, 0 = left
+constexpr int Sheet_Items = 112;    // 16 bands of 7 rows
+constexpr int Sheet_Item_Length = 96;  // 16 cells of 5 dots and a blank
+
+// The font as text: item n (1 to 112) is Glyph_Sheet[n - 1]; item 7b + r + 1 is
+// dot row r of codes 16b to 16b + 15, one 6-character cell ("X" lit, "." dark,
+// then a blank) per code.
+extern const std::array<std::string_view, Sheet_Items> Glyph_Sheet;
+
+// Glyph[code][row]: codes 0 to 255 hold 5-character rows of "X" and "."; code 256
+// is the build's working row and ends up holding the whole joined sheet row.
+using Glyph_Table = std::array<std::array<std::string, Glyph_Rows>, 257>;
+extern Glyph_Table Glyph;
+
+// Fills table from Glyph_Sheet (start-up, once). Any previous content is replaced.
+void Build_Glyph_Table(Glyph_Table& table);
+
+// ---- Clock banner and dot raster ------------------------------------------
+
+// Hour 0-23, minute 0-59, second 0-59 of the local time of day.
+struct Clock_Time {
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+};
+
+// The one clock every banner reads; Real_Local_Time unless replaced (tests, dotclock-snap).
+extern std::function<Clock_Time()> Read_Clock;
+Clock_Time Real_Local_Time();
+
+// "HH:MM:SS" of one clock reading; fields outside 0-99 are reduced modulo 100.
+std::string Time_Text(Clock_Time time);
+
+// The 16-character banner: the look comes from a first clock reading, the
+// digits from a second one taken right after it.
+std::string Compose_Banner();
+
+// Copy of text with codes 46 to 57 ("." "/" "0"-"9") moved up by 176 to the square glyphs.
+std::string Square_Digits(std::string text);
+
+// Dot matrix indexed [row][column], subscripts 0 to Last_Row and 0 to Last_Column.
+struct Dot_Matrix {
+    int Last_Row = -1;     // -1: not created yet
+    int Last_Column = -1;
+    std::vector<int32_t> Cells;  // row-major, (Last_Row + 1) * (Last_Column + 1)
+
+    // Recreates the matrix with the given highest subscripts, every cell 0.
+    void Create(int last_row, int last_column);
+    int32_t& operator()(int row, int column) { return Cells[row * (Last_Column + 1) + column]; }
+    int32_t operator()(int row, int column) const { return Cells[row * (Last_Column + 1) + column]; }
+};
+
+extern int32_t Raster_Rows;     // 7 once set by start-up
+extern int32_t Raster_Columns;  // 108 once set by start-up; / 6 = banner width in characters
+// Rows 1..7 by columns 1..108 hold 1 (lit) or 0 (dark); row 0 and column 0 stay 0.
+extern Dot_Matrix Dot_Raster;
+
+// Fits banner to Raster_Columns / 6 characters (cut or padded with blanks) and
+// recreates raster as rows 0..7 by columns 0..6N, lighting each character's
+// 5 glyph columns and leaving its sixth (gap) column dark.
+void Make_Dot_Raster(const Glyph_Table& glyph, std::string_view banner, Dot_Matrix& raster);

@@ -1,0 +1,76 @@
+// A drawing surface's state and image (Qt side of surface.h).
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <string>
+
+#include "surface/surface.h"
+
+namespace Surface {
+
+// One surface: the image drawn into, the presented image, text state and the
+// pending-key slot. Off-screen canvases are created by tests and dotclock-snap;
+// the window widget owns one for its window.
+class Canvas {
+public:
+    Canvas(int width, int height, double dots_per_inch_y = 96.0);
+    virtual ~Canvas();
+
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    const QImage& Image() const { return image_; }          // what drawing goes to
+    const QImage& Presented() const { return presented_; }  // what Redraw last showed
+    int Redraw_Count() const { return redraws_; }
+
+    // The pending-key slot: the newest key replaces an unread one.
+    void Put_Key(std::string key) { pending_key_ = std::move(key); }
+    std::string Take_Key();
+
+    // Called after Redraw has updated Presented(); a window repaints here.
+    virtual void Presented_Changed() {}
+    // Called by Focus; a window takes the keyboard focus here.
+    virtual void Take_Focus() {}
+
+private:
+    friend void Attach(Dialog_Handle, int32_t, bool);
+    friend void Clear(int32_t);
+    friend void SetFont(std::string_view, int32_t);
+    friend void SetColor(int32_t, int32_t);
+    friend void SetPos(float, float);
+    friend void Print(std::string_view);
+    friend void Polygon(std::span<const Point>, int32_t, int32_t);
+    friend void Redraw();
+
+    QPainter& Painter();
+    void End_Painting();
+
+    QImage image_;
+    QImage presented_;
+    QPainter painter_;
+    double dpi_y_;
+    QFont font_;
+    int line_height_ = 0;
+    int ascent_ = 0;
+    QColor foreground_ = Qt::white;
+    int32_t background_ = Transparent;
+    int x_ = 0, y_ = 0;
+    std::string pending_key_;
+    int redraws_ = 0;
+};
+
+// Makes canvas the surface found by (dialog, control_id); null unregisters.
+void Register(Dialog_Handle dialog, int32_t control_id, Canvas* canvas);
+
+// Forgets every registration of canvas (and the attachment, if it is attached).
+void Unregister(Canvas* canvas);
+
+// The surface chosen by the last Attach, or null.
+Canvas* Attached();
+
+// 0x00BBGGRR to QColor.
+QColor To_QColor(int32_t colour);
+
+}  // namespace Surface

@@ -1,0 +1,64 @@
+// The drawing surface: an off-screen image with text, polygons and one pending
+// key, found by (dialog, control id). This header is Qt-free so the renderer
+// and the frame step can draw through it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Names one dialog window (or, for off-screen surfaces, any caller-chosen number).
+using Dialog_Handle = std::intptr_t;
+
+namespace Surface {
+
+constexpr int32_t Transparent = -2;  // as a text background: leave the pixels under text alone
+
+struct Point {
+    float X = 0, Y = 0;  // pixels, origin top-left, y down
+};
+
+// All operations below act on the surface chosen by the last Attach; before the
+// first Attach (or when the last Attach found nothing) they do nothing and
+// ReadKey returns "".
+
+// Selects the surface registered as (dialog, control_id). While buffered,
+// nothing drawn reaches the screen before Redraw.
+void Attach(Dialog_Handle dialog, int32_t control_id, bool buffered);
+
+// Fills the whole image with colour (0x00BBGGRR).
+void Clear(int32_t colour);
+
+// Text font: height = points x vertical DPI / 72 pixels (nearest), weight 400;
+// the line height becomes font height + external leading.
+void SetFont(std::string_view face, int32_t points);
+
+// Text colour and background (Transparent, or a colour filled behind the text).
+void SetColor(int32_t foreground, int32_t background);
+
+// Current text position in pixels (rounded to the nearest pixel, ties to even).
+void SetPos(float x, float y);
+
+// Draws Windows-1252 text with its top-left corner at the current position, then
+// moves the position to x = 0, one line height down.
+void Print(std::string_view text);
+
+// Fills the polygon (non-zero winding) with fill and outlines it one pixel wide
+// with outline. Points are rounded to the nearest pixel. 2 to 1024 points draw;
+// other counts draw nothing. Non-finite coordinates draw nothing; huge ones are
+// clipped, so no polygon costs more than one that covers the image.
+void Polygon(std::span<const Point> points, int32_t outline, int32_t fill);
+
+// Presents the whole image at once.
+void Redraw();
+
+// Gives the surface the keyboard focus.
+void Focus();
+
+// Returns the pending key and empties the slot: "" for none, one Windows-1252
+// character for a character key, or "\0" plus the PC scan code for a navigation
+// or function key (Home 71 ... F12 88).
+std::string ReadKey();
+
+}  // namespace Surface
