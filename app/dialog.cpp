@@ -1,0 +1,60 @@
+#include "app/dialog.h"
+
+#include "app/frame_step.h"
+#include "app/host.h"
+#include "dottext/dottext.h"
+#include "mesh/mesh.h"
+
+Dialog_Handle Dialog = 0;
+int32_t Timer_Id = 0;
+
+namespace {
+
+constexpr uint32_t Dialog_Style = 0x81000800;  // pop-up, maximised, centred
+constexpr uint32_t Surface_Style = 0x100;      // notify: clicks reach the callback
+constexpr int32_t Pixel_Units = 0;
+
+}  // namespace
+
+void Clock_Tick(Dialog_Handle dialog) {
+    const std::string banner = Compose_Banner();
+    Make_Dot_Raster(Glyph, banner, Dot_Raster);
+    if (Frame_Step(dialog, Surface_Control_Id, Dot_Raster) != 0) Host::EndDialog(dialog, 0);
+}
+
+int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t) {
+    switch (message) {
+    case WM_INITDIALOG:
+        Dot_Raster.Create(Raster_Rows, Raster_Columns);  // before the timer, so no tick finds it missing
+        Quick_Mode = 1;
+        Timer_Id = SetTimer(dialog, Tick_Timer_Id, Tick_Period_Ms);
+        break;
+    case WM_TIMER:
+        if (first == static_cast<uintptr_t>(Tick_Timer_Id)) Clock_Tick(dialog);
+        break;
+    case WM_DESTROY:
+        if (Timer_Id != 0) KillTimer(dialog, Timer_Id);
+        break;
+    case WM_COMMAND: {
+        const auto id = static_cast<int32_t>(first & 0xFFFF);  // the high half is the notification code
+        if (id == Surface_Control_Id || id == IDCANCEL) Host::EndDialog(dialog, 0);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+int Run_Clock() {
+    Raster_Rows = 7;
+    Raster_Columns = 108;
+    int32_t width = 0, height = 0;
+    Host::Screen_Size(width, height);
+    Dialog = Host::NewDialog(Pixel_Units, 0, "", Default_Position, Default_Position, width, height,
+                             Dialog_Style, 0);
+    Host::AddSurface(Dialog, Surface_Control_Id, "", 0, 0, width, height, Surface_Style, 0);
+    Build_Glyph_Table(Glyph);
+    Host::ShowModal(Dialog, Dialog_Callback);
+    return 0;
+}

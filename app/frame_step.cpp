@@ -1,0 +1,118 @@
+#include "app/frame_step.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "mesh/mesh.h"
+#include "render/render.h"
+
+float Temp_Mouse_x = 0;
+float Temp_Mouse_y = 0;
+float Temp_Mouse_z = 0;
+float Spin_Time = 0;
+int32_t Paused = 0;
+
+namespace {
+
+using Real = long double;  // every expression of the step runs at 80 bits, stored back as float
+
+constexpr float Clock_Step = 0.005f;
+constexpr Real Zoom_Gain = 10;
+constexpr Real Zoom_Wrap = 30000;
+constexpr float Wobble_Y = 0.1f;
+constexpr float Wobble_X = 0.2f;
+constexpr int32_t Cell = 40;       // floor tile edge and dot pitch, also the floor height
+constexpr float Zoom_In = 1.1f;
+constexpr float Zoom_Out = 0.9f;
+constexpr Real Least_Zoom = 100;
+constexpr Real Move_Step = 10;     // camera offsets and the x angle
+constexpr Real Depth_Step = 100;
+constexpr Real Turn_Step = 1;      // y and z angles
+
+void Set_Up_View() {
+    Temp_Mouse_x = -346;
+    Temp_Mouse_y = 1;
+    Temp_Mouse_z = 42;
+    Camera = {950, 520, 8100, 800};
+    Spin_Time = 1;
+}
+
+void Advance_Motion() {
+    Spin_Time = static_cast<float>(Real{Spin_Time} + Real{Clock_Step});
+    if (Paused != 0) return;
+    Camera.Zoom = static_cast<float>(Real{Camera.Zoom} + Zoom_Gain * Real{Spin_Time});
+    Camera.Zoom = static_cast<float>(std::fmod(Real{Camera.Zoom}, Zoom_Wrap));
+    const Real wobble = std::sin(Real{Spin_Time});
+    Temp_Mouse_z = static_cast<float>(Real{Temp_Mouse_z} + 1 * wobble);
+    Temp_Mouse_y = static_cast<float>(Real{Temp_Mouse_y} + Real{Wobble_Y} * wobble);
+    Temp_Mouse_x = static_cast<float>(Real{Temp_Mouse_x} + Real{Wobble_X} * wobble);
+}
+
+// The grid's first corner: -(cell x count) / 2, computed as a real and rounded.
+int32_t Grid_Origin(int32_t count) { return Round_To_Int32(Real{-Cell} * count / 2); }
+
+void Build_Scene(const Dot_Matrix& raster) {
+    Vertex_Count = 0;
+    Face_Count = 0;
+    Build_Floor_Grid(Grid_Origin(Raster_Columns), Grid_Origin(Raster_Rows), Raster_Columns,
+                     Raster_Rows, Cell, Cell);
+    const Real inset = Real{Cell} / 4;
+    Build_Dot_Boxes(raster, Round_To_Int32(Real{-Cell} * Raster_Columns / 2 + inset),
+                    Round_To_Int32(Real{-Cell} * Raster_Rows / 2 + inset), Raster_Columns,
+                    Raster_Rows, Cell);
+}
+
+// Adds step to a stored float at extended precision.
+void Nudge(float& value, Real step) { value = static_cast<float>(Real{value} + step); }
+
+void Echo_Key(const std::string& key) {
+    Key_Echo = " " + std::to_string(static_cast<unsigned char>(key.front())) + key.back();
+}
+
+}  // namespace
+
+void Set_Light_Dir(int32_t x, int32_t y, int32_t z) {
+    // Negated in 64 bits so INT32_MIN cannot overflow; the result wraps like the stored int.
+    Light_Dir = {static_cast<int32_t>(-int64_t{x}), static_cast<int32_t>(-int64_t{y}),
+                 static_cast<int32_t>(-int64_t{z})};
+}
+
+int32_t Apply_Key(const std::string& key) {
+    using namespace std::string_literals;
+    if (key.empty()) return 0;
+    if (key == "\x1B") return 1;
+    if (key == " ") Paused = Paused == 0 ? 1 : 0;
+    else if (key == "+") Camera.Zoom = static_cast<float>(Real{Camera.Zoom} * Real{Zoom_In});
+    else if (key == "-")
+        Camera.Zoom = static_cast<float>(std::max(Least_Zoom, Real{Camera.Zoom} * Real{Zoom_Out}));
+    else if (key == "y") Nudge(Temp_Mouse_y, -Turn_Step);
+    else if (key == "Y") Nudge(Temp_Mouse_y, Turn_Step);
+    else if (key == "z") Nudge(Temp_Mouse_z, -Turn_Step);
+    else if (key == "Z") Nudge(Temp_Mouse_z, Turn_Step);
+    else if (key == "\0I"s) Nudge(Temp_Mouse_x, Move_Step);   // Page Up
+    else if (key == "\0Q"s) Nudge(Temp_Mouse_x, -Move_Step);  // Page Down
+    else if (key == "\0P"s) Nudge(Camera.Y, Move_Step);       // Down
+    else if (key == "\0H"s) Nudge(Camera.Y, -Move_Step);      // Up
+    else if (key == "\0M"s) Nudge(Camera.X, Move_Step);       // Right
+    else if (key == "\0K"s) Nudge(Camera.X, -Move_Step);      // Left
+    else if (key == "\0G"s) Spin_Time = 0;                     // Home: set up on the next step
+    else if (key == "e") Nudge(Camera.Z, -Depth_Step);
+    else if (key == "E") Nudge(Camera.Z, Depth_Step);
+    else if (key == "Q" || key == "q") Quick_Mode = (Quick_Mode + 1) % 2;
+    else Echo_Key(key);
+    return 0;
+}
+
+int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
+    if (Spin_Time == 0) Set_Up_View();
+    Advance_Motion();
+    Build_Scene(raster);
+    Commit_Vertices();
+    Set_Light_Dir(0, 0, 1);
+    Compute_Normals();
+    Surface::Focus();
+    if (Apply_Key(Surface::ReadKey()) != 0) return 1;  // Escape: this step draws nothing
+    Draw_Frame(dialog, control_id, Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+    return 0;
+}

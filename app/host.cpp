@@ -1,0 +1,143 @@
+// The Host layer over Qt: a QDialog per dialog handle that turns Qt events into messages.
+#include "app/host.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include "surface/widget.h"
+
+namespace {
+
+class Host_Dialog : public QDialog {
+public:
+    explicit Host_Dialog(Dialog_Handle handle) : handle_(handle) {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+
+    void Send(uint32_t message, uintptr_t first = 0, intptr_t second = 0) {
+        if (procedure && !destroyed) procedure(handle_, message, first, second);
+    }
+
+    Dialog_Procedure procedure = nullptr;
+    bool destroyed = false;
+    std::map<int32_t, std::unique_ptr<QTimer>> timers;
+    Surface::Surface_Widget* surface = nullptr;
+
+protected:
+    // The window manager's close (Alt+F4) ends the dialog like EndDialog(dialog, 0).
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        Host::EndDialog(handle_, 0);
+    }
+
+    // QDialog's own cancel (Escape when the surface lacks focus) is the cancel command.
+    void reject() override { Send(WM_COMMAND, IDCANCEL); }
+
+private:
+    Dialog_Handle handle_;
+};
+
+std::map<Dialog_Handle, Host_Dialog*>& Dialogs() {
+    static std::map<Dialog_Handle, Host_Dialog*> dialogs;
+    return dialogs;
+}
+
+Host_Dialog* Find(Dialog_Handle dialog) {
+    const auto found = Dialogs().find(dialog);
+    return found == Dialogs().end() ? nullptr : found->second;
+}
+
+QRect Primary_Screen_Rect() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 640, 480);
+}
+
+}  // namespace
+
+namespace Host {
+
+void Screen_Size(int32_t& width, int32_t& height) {
+    const QRect rect = Primary_Screen_Rect();
+    width = rect.right() + 1;
+    height = rect.bottom() + 1;
+}
+
+Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_t x, int32_t y,
+                        int32_t width, int32_t height, uint32_t, uint32_t) {
+    if (!QGuiApplication::instance()) return 0;
+    static Dialog_Handle next_handle = 0;
+    const Dialog_Handle handle = ++next_handle;
+    auto* dialog = new Host_Dialog(handle);
+    dialog->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    const QRect screen = Primary_Screen_Rect();
+    // Centred, but never above or left of the screen's corner.
+    if (x == Default_Position) x = std::max(screen.x() + (screen.width() - width) / 2, screen.x());
+    if (y == Default_Position) y = std::max(screen.y() + (screen.height() - height) / 2, screen.y());
+    dialog->setGeometry(x, y, width, height);
+    Dialogs()[handle] = dialog;
+    return handle;
+}
+
+void AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int32_t x, int32_t y,
+                int32_t width, int32_t height, uint32_t, uint32_t) {
+    Host_Dialog* host = Find(dialog);
+    if (!host) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi_y = screen ? screen->logicalDotsPerInchY() : 96.0;
+    auto* surface = new Surface::Surface_Widget(host, width, height, dpi_y);
+    surface->setGeometry(x, y, width, height);
+    surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
+    host->setFocusProxy(surface);
+    host->surface = surface;
+    Surface::Register(dialog, control_id, surface);
+}
+
+void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
+    Host_Dialog* host = Find(dialog);
+    if (!host) return;
+    host->procedure = procedure;
+    host->Send(WM_INITDIALOG);
+    if (!host->destroyed) {
+        host->setWindowState(Qt::WindowFullScreen);
+        host->exec();
+    }
+    Dialogs().erase(dialog);
+    delete host;
+}
+
+void EndDialog(Dialog_Handle dialog, int32_t result) {
+    Host_Dialog* host = Find(dialog);
+    if (!host || host->destroyed) return;
+    host->Send(WM_DESTROY);
+    host->destroyed = true;
+    host->timers.clear();  // a destroyed window gets no more ticks
+    if (host->surface) Surface::Unregister(host->surface);
+    host->hide();
+    host->done(result);
+}
+
+}  // namespace Host
+
+int32_t SetTimer(Dialog_Handle window, int32_t id, int32_t period_ms) {
+    Host_Dialog* host = Find(window);
+    if (!host || host->destroyed || id == 0) return 0;
+    auto timer = std::make_unique<QTimer>();
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(std::max(period_ms, 1));
+    QObject::connect(timer.get(), &QTimer::timeout, host,
+                     [host, id] { host->Send(WM_TIMER, static_cast<uint32_t>(id)); });
+    timer->start();
+    host->timers[id] = std::move(timer);
+    return id;
+}
+
+bool KillTimer(Dialog_Handle window, int32_t id) {
+    Host_Dialog* host = Find(window);
+    return host && host->timers.erase(id) > 0;
+}

@@ -1,1 +1,35 @@
-// (in progress)
+// Cuts the glyph sheet into per-code row texts.
+#include "dottext/dottext.h"
+
+Glyph_Table Glyph;
+
+namespace {
+
+constexpr int Cell_Width = Glyph_Columns + 1;  // glyph columns and the separating blank
+constexpr int Sheet_Bands = Sheet_Items / Glyph_Rows;
+constexpr int Working_Code = 256;
+
+// Empties every slot in place; a fresh table would be a 57 KB temporary.
+void Clear_Table(Glyph_Table& table) {
+    for (auto& rows : table)
+        for (auto& text : rows) text.clear();
+}
+
+// Joins sheet row r of every band into the working slot: all 256 cells in code order.
+void Join_Sheet_Rows(Glyph_Table& table) {
+    auto& joined = table[Working_Code];
+    for (int band = 0; band < Sheet_Bands; ++band)
+        for (int row = 0; row < Glyph_Rows; ++row)
+            joined[row] += Glyph_Sheet[Glyph_Rows * band + row];
+}
+
+}  // namespace
+
+void Build_Glyph_Table(Glyph_Table& table) {
+    Clear_Table(table);
+    Join_Sheet_Rows(table);
+    const auto& joined = table[Working_Code];
+    for (int code = 0; code < Working_Code; ++code)
+        for (int row = 0; row < Glyph_Rows; ++row)
+            table[code][row] = joined[row].substr(Cell_Width * code, Glyph_Columns);
+}

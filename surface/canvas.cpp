@@ -1,1 +1,162 @@
-// (in progress)
+// Drawing operations on the attached canvas's off-screen image.
+#include "surface/canvas.h"
+
+#include <QFontMetrics>
+#include <QPolygon>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "surface/clip.h"
+#include "surface/text.h"
+
+namespace Surface {
+
+namespace {
+
+// Pixel coordinates rounded ties-to-even; callers pass values already limited to the clip range.
+int To_Pixel(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+}  // namespace
+
+Canvas::Canvas(int width, int height, double dots_per_inch_y)
+    : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32),
+      dpi_y_(dots_per_inch_y) {
+    image_.fill(Qt::black);
+    presented_ = image_.copy();
+}
+
+Canvas::~Canvas() {
+    End_Painting();
+    Unregister(this);
+}
+
+std::string Canvas::Take_Key() {
+    std::string key;
+    key.swap(pending_key_);
+    return key;
+}
+
+QPainter& Canvas::Painter() {
+    if (!painter_.isActive()) {
+        painter_.begin(&image_);
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        if (line_height_ > 0) painter_.setFont(font_);
+    }
+    return painter_;
+}
+
+void Canvas::End_Painting() {
+    if (painter_.isActive()) painter_.end();
+}
+
+QColor To_QColor(int32_t colour) {
+    const uint32_t c = static_cast<uint32_t>(colour);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+void Clear(int32_t colour) {
+    Canvas* canvas = Attached();
+    if (!canvas) return;
+    canvas->End_Painting();
+    canvas->image_.fill(To_QColor(colour));
+}
+
+void SetFont(std::string_view face, int32_t points) {
+    Canvas* canvas = Attached();
+    if (!canvas) return;
+    const long double pixels = static_cast<long double>(points) * canvas->dpi_y_ / 72.0L;
+    QFont font(QString::fromLatin1(face.data(), static_cast<qsizetype>(face.size())));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(std::clamp(static_cast<int>(std::nearbyint(pixels)), 1, 4096));
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    canvas->font_ = font;
+    const QFontMetrics metrics(font);
+    canvas->ascent_ = metrics.ascent();
+    canvas->line_height_ = metrics.height() + std::max(0, metrics.leading());
+    canvas->Painter().setFont(font);
+}
+
+void SetColor(int32_t foreground, int32_t background) {
+    Canvas* canvas = Attached();
+    if (!canvas) return;
+    canvas->foreground_ = To_QColor(foreground);
+    canvas->background_ = background;
+}
+
+void SetPos(float x, float y) {
+    Canvas* canvas = Attached();
+    if (!canvas) return;
+    canvas->x_ = To_Pixel(std::clamp<double>(x, -1e6, 1e6));
+    canvas->y_ = To_Pixel(std::clamp<double>(y, -1e6, 1e6));
+}
+
+void Print(std::string_view text) {
+    Canvas* canvas = Attached();
+    if (!canvas) return;
+    QPainter& painter = canvas->Painter();
+    if (!text.empty()) {
+        const QString string = From_Windows_1252(text);
+        if (canvas->background_ == Transparent) {
+            painter.setBackgroundMode(Qt::TransparentMode);
+        } else {
+            painter.setBackgroundMode(Qt::OpaqueMode);
+            painter.setBackground(To_QColor(canvas->background_));
+        }
+        painter.setPen(canvas->foreground_);
+        painter.drawText(QPoint(canvas->x_, canvas->y_ + canvas->ascent_), string);
+    }
+    canvas->x_ = 0;
+    canvas->y_ += canvas->line_height_;
+}
+
+void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
+    Canvas* canvas = Attached();
+    if (!canvas || points.size() < 2 || points.size() > 1024) return;
+    for (const Point& p : points)
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;  // no defined shape to draw
+
+    thread_local std::vector<Clip_Point> clipped;
+    const Clip_Rect bounds = Guard_Rect(canvas->image_.width(), canvas->image_.height());
+    Clip_Polygon(points, bounds, clipped);
+    if (clipped.size() < 2) return;
+
+    thread_local QPolygon polygon;
+    polygon.resize(static_cast<qsizetype>(clipped.size()));
+    for (size_t i = 0; i < clipped.size(); ++i)
+        polygon[static_cast<qsizetype>(i)] = QPoint(To_Pixel(clipped[i].X), To_Pixel(clipped[i].Y));
+
+    QPainter& painter = canvas->Painter();
+    painter.setPen(QPen(To_QColor(outline), 0));
+    painter.setBrush(To_QColor(fill));
+    painter.drawPolygon(polygon, Qt::WindingFill);
+}
+
+void Redraw() {
+    Canvas* canvas = Attached();
+    if (!canvas) return;
+    canvas->End_Painting();
+    QImage& shown = canvas->presented_;
+    if (shown.size() != canvas->image_.size() || shown.format() != canvas->image_.format())
+        shown = QImage(canvas->image_.size(), canvas->image_.format());
+    // One copy into a buffer of its own, so the next frame never waits on a detach.
+    std::memcpy(shown.bits(), canvas->image_.constBits(),
+                static_cast<size_t>(canvas->image_.sizeInBytes()));
+    ++canvas->redraws_;
+    canvas->Presented_Changed();
+}
+
+void Focus() {
+    if (Canvas* canvas = Attached()) canvas->Take_Focus();
+}
+
+std::string ReadKey() {
+    Canvas* canvas = Attached();
+    return canvas ? canvas->Take_Key() : std::string();
+}
+
+}  // namespace Surface

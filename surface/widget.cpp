@@ -1,1 +1,86 @@
-// (in progress)
+#include "surface/widget.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "surface/text.h"
+
+namespace Surface {
+
+namespace {
+
+struct Scan_Key {
+    int qt_key;
+    char scan_code;
+};
+
+// Navigation and function keys by their PC scan codes.
+constexpr Scan_Key Scan_Keys[] = {
+    {Qt::Key_Home, 71},   {Qt::Key_Up, 72},     {Qt::Key_PageUp, 73}, {Qt::Key_Left, 75},
+    {Qt::Key_Right, 77},  {Qt::Key_End, 79},    {Qt::Key_Down, 80},   {Qt::Key_PageDown, 81},
+    {Qt::Key_Insert, 82}, {Qt::Key_Delete, 83}, {Qt::Key_F1, 59},     {Qt::Key_F2, 60},
+    {Qt::Key_F3, 61},     {Qt::Key_F4, 62},     {Qt::Key_F5, 63},     {Qt::Key_F6, 64},
+    {Qt::Key_F7, 65},     {Qt::Key_F8, 66},     {Qt::Key_F9, 67},     {Qt::Key_F10, 68},
+    {Qt::Key_F11, 87},    {Qt::Key_F12, 88},
+};
+
+struct Control_Key {
+    int qt_key;
+    char code;
+};
+
+// Keys that type a control character of their own.
+constexpr Control_Key Control_Keys[] = {
+    {Qt::Key_Escape, 27}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Backspace, 8},
+};
+
+}  // namespace
+
+std::string Key_Text(const QKeyEvent& event) {
+    const int key = event.key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return {};
+    // The keypad reports these keys only with Num Lock off or Shift held; with
+    // Num Lock on it sends digits, which take the character path below.
+    for (const Scan_Key& entry : Scan_Keys)
+        if (entry.qt_key == key) return std::string{'\0', entry.scan_code};
+    for (const Control_Key& entry : Control_Keys)
+        if (entry.qt_key == key) return std::string(1, entry.code);
+    const QString text = event.text();
+    if (text.isEmpty()) return {};
+    const int byte = To_Windows_1252(text.front().unicode());
+    if (byte < 0) return {};
+    return std::string(1, static_cast<char>(byte));
+}
+
+Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y)
+    : QWidget(parent), Canvas(width, height, dots_per_inch_y) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void Surface_Widget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, Presented());
+}
+
+void Surface_Widget::keyPressEvent(QKeyEvent* event) {
+    std::string key = Key_Text(*event);
+    if (!key.empty()) Put_Key(std::move(key));
+    event->accept();  // every key belongs to the surface, none moves the focus or closes the dialog
+}
+
+void Surface_Widget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && On_Click) On_Click();
+}
+
+bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays here
+
+void Surface_Widget::Presented_Changed() { update(); }
+
+void Surface_Widget::Take_Focus() {
+    if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace Surface

@@ -1,1 +1,262 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "dottext/dottext.h"
+
+namespace {
+
+class DottextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Build_Glyph_Table(Glyph);
+        Raster_Rows = 7;
+        Raster_Columns = 108;
+        Dot_Raster = Dot_Matrix{};
+        Read_Clock = Real_Local_Time;
+    }
+    void TearDown() override { Read_Clock = Real_Local_Time; }
+
+    static void Clock_At(Clock_Time time) {
+        Read_Clock = [time] { return time; };
+    }
+
+    // Gives the readings one after the other, then keeps giving the last.
+    static void Clock_Readings(std::vector<Clock_Time> readings) {
+        Read_Clock = [readings, next = std::size_t{0}]() mutable {
+            return readings[std::min(next++, readings.size() - 1)];
+        };
+    }
+
+    static int Lit_Dots(const Dot_Matrix& raster) {
+        return static_cast<int>(std::count(raster.Cells.begin(), raster.Cells.end(), 1));
+    }
+
+    static int Lit_In_Column(const Dot_Matrix& raster, int column) {
+        int lit = 0;
+        for (int row = 0; row <= raster.Last_Row; ++row) lit += raster(row, column);
+        return lit;
+    }
+};
+
+using Rows = std::array<const char*, Glyph_Rows>;
+
+// ---- Glyph table ----------------------------------------------------------
+
+TEST_F(DottextTest, DrawnGlyphsHaveTheirRows) {
+    const struct {
+        Rows rows;
+        int code;
+    } cases[] = {
+        {{".....", ".....", ".....", ".....", ".....", ".....", "....."}, 32},
+        {{".....", ".....", ".....", ".....", ".....", "XX...", "XX..."}, 0},
+        {{".XXX.", "X...X", "X..XX", "X.X.X", "XX..X", "X...X", ".XXX."}, 48},
+        {{"XXXXX", "X...X", "X...X", "X...X", "X...X", "X...X", "XXXXX"}, 224},
+        {{"..X..", "..X..", "..X..", "..X..", "..X..", "..X..", "..X.."}, 225},
+        {{".....", ".....", ".....", "XXX..", ".....", ".....", "....."}, 45},
+        {{".....", ".....", "..X..", ".....", "..X..", ".....", "....."}, 58},
+        {{"XXXXX", "XXXXX", "XXXXX", "XXXXX", "XXXXX", "XXXXX", "XXXXX"}, 255},
+        {{".....", ".....", ".....", ".....", ".....", ".....", "..X.."}, 222},
+        {{".XXX.", ".X.X.", ".XXX.", ".....", ".....", ".....", "....."}, 248},
+        {{"XXXXX", ".....", "XXXXX", ".....", "XXXXX", ".....", "XXXXX"}, 253},
+        {{"....X", "....X", "...X.", "..X..", ".X...", "X....", "X...."}, 47},
+        {{"....X", "....X", "...X.", "..X..", ".X...", "X....", "X...."}, 223},
+    };
+    for (const auto& c : cases)
+        for (int row = 0; row < Glyph_Rows; ++row)
+            EXPECT_EQ(c.rows[row], Glyph[c.code][row]) << "code " << c.code << " row " << row;
+}
+
+TEST_F(DottextTest, ShapeSharingCodesMatchTheirModel) {
+    const struct {
+        int model;
+        int code;
+    } cases[] = {
+        {0, 31},  {0, 127}, {0, 144}, {0, 149}, {0, 221}, {0, 234}, {0, 239},
+        {32, 240}, {32, 247}, {32, 249}, {32, 252},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Glyph[c.model], Glyph[c.code]) << "code " << c.code;
+}
+
+TEST_F(DottextTest, EveryGlyphRowIsFiveDots) {
+    for (int code = 0; code < 256; ++code)
+        for (const auto& text : Glyph[code])
+            EXPECT_TRUE(text.size() == 5 && text.find_first_not_of("X.") == std::string::npos)
+                << "code " << code << " row \"" << text << '"';
+}
+
+TEST_F(DottextTest, WorkingRowHoldsTheJoinedSheetRow) {
+    Build_Glyph_Table(Glyph);  // a second build replaces, it does not append
+    for (int row = 0; row < Glyph_Rows; ++row) {
+        const std::string& joined = Glyph[256][row];
+        ASSERT_EQ(1536u, joined.size()) << "row " << row;
+        for (int code = 0; code < 256; ++code)
+            EXPECT_EQ(' ', joined[6 * code + 5]) << "row " << row << " code " << code;
+    }
+}
+
+TEST_F(DottextTest, WritingTheTableBackGivesTheSheet) {
+    for (int item = 0; item < Sheet_Items; ++item) {
+        const int band = item / Glyph_Rows;
+        const int row = item % Glyph_Rows;
+        std::string written;
+        for (int code = 16 * band; code < 16 * band + 16; ++code) written += Glyph[code][row] + " ";
+        EXPECT_EQ(Glyph_Sheet[item], written) << "item " << item + 1;
+    }
+}
+
+// ---- Banner ---------------------------------------------------------------
+
+TEST_F(DottextTest, RealClockGivesATimeOfDay) {
+    const Clock_Time now = Real_Local_Time();
+    EXPECT_TRUE(now.Hour >= 0 && now.Hour <= 23) << now.Hour;
+    EXPECT_TRUE(now.Minute >= 0 && now.Minute <= 59) << now.Minute;
+    EXPECT_TRUE(now.Second >= 0 && now.Second <= 59) << now.Second;
+}
+
+TEST_F(DottextTest, TimeTextIsTwoDigitFields) {
+    const struct {
+        const char* text;
+        Clock_Time time;
+    } cases[] = {
+        {"00:00:00", {0, 0, 0}},
+        {"23:59:59", {23, 59, 59}},
+        {"07:05:09", {7, 5, 9}},
+        {"01:00:42", {101, 200, 42}},
+        {"99:00:00", {-1, 0, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, Time_Text(c.time));
+}
+
+TEST_F(DottextTest, BannerLookFollowsTheLastSecondsDigit) {
+    const struct {
+        const char* banner;
+        Clock_Time time;
+    } cases[] = {
+        {"*** 12-34-50 ***", {12, 34, 50}},
+        {" ** \xE1\xE2:\xE3\xE4:\xE5\xE1 ** ", {12, 34, 51}},
+        {"*** 12-34-52 ***", {12, 34, 52}},
+        {" *  \xE1\xE2:\xE3\xE4:\xE5\xE3  * ", {12, 34, 53}},
+        {"*** 12-34-54 ***", {12, 34, 54}},
+        {" ** \xE1\xE2:\xE3\xE4:\xE5\xE5 ** ", {12, 34, 55}},
+        {"*** 12-34-56 ***", {12, 34, 56}},
+        {" *  \xE1\xE2:\xE3\xE4:\xE5\xE7  * ", {12, 34, 57}},
+        {"*** 12-34-58 ***", {12, 34, 58}},
+        {" ** \xE1\xE2:\xE3\xE4:\xE5\xE9 ** ", {12, 34, 59}},
+        {"*** 00-00-00 ***", {0, 0, 0}},
+        {" ** \xE2\xE3:\xE5\xE9:\xE5\xE9 ** ", {23, 59, 59}},
+    };
+    for (const auto& c : cases) {
+        Clock_At(c.time);
+        EXPECT_EQ(c.banner, Compose_Banner()) << Time_Text(c.time);
+    }
+}
+
+TEST_F(DottextTest, LookComesFromTheFirstReadingDigitsFromTheSecond) {
+    const struct {
+        const char* banner;
+        Clock_Time first, second;
+    } cases[] = {
+        {" ** \xE1\xE2:\xE3\xE4:\xE5\xE6 ** ", {12, 34, 55}, {12, 34, 56}},
+        {"*** 12-34-57 ***", {12, 34, 56}, {12, 34, 57}},
+        {" *  \xE1\xE2:\xE3\xE5:\xE0\xE0  * ", {12, 34, 53}, {12, 35, 0}},
+    };
+    for (const auto& c : cases) {
+        Clock_Readings({c.first, c.second});
+        EXPECT_EQ(c.banner, Compose_Banner()) << Time_Text(c.first) << " then " << Time_Text(c.second);
+    }
+}
+
+TEST_F(DottextTest, SquareDigitsMovesOnlyDotSlashAndDigits) {
+    const struct {
+        const char* squared;
+        const char* text;
+    } cases[] = {
+        {"\xE1\xE2:\xE3\xE4", "12:34"},
+        {"\xDE", "."},
+        {"\xDF", "/"},
+        {"\xE0\xE9", "09"},
+        {"* -:;", "* -:;"},
+        {"\xE1\xFF\x80\xDE", "\xE1\xFF\x80\xDE"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.squared, Square_Digits(c.text)) << '"' << c.text << '"';
+}
+
+// ---- Dot raster -----------------------------------------------------------
+
+TEST_F(DottextTest, RasterHasDarkBorderGapsAndTail) {
+    Dot_Raster.Create(2, 3);
+    std::fill(Dot_Raster.Cells.begin(), Dot_Raster.Cells.end(), 7);
+    const std::string all_lit(16, '\xFF');
+    Make_Dot_Raster(Glyph, all_lit, Dot_Raster);
+
+    ASSERT_EQ(7, Dot_Raster.Last_Row);
+    ASSERT_EQ(108, Dot_Raster.Last_Column);
+    ASSERT_EQ(8u * 109u, Dot_Raster.Cells.size());
+    for (int column = 0; column <= 108; ++column) EXPECT_EQ(0, Dot_Raster(0, column));
+    for (int column = 0; column <= 108; ++column) {
+        const bool dark = column == 0 || column % 6 == 0 || column > 96;
+        EXPECT_EQ(dark ? 0 : 7, Lit_In_Column(Dot_Raster, column)) << "column " << column;
+    }
+}
+
+TEST_F(DottextTest, HyphenLightsThreeDotsOfRowFour) {
+    Make_Dot_Raster(Glyph, "*** 12-34-56 ***", Dot_Raster);
+    for (const int first : {37, 55})  // cells of characters 7 and 10
+        for (int row = 1; row <= 7; ++row)
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(row == 4 && k < 3 ? 1 : 0, Dot_Raster(row, first + k))
+                    << "row " << row << " column " << first + k;
+}
+
+TEST_F(DottextTest, ClockRastersLightTheirDots) {
+    const struct {
+        int lit;
+        Clock_Time time;
+    } cases[] = {
+        {168, {12, 34, 56}},
+        {153, {12, 34, 55}},
+        {119, {12, 34, 57}},
+        {198, {0, 0, 0}},
+        {174, {23, 59, 59}},
+    };
+    for (const auto& c : cases) {
+        Clock_At(c.time);
+        Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
+        EXPECT_EQ(c.lit, Lit_Dots(Dot_Raster)) << Time_Text(c.time);
+        if (c.time.Second % 2 == 1) {  // the odd looks open with a blank
+            for (int column = 1; column <= 6; ++column)
+                EXPECT_EQ(0, Lit_In_Column(Dot_Raster, column)) << Time_Text(c.time);
+        }
+    }
+}
+
+TEST_F(DottextTest, BannerIsFittedToTheRasterWidth) {
+    const struct {
+        int lit;
+        int last_column;
+        int raster_columns;
+        std::string banner;
+    } cases[] = {
+        {18 * 35, 108, 108, std::string(20, '\xFF')},
+        {17 * 35, 108, 108, std::string(17, '\xFF') + "  \xFF"},
+        {35, 108, 108, "\xFF"},
+        {0, 108, 108, ""},
+        {2 * 35, 12, 17, std::string(5, '\xFF')},
+        {0, 0, 5, "\xFF"},
+    };
+    for (const auto& c : cases) {
+        Raster_Columns = c.raster_columns;
+        Make_Dot_Raster(Glyph, c.banner, Dot_Raster);
+        EXPECT_EQ(7, Dot_Raster.Last_Row) << c.banner.size() << " characters";
+        EXPECT_EQ(c.last_column, Dot_Raster.Last_Column) << c.banner.size() << " characters";
+        EXPECT_EQ(c.lit, Lit_Dots(Dot_Raster)) << c.banner.size() << " characters";
+    }
+}
+
+}  // namespace

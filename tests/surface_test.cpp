@@ -1,1 +1,275 @@
+// The drawing surface: polygon pixels, text placement, presenting, and key texts.
+#include <QKeyEvent>
+#include <QTest>
+#include <array>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
+
+#include "surface/canvas.h"
+#include "surface/text.h"
+#include "surface/widget.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+constexpr Dialog_Handle Test_Dialog = 4242;
+constexpr int32_t Test_Control = 9999;
+constexpr int32_t Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF;
+
+class SurfaceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Surface::Register(Test_Dialog, Test_Control, &canvas);
+        Surface::Attach(Test_Dialog, Test_Control, true);
+        Surface::Clear(0);
+    }
+
+    // 0x00BBGGRR of the drawn (not yet presented) pixel.
+    int32_t Pixel(int x, int y) const {
+        const QRgb rgb = canvas.Image().pixel(x, y);
+        return qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16;
+    }
+
+    int Count(int32_t colour) const {
+        int count = 0;
+        for (int y = 0; y < canvas.Image().height(); ++y)
+            for (int x = 0; x < canvas.Image().width(); ++x) count += Pixel(x, y) == colour;
+        return count;
+    }
+
+    void Draw(std::initializer_list<Surface::Point> points, int32_t outline, int32_t fill) {
+        Surface::Polygon(std::span(points.begin(), points.size()), outline, fill);
+    }
+
+    Surface::Canvas canvas{40, 30};
+};
+
+TEST_F(SurfaceTest, PolygonFillsInsideAndOutlinesEdgesOnly) {
+    Draw({{5, 5}, {20, 5}, {20, 20}, {5, 20}}, Red, Green);
+    EXPECT_EQ(Green, Pixel(12, 12));
+    EXPECT_EQ(Red, Pixel(5, 12));   // left edge
+    EXPECT_EQ(Red, Pixel(12, 5));   // top edge
+    EXPECT_EQ(Red, Pixel(20, 12));  // right edge
+    EXPECT_EQ(Red, Pixel(12, 20));  // bottom edge
+    EXPECT_EQ(0, Pixel(4, 12));
+    EXPECT_EQ(0, Pixel(21, 12));
+    EXPECT_EQ(0, Pixel(12, 21));
+    EXPECT_EQ(16 * 16, Count(Red) + Count(Green));  // 5..20 inclusive both ways
+}
+
+TEST_F(SurfaceTest, SelfIntersectingStarFillsItsCentreByNonZeroWinding) {
+    // A pentagram: the centre pentagon is wound twice, which even-odd would leave empty.
+    Draw({{20, 2}, {31, 27}, {4, 11}, {36, 11}, {9, 27}}, Red, Green);
+    EXPECT_EQ(Green, Pixel(20, 15));
+}
+
+TEST_F(SurfaceTest, LaterPolygonCoversEarlierOne) {
+    Draw({{0, 0}, {30, 0}, {30, 25}, {0, 25}}, Blue, Blue);
+    Draw({{10, 10}, {20, 10}, {20, 20}, {10, 20}}, White, Green);
+    EXPECT_EQ(Green, Pixel(15, 15));
+    EXPECT_EQ(White, Pixel(10, 15));
+    EXPECT_EQ(Blue, Pixel(25, 15));
+}
+
+TEST_F(SurfaceTest, PointCountsOutsideTwoTo1024DrawNothing) {
+    Draw({{5, 5}}, Red, Red);
+    EXPECT_EQ(0, Count(Red));
+    std::vector<Surface::Point> many(1025, Surface::Point{10, 10});
+    many[1] = {30, 10};
+    many[2] = {30, 25};
+    Surface::Polygon(many, Red, Red);
+    EXPECT_EQ(0, Count(Red));
+    many.resize(1024);
+    Surface::Polygon(many, Red, Red);
+    EXPECT_GT(Count(Red), 0);
+}
+
+TEST_F(SurfaceTest, TwoPointsDrawALine) {
+    Draw({{2, 3}, {12, 3}}, Red, Green);
+    EXPECT_EQ(Red, Pixel(7, 3));
+    EXPECT_EQ(0, Pixel(7, 4));
+}
+
+TEST_F(SurfaceTest, CoordinatesRoundToNearestPixelTiesToEven) {
+    // 4.5 rounds to 4 and 5.5 to 6: the square spans 4..6 after rounding.
+    Draw({{4.5f, 4.5f}, {5.5f, 4.5f}, {5.5f, 5.5f}, {4.5f, 5.5f}}, Red, Red);
+    EXPECT_EQ(Red, Pixel(4, 4));
+    EXPECT_EQ(Red, Pixel(6, 6));
+    EXPECT_EQ(0, Pixel(7, 7));
+    EXPECT_EQ(0, Pixel(3, 3));
+}
+
+TEST_F(SurfaceTest, NonFiniteOrHugeCoordinatesAreSafe) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Draw({{0, 0}, {nan, 5}, {10, 10}}, Red, Red);
+    Draw({{0, 0}, {inf, 5}, {10, 10}}, Red, Red);
+    Draw({{-inf, -inf}, {inf, 5}, {10, inf}}, Red, Red);
+    EXPECT_EQ(0, Count(Red));  // no defined shape: skipped
+
+    // A triangle far larger than the image is clipped, and still covers it.
+    Draw({{-1e30f, -1e30f}, {1e30f, -1e30f}, {0, 1e30f}}, Green, Green);
+    EXPECT_EQ(40 * 30, Count(Green));
+    // Entirely off-screen: nothing.
+    Surface::Clear(0);
+    Draw({{1e30f, 1e30f}, {2e30f, 1e30f}, {2e30f, 2e30f}}, Red, Red);
+    EXPECT_EQ(0, Count(Red));
+}
+
+TEST_F(SurfaceTest, DrawingReachesThePresentedImageOnlyOnRedraw) {
+    Surface::Clear(Blue);
+    EXPECT_NE(canvas.Image().pixel(0, 0), canvas.Presented().pixel(0, 0));
+    const int redraws = canvas.Redraw_Count();
+    Surface::Redraw();
+    EXPECT_EQ(redraws + 1, canvas.Redraw_Count());
+    EXPECT_EQ(canvas.Image(), canvas.Presented());
+    Surface::Clear(Red);  // the presented image keeps the frame it was given
+    EXPECT_EQ(qRgb(0, 0, 255), canvas.Presented().pixel(0, 0));
+}
+
+TEST_F(SurfaceTest, PrintDrawsLineByLineFromTheLeft) {
+    Surface::Canvas tall(200, 100);
+    Surface::Register(Test_Dialog, Test_Control, &tall);
+    Surface::Attach(Test_Dialog, Test_Control, true);
+    Surface::Clear(0);
+    Surface::SetFont("courier new", 12);  // 16 pixels at 96 dots per inch
+    Surface::SetColor(Green, Surface::Transparent);
+    Surface::SetPos(50, 0);
+    Surface::Print("XXXX");
+    Surface::Print("");     // an empty line only moves down
+    Surface::Print("XXXX");  // third line, back at x = 0
+
+    const QImage& image = tall.Image();
+    int first_row = image.height(), last_row = -1, first_column = image.width();
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGreen(image.pixel(x, y)) > 128) {
+                first_row = std::min(first_row, y);
+                last_row = std::max(last_row, y);
+                first_column = std::min(first_column, x);
+            }
+    ASSERT_GE(last_row, 0);
+    EXPECT_LT(first_column, 10);  // the third line starts at x = 0
+    const QFont font("courier new");
+    QFont sized = font;
+    sized.setPixelSize(16);
+    const QFontMetrics metrics(sized);
+    const int line = metrics.height() + std::max(0, metrics.leading());
+    EXPECT_LT(first_row, line);           // first line within the first text line
+    EXPECT_GE(last_row, 2 * line);        // third line two line heights down
+    EXPECT_LT(last_row, 3 * line);
+    // Nothing in the empty second line's band apart from descenders of the first.
+    for (int x = 0; x < image.width(); ++x) EXPECT_EQ(0, qGreen(image.pixel(x, line + line / 2)));
+    Surface::Register(Test_Dialog, Test_Control, &canvas);
+}
+
+TEST_F(SurfaceTest, OpaqueTextBackgroundFillsBehindText) {
+    Surface::SetFont("courier new", 12);
+    Surface::SetColor(Green, Blue);
+    Surface::SetPos(0, 0);
+    Surface::Print("  ");
+    EXPECT_EQ(Blue, Pixel(2, 5));
+}
+
+TEST(Windows1252, BytesBecomeTheirCharacters) {
+    EXPECT_EQ(QString::fromUtf16(u"ù"), Surface::From_Windows_1252("\xF9"));
+    EXPECT_EQ(QString::fromUtf16(u"€‚ƒ"), Surface::From_Windows_1252("\x80\x82\x83"));
+    EXPECT_EQ(QString::fromUtf16(u"A z"), Surface::From_Windows_1252("A z"));
+    EXPECT_EQ(0xF9, Surface::To_Windows_1252(u'ù'));
+    EXPECT_EQ(0x80, Surface::To_Windows_1252(u'€'));
+    EXPECT_EQ(-1, Surface::To_Windows_1252(u'\u4E2D'));
+}
+
+TEST(SurfaceAttach, UnknownSurfaceDrawsNothingAndReadsNoKey) {
+    Surface::Canvas canvas(8, 8);
+    canvas.Put_Key("a");
+    Surface::Attach(1, 1, true);  // nothing registered there
+    Surface::Clear(Red);
+    Surface::Redraw();
+    EXPECT_EQ("", Surface::ReadKey());
+    EXPECT_EQ(qRgb(0, 0, 0), canvas.Image().pixel(0, 0));
+}
+
+class KeyTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Surface::Register(Test_Dialog, Test_Control, &widget);
+        Surface::Attach(Test_Dialog, Test_Control, true);
+    }
+    std::string Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(&widget, key, modifiers);
+        return Surface::ReadKey();
+    }
+    Surface::Surface_Widget widget{nullptr, 16, 16, 96};
+};
+
+TEST_F(KeyTest, KeysGiveTheirTexts) {
+    struct Case {
+        std::string expected;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"a", Qt::Key_A, Qt::NoModifier},
+        {" ", Qt::Key_Space, Qt::NoModifier},
+        {"\x1B", Qt::Key_Escape, Qt::NoModifier},
+        {"\r", Qt::Key_Return, Qt::NoModifier},
+        {"\r", Qt::Key_Enter, Qt::KeypadModifier},
+        {"\b", Qt::Key_Backspace, Qt::NoModifier},
+        {"\0G"s, Qt::Key_Home, Qt::NoModifier},
+        {"\0H"s, Qt::Key_Up, Qt::NoModifier},
+        {"\0I"s, Qt::Key_PageUp, Qt::NoModifier},
+        {"\0K"s, Qt::Key_Left, Qt::NoModifier},
+        {"\0M"s, Qt::Key_Right, Qt::NoModifier},
+        {"\0O"s, Qt::Key_End, Qt::NoModifier},
+        {"\0P"s, Qt::Key_Down, Qt::NoModifier},
+        {"\0Q"s, Qt::Key_PageDown, Qt::NoModifier},
+        {"\0R"s, Qt::Key_Insert, Qt::NoModifier},
+        {"\0S"s, Qt::Key_Delete, Qt::NoModifier},
+        {"\0;"s, Qt::Key_F1, Qt::NoModifier},
+        {"\0D"s, Qt::Key_F10, Qt::NoModifier},
+        {"\0W"s, Qt::Key_F11, Qt::NoModifier},
+        {"\0X"s, Qt::Key_F12, Qt::NoModifier},
+        {"\0G"s, Qt::Key_Home, Qt::KeypadModifier},  // keypad 7 with Num Lock off
+        {"", Qt::Key_Tab, Qt::NoModifier},
+        {"", Qt::Key_Shift, Qt::ShiftModifier},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, Press(c.key, c.modifiers)) << c.key;
+}
+
+TEST_F(KeyTest, CharacterKeysUseTheirTypedText) {
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+    QCoreApplication::sendEvent(&widget, &plus);
+    EXPECT_EQ("+", Surface::ReadKey());
+    QKeyEvent u_grave(QEvent::KeyPress, Qt::Key_Ugrave, Qt::NoModifier, QString::fromUtf16(u"ù"));
+    QCoreApplication::sendEvent(&widget, &u_grave);
+    EXPECT_EQ("\xF9", Surface::ReadKey());
+}
+
+TEST_F(KeyTest, NewestKeyWinsAndReadingEmptiesTheSlot) {
+    QTest::keyClick(&widget, Qt::Key_A);
+    QTest::keyClick(&widget, Qt::Key_B);
+    EXPECT_EQ("b", Surface::ReadKey());
+    EXPECT_EQ("", Surface::ReadKey());
+}
+
+TEST_F(KeyTest, TabDoesNotReplaceAPendingKey) {
+    QTest::keyClick(&widget, Qt::Key_A);
+    QTest::keyClick(&widget, Qt::Key_Tab);
+    EXPECT_EQ("a", Surface::ReadKey());
+}
+
+TEST_F(KeyTest, LeftClickCallsOnClickOnly) {
+    int clicks = 0;
+    widget.On_Click = [&clicks] { ++clicks; };
+    QTest::mouseClick(&widget, Qt::RightButton);
+    EXPECT_EQ(0, clicks);
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    EXPECT_EQ(1, clicks);
+}
+
+}  // namespace

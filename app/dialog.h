@@ -1,0 +1,25 @@
+// The dialog's message callback: start-up of the clock, the tick, the ending.
+#pragma once
+
+#include <cstdint>
+
+#include "surface/surface.h"
+
+constexpr int32_t Surface_Control_Id = 9999;
+constexpr int32_t Tick_Timer_Id = 111;
+constexpr int32_t Tick_Period_Ms = 10;
+
+extern Dialog_Handle Dialog;  // the one dialog window, from its creation on
+extern int32_t Timer_Id;      // what SetTimer returned; 0: no timer runs
+
+// Acts on WM_INITDIALOG (raster, floor off, timer), WM_TIMER 111 (one tick),
+// WM_DESTROY (stop the timer) and WM_COMMAND 9999 or 2 (end the dialog).
+// Returns 0 for every message.
+int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t second);
+
+// One tick: banner, raster, frame step; ends the dialog when the step asks to quit.
+void Clock_Tick(Dialog_Handle dialog);
+
+// The program: raster size, the dialog of the screen's size with its surface,
+// the glyph table, the modal run. Returns the exit code, 0.
+int Run_Clock();

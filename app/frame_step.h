@@ -1,0 +1,28 @@
+// The frame step: camera and animation state, automatic motion and key commands.
+// Plain code with no window in it, so tests and dotclock-snap run the very same ticks.
+#pragma once
+
+#include <cstdint>
+
+#include "dottext/dottext.h"
+#include "surface/surface.h"
+
+// Rotation angles about the x, y and z axes, degrees. Set up to -346, 1, 42.
+extern float Temp_Mouse_x;
+extern float Temp_Mouse_y;
+extern float Temp_Mouse_z;
+// Animation clock: 0 means "set everything up on the next step"; +0.005 per step.
+extern float Spin_Time;
+// 1 stops the automatic zoom and wobble (keys still act).
+extern int32_t Paused;
+
+// One tick after the banner and raster are ready: set-up when Spin_Time is 0,
+// automatic motion, scene rebuild through mesh text, normals, one key, frame.
+// Returns 1 when the key was Escape (no frame drawn), else 0.
+int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster);
+
+// Light_Dir = (-x, -y, -z).
+void Set_Light_Dir(int32_t x, int32_t y, int32_t z);
+
+// Applies one key text to the view state; returns 1 for Escape, else 0.
+int32_t Apply_Key(const std::string& key);

@@ -1,0 +1,16 @@
+// Windows-1252 byte text to Qt strings.
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+namespace Surface {
+
+// Each byte becomes its Windows-1252 character; the five bytes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the same code points.
+QString From_Windows_1252(std::string_view text);
+
+// The Windows-1252 byte of a character, or -1 when the code page has none.
+int To_Windows_1252(char16_t character);
+
+}  // namespace Surface

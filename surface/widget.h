@@ -1,0 +1,37 @@
+// The window's drawing surface: shows the presented image and keeps the newest key.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "surface/canvas.h"
+
+class QKeyEvent;
+
+namespace Surface {
+
+// The key text a key press gives: one Windows-1252 character for a character
+// key, "\0" plus the PC scan code for a navigation or function key, or "" for a
+// key that is not collected (Tab, modifiers alone, characters outside the code page).
+std::string Key_Text(const QKeyEvent& event);
+
+class Surface_Widget : public QWidget, public Canvas {
+public:
+    Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y);
+
+    // Called on a left button press anywhere on the surface.
+    std::function<void()> On_Click;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void Presented_Changed() override;
+    void Take_Focus() override;
+};
+
+}  // namespace Surface

@@ -1,0 +1,66 @@
+# Shared steps of the end-to-end tests: a private Xvfb, the real binary, screenshots.
+# Source it; it sets DISPLAY and cleans up on exit.
+set -euo pipefail
+
+E2E_WIDTH=${E2E_WIDTH:-1920}
+E2E_HEIGHT=${E2E_HEIGHT:-1080}
+E2E_TMP=$(mktemp -d)
+XVFB_PID=""
+APP_PID=""
+
+e2e_cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on the first free display number from 90 on.
+start_xvfb() {
+  local n
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+  done
+  fail "could not start Xvfb"
+}
+
+# Starts the binary $1 and waits until its window is mapped; sets APP_PID and APP_WINDOW.
+start_app() {
+  "$1" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+  APP_PID=$!
+  APP_WINDOW=$(timeout 10 xdotool search --sync --onlyvisible --pid "$APP_PID" | head -n 1) ||
+    fail "no window appeared: $(cat "$E2E_TMP/app.err")"
+}
+
+# Waits up to $1 seconds for the app to end; prints its exit code, or fails.
+wait_exit() {
+  local deadline=$(( $(date +%s%N) + ${1%.*}000000000 + 500000000 ))
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || fail "the program did not end in time"
+    sleep 0.02
+  done
+  local rc=0
+  wait "$APP_PID" || rc=$?
+  APP_PID=""
+  echo "$rc"
+}
+
+# Saves a screenshot of the whole screen to $1.
+shot() { import -window root "$1"; }
+
+# Prints how many pixels of image $1 are within $3 (0-255 per channel) of colour $2 (#rrggbb).
+count_colour() {
+  convert "$1" -fuzz "$(( $3 * 100 / 255 ))%" -fill white -opaque "$2" -fill black +opaque white \
+    -format '%[fx:mean*w*h]' info: | cut -d. -f1
+}

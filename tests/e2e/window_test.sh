@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The real window covers the 1920x1080 screen from 0,0 and a left click ends it with code 0.
+source "$(dirname "$0")/lib.sh"
+start_xvfb
+start_app "$1"
+
+geometry=$(xdotool getwindowgeometry "$APP_WINDOW")
+echo "$geometry"
+grep -q "Position: 0,0" <<<"$geometry" || fail "window not at 0,0"
+grep -q "Geometry: ${E2E_WIDTH}x${E2E_HEIGHT}" <<<"$geometry" || fail "window does not cover the screen"
+
+sleep 0.3
+xdotool mousemove 700 400 click 1
+rc=$(wait_exit 1)
+[ "$rc" = 0 ] || fail "exit code $rc after a click"
+echo "PASS: window covers the screen, a click ends it with exit code 0"
