@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <map>
-#include <memory>
 
 #include "surface/widget.h"
 
@@ -26,7 +25,8 @@ public:
 
     Dialog_Procedure procedure = nullptr;
     bool destroyed = false;
-    std::map<int32_t, std::unique_ptr<QTimer>> timers;
+    bool modal = false;  // inside ShowModal's loop
+    std::map<int32_t, QTimer*> timers;  // children of the dialog
     Surface::Surface_Widget* surface = nullptr;
 
 protected:
@@ -102,6 +102,7 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
     Host_Dialog* host = Find(dialog);
     if (!host) return;
     host->procedure = procedure;
+    host->modal = true;
     host->Send(WM_INITDIALOG);
     if (!host->destroyed) {
         host->setWindowState(Qt::WindowFullScreen);
@@ -116,10 +117,16 @@ void EndDialog(Dialog_Handle dialog, int32_t result) {
     if (!host || host->destroyed) return;
     host->Send(WM_DESTROY);
     host->destroyed = true;
-    host->timers.clear();  // a destroyed window gets no more ticks
+    for (auto& [id, timer] : host->timers) timer->stop();  // a destroyed window gets no more ticks
+    host->timers.clear();
     if (host->surface) Surface::Unregister(host->surface);
     host->hide();
-    host->done(result);
+    if (host->modal) {
+        host->done(result);  // ShowModal deletes it once its loop has returned
+    } else {
+        Dialogs().erase(dialog);
+        host->deleteLater();
+    }
 }
 
 }  // namespace Host
@@ -127,17 +134,24 @@ void EndDialog(Dialog_Handle dialog, int32_t result) {
 int32_t SetTimer(Dialog_Handle window, int32_t id, int32_t period_ms) {
     Host_Dialog* host = Find(window);
     if (!host || host->destroyed || id == 0) return 0;
-    auto timer = std::make_unique<QTimer>();
+    KillTimer(window, id);  // a second SetTimer with the same id replaces the first
+    auto* timer = new QTimer(host);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(std::max(period_ms, 1));
-    QObject::connect(timer.get(), &QTimer::timeout, host,
+    QObject::connect(timer, &QTimer::timeout, host,
                      [host, id] { host->Send(WM_TIMER, static_cast<uint32_t>(id)); });
     timer->start();
-    host->timers[id] = std::move(timer);
+    host->timers[id] = timer;
     return id;
 }
 
 bool KillTimer(Dialog_Handle window, int32_t id) {
     Host_Dialog* host = Find(window);
-    return host && host->timers.erase(id) > 0;
+    if (!host) return false;
+    const auto found = host->timers.find(id);
+    if (found == host->timers.end()) return false;
+    found->second->stop();  // it may be the timer whose tick is running: delete it later
+    found->second->deleteLater();
+    host->timers.erase(found);
+    return true;
 }

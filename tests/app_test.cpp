@@ -1,1 +1,330 @@
+// The frame step's numbers and keys, the dialog callback message by message,
+// and a headless run of the real dialog driven by key events.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+
+#include "app/dialog.h"
+#include "app/frame_step.h"
+#include "app/host.h"
+#include "dottext/dottext.h"
+#include "mesh/mesh.h"
+#include "render/render.h"
+#include "surface/canvas.h"
+#include "surface/widget.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+constexpr Dialog_Handle Test_Dialog = 77;
+
+// Program state as start-up and initialisation leave it, clock fixed at 12:34:56.
+class FrameStepTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Spin_Time = 0;
+        Paused = 0;
+        Quick_Mode = 1;
+        Key_Echo.clear();
+        Camera = {};
+        Light_Dir = {};
+        Temp_Mouse_x = Temp_Mouse_y = Temp_Mouse_z = 0;
+        Vertex_Count = Face_Count = 0;
+        Raster_Rows = 7;
+        Raster_Columns = 108;
+        Build_Glyph_Table(Glyph);
+        Read_Clock = [] { return Clock_Time{12, 34, 56}; };
+        Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
+        Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
+    }
+    void TearDown() override { Read_Clock = Real_Local_Time; }
+
+    int32_t Step() { return Frame_Step(Test_Dialog, Surface_Control_Id, Dot_Raster); }
+
+    // One step that reads key (after a first step, so the surface is attached).
+    int32_t Step_With(const std::string& key) {
+        canvas.Put_Key(key);
+        return Step();
+    }
+
+    Surface::Canvas canvas{320, 200};
+};
+
+TEST_F(FrameStepTest, FirstStepSetsUpAndMoves) {
+    EXPECT_EQ(0, Step());
+    EXPECT_EQ(1.005f, Spin_Time);
+    EXPECT_NEAR(810.05, Camera.Zoom, 1e-3);
+    EXPECT_NEAR(42.8442, Temp_Mouse_z, 1e-4);
+    EXPECT_NEAR(1.08442, Temp_Mouse_y, 1e-5);
+    EXPECT_NEAR(-345.8312, Temp_Mouse_x, 1e-4);
+    EXPECT_EQ(950.0f, Camera.X);
+    EXPECT_EQ(520.0f, Camera.Y);
+    EXPECT_EQ(8100.0f, Camera.Z);
+    EXPECT_EQ(0, Light_Dir.X);
+    EXPECT_EQ(0, Light_Dir.Y);
+    EXPECT_EQ(-1, Light_Dir.Z);
+    EXPECT_EQ(1, canvas.Redraw_Count());
+    EXPECT_EQ(168 * 8, Vertex_Count);  // boxes only: the floor starts off
+    EXPECT_EQ(168 * 12, Face_Count);
+}
+
+TEST_F(FrameStepTest, ZoomWrapsFirstOnStep899) {
+    float before = 0;
+    for (int step = 1; step <= 899; ++step) {
+        before = Camera.Zoom;
+        Step();
+        if (step < 899) ASSERT_GT(Camera.Zoom, before) << "wrapped early, on step " << step;
+    }
+    EXPECT_NEAR(29962.82, before, 0.01);
+    EXPECT_NEAR(17.77, Camera.Zoom, 0.01);
+}
+
+TEST_F(FrameStepTest, FirstStepReadsNoKey) {
+    canvas.Put_Key("+");  // no surface is attached before the first frame
+    Step();
+    EXPECT_EQ("+", canvas.Take_Key());
+}
+
+TEST_F(FrameStepTest, EachKeyChangesItsValue) {
+    struct Case {
+        std::string key;
+        float Camera_Record::*camera;  // or null: an angle
+        float* angle;
+        double change;  // added to the value; for the zoom keys, the factor
+    };
+    const Case cases[] = {
+        {"y", nullptr, &Temp_Mouse_y, -1},      {"Y", nullptr, &Temp_Mouse_y, +1},
+        {"z", nullptr, &Temp_Mouse_z, -1},      {"Z", nullptr, &Temp_Mouse_z, +1},
+        {"\0I"s, nullptr, &Temp_Mouse_x, +10},  {"\0Q"s, nullptr, &Temp_Mouse_x, -10},
+        {"\0P"s, &Camera_Record::Y, nullptr, +10}, {"\0H"s, &Camera_Record::Y, nullptr, -10},
+        {"\0M"s, &Camera_Record::X, nullptr, +10}, {"\0K"s, &Camera_Record::X, nullptr, -10},
+        {"e", &Camera_Record::Z, nullptr, -100}, {"E", &Camera_Record::Z, nullptr, +100},
+    };
+    Step();
+    Paused = 1;  // only the key moves the view
+    for (const Case& c : cases) {
+        float& value = c.angle ? *c.angle : Camera.*c.camera;
+        const float expected = static_cast<float>(static_cast<long double>(value) + c.change);
+        Step_With(c.key);
+        EXPECT_EQ(expected, value) << "key " << c.key;
+    }
+    EXPECT_EQ("", Key_Echo);
+}
+
+TEST_F(FrameStepTest, ZoomKeysScaleAndMinusStopsAt100) {
+    struct Case {
+        float expected;
+        float zoom;
+        std::string key;
+    };
+    const Case cases[] = {
+        {static_cast<float>(1000.0L * 1.1f), 1000, "+"},
+        {static_cast<float>(1000.0L * 0.9f), 1000, "-"},
+        {100, 105, "-"},
+        {100, 100, "-"},
+        {35000 * 1.1f, 35000, "+"},  // paused: nothing brings it back under 30000
+    };
+    Step();
+    Paused = 1;
+    for (const Case& c : cases) {
+        Camera.Zoom = c.zoom;
+        Step_With(c.key);
+        EXPECT_FLOAT_EQ(c.expected, Camera.Zoom) << c.zoom << " " << c.key;
+    }
+    Paused = 0;
+    Step();
+    EXPECT_LT(Camera.Zoom, 30000);  // the first unpaused step wraps it
+}
+
+TEST_F(FrameStepTest, SpacePausesMotionButNotTheClock) {
+    Step();
+    Step_With(" ");
+    EXPECT_EQ(1, Paused);
+    const Camera_Record camera = Camera;
+    const float x = Temp_Mouse_x, y = Temp_Mouse_y, z = Temp_Mouse_z, spin = Spin_Time;
+    Step();
+    Step();
+    EXPECT_EQ(camera.Zoom, Camera.Zoom);
+    EXPECT_EQ(x, Temp_Mouse_x);
+    EXPECT_EQ(y, Temp_Mouse_y);
+    EXPECT_EQ(z, Temp_Mouse_z);
+    EXPECT_GT(Spin_Time, spin);
+    Step_With(" ");
+    EXPECT_EQ(0, Paused);
+    EXPECT_NE(camera.Zoom, Camera.Zoom);
+}
+
+TEST_F(FrameStepTest, HomeWhilePausedSetsUpOnTheNextStepAndStaysStill) {
+    Step();
+    Step_With(" ");
+    Step_With("\0M"s);
+    const std::string old_status = Last_Status_Line;
+    Step_With("\0G"s);
+    EXPECT_EQ(0, Spin_Time);
+    EXPECT_EQ(old_status, Last_Status_Line);  // the step that reads Home still draws the old view
+    EXPECT_EQ(960.0f, Camera.X);
+    Step();
+    EXPECT_EQ(1.005f, Spin_Time);
+    EXPECT_EQ(950.0f, Camera.X);
+    EXPECT_EQ(800.0f, Camera.Zoom);  // paused: set up and still
+    EXPECT_EQ(-346.0f, Temp_Mouse_x);
+    EXPECT_EQ(1, Paused);
+}
+
+TEST_F(FrameStepTest, QuickKeysToggleTheFloorFromTheNextStep) {
+    Step();
+    const int32_t boxes_only = Face_Count;
+    Step_With("Q");
+    EXPECT_EQ(0, Quick_Mode);
+    EXPECT_EQ(boxes_only, Face_Count);  // this step's scene was built before the key
+    Step();
+    EXPECT_EQ(boxes_only + 756 * 4, Face_Count);
+    Step_With("q");
+    EXPECT_EQ(1, Quick_Mode);
+    Step();
+    EXPECT_EQ(boxes_only, Face_Count);
+}
+
+TEST_F(FrameStepTest, EscapeQuitsWithoutDrawing) {
+    Step();
+    const int redraws = canvas.Redraw_Count();
+    const float spin = Spin_Time;
+    EXPECT_EQ(1, Step_With("\x1B"));
+    EXPECT_EQ(redraws, canvas.Redraw_Count());
+    EXPECT_GT(Spin_Time, spin);  // the motion of that step is not undone
+}
+
+TEST_F(FrameStepTest, KeysWithoutCommandAreEchoed) {
+    struct Case {
+        std::string expected;
+        std::string key;
+    };
+    const Case cases[] = {
+        {" 97a", "a"}, {" 0;", "\0;"s}, {" 0O", "\0O"s}, {" 13\r", "\r"}, {" 249\xF9", "\xF9"},
+    };
+    Step();
+    for (const Case& c : cases) {
+        Step_With(c.key);
+        EXPECT_EQ(c.expected, Key_Echo);
+    }
+    Step_With("+");
+    EXPECT_EQ(" 249\xF9", Key_Echo);  // a command key leaves the echo alone
+}
+
+TEST_F(FrameStepTest, NewestOfTwoKeysWins) {
+    Step();
+    Paused = 1;
+    const float zoom = Camera.Zoom;
+    canvas.Put_Key("+");
+    canvas.Put_Key("-");
+    Step();
+    EXPECT_FLOAT_EQ(static_cast<float>(zoom * 0.9L), Camera.Zoom);
+}
+
+TEST_F(FrameStepTest, FirstFrameShowsBoxesAndTheStatusLine) {
+    Step();
+    EXPECT_EQ(" C.Zoom=810 tmx=-345.831 tmy=  1.084 tmz= 42.844 C.X= 950.0 C.Y= 520.0 C.Z= 8100.0",
+              Last_Status_Line);
+    int red = 0;
+    const QImage& image = canvas.Presented();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) red += qRed(image.pixel(x, y)) > 80 && qGreen(image.pixel(x, y)) < 60;
+    EXPECT_GT(red, 50);
+}
+
+// ---- The dialog callback ----------------------------------------------------
+
+class DialogTest : public FrameStepTest {
+protected:
+    void SetUp() override {
+        FrameStepTest::SetUp();
+        Quick_Mode = 0;
+        Dot_Raster = {};
+        dialog = Host::NewDialog(0, 0, "", Default_Position, Default_Position, 320, 200, 0, 0);
+        Host::AddSurface(dialog, Surface_Control_Id, "", 0, 0, 320, 200, 0x100, 0);
+        surface = dynamic_cast<Surface::Surface_Widget*>(Find_Canvas());
+        ASSERT_NE(nullptr, surface);
+    }
+
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FrameStepTest::TearDown();
+    }
+
+    Surface::Canvas* Find_Canvas() {
+        Surface::Attach(dialog, Surface_Control_Id, true);
+        return Surface::Attached();
+    }
+
+    Dialog_Handle dialog = 0;
+    Surface::Surface_Widget* surface = nullptr;
+};
+
+TEST_F(DialogTest, MessagesActAsTheTableSays) {
+    EXPECT_EQ(0, Dialog_Callback(dialog, WM_INITDIALOG, 0, 0));
+    EXPECT_EQ(7, Dot_Raster.Last_Row);
+    EXPECT_EQ(108, Dot_Raster.Last_Column);
+    EXPECT_EQ(1, Quick_Mode);
+    EXPECT_EQ(Tick_Timer_Id, Timer_Id);
+
+    Dialog_Callback(dialog, WM_TIMER, 112, 0);  // someone else's timer
+    EXPECT_EQ(0, surface->Redraw_Count());
+    EXPECT_EQ(0, Spin_Time);
+
+    EXPECT_EQ(0, Dialog_Callback(dialog, WM_TIMER, Tick_Timer_Id, 0));
+    EXPECT_EQ(1, surface->Redraw_Count());
+    EXPECT_EQ(168 * 12, Face_Count);  // banner and raster built in the same tick
+
+    Dialog_Callback(dialog, WM_COMMAND, 1, 0);
+    Dialog_Callback(dialog, 0x0100, 9999, 0);  // a message it does not act on
+    EXPECT_NE(nullptr, Find_Canvas());          // the dialog still lives
+
+    EXPECT_EQ(0, Dialog_Callback(dialog, WM_COMMAND, Surface_Control_Id | (5u << 16), 0));
+    EXPECT_EQ(nullptr, Find_Canvas());  // ended, whatever the notification code
+}
+
+TEST_F(DialogTest, CancelEndsTheDialog) {
+    Dialog_Callback(dialog, WM_INITDIALOG, 0, 0);
+    Dialog_Callback(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(nullptr, Find_Canvas());
+}
+
+TEST_F(DialogTest, EscapeInATickEndsTheDialog) {
+    Dialog_Callback(dialog, WM_INITDIALOG, 0, 0);
+    Dialog_Callback(dialog, WM_TIMER, Tick_Timer_Id, 0);
+    surface->Put_Key("\x1B");
+    Dialog_Callback(dialog, WM_TIMER, Tick_Timer_Id, 0);
+    EXPECT_EQ(nullptr, Find_Canvas());
+    EXPECT_EQ(1, surface->Redraw_Count());
+}
+
+// The real modal run: QTest key clicks reach the frame step through the surface.
+TEST_F(DialogTest, ModalRunTakesKeysUntilEscape) {
+    int ticks_seen = 0;
+    QTimer driver;
+    driver.setInterval(30);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        switch (++ticks_seen) {
+        case 3: QTest::keyClick(surface, Qt::Key_Space); break;
+        case 5: QTest::keyClick(surface, Qt::Key_Q); break;
+        case 7: QTest::keyClick(surface, Qt::Key_A); break;
+        case 9: QTest::keyClick(surface, Qt::Key_Escape); break;
+        case 40: Host::EndDialog(dialog, 0); break;  // safety net: never hang the suite
+        default: break;
+        }
+    });
+    driver.start();
+    Host::ShowModal(dialog, Dialog_Callback);
+    driver.stop();
+    EXPECT_LT(ticks_seen, 40) << "Escape did not end the dialog";
+    EXPECT_EQ(1, Paused);
+    EXPECT_EQ(0, Quick_Mode);
+    EXPECT_EQ(" 97a", Key_Echo);
+    EXPECT_GT(Spin_Time, 1.0f);
+}
+
+}  // namespace
