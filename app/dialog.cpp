@@ -16,12 +16,6 @@ constexpr int32_t Pixel_Units = 0;
 
 }  // namespace
 
-void Clock_Tick(Dialog_Handle dialog) {
-    const std::string banner = Compose_Banner();
-    Make_Dot_Raster(Glyph, banner, Dot_Raster);
-    if (Frame_Step(dialog, Surface_Control_Id, Dot_Raster) != 0) Host::EndDialog(dialog, 0);
-}
-
 int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t) {
     switch (message) {
     case WM_INITDIALOG:
@@ -30,7 +24,9 @@ int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first,
         Timer_Id = SetTimer(dialog, Tick_Timer_Id, Tick_Period_Ms);
         break;
     case WM_TIMER:
-        if (first == static_cast<uintptr_t>(Tick_Timer_Id)) Clock_Tick(dialog);
+        if (first == static_cast<uintptr_t>(Tick_Timer_Id) &&
+            Clock_Step(dialog, Surface_Control_Id) != 0)
+            Host::EndDialog(dialog, 0);
         break;
     case WM_DESTROY:
         if (Timer_Id != 0) KillTimer(dialog, Timer_Id);

@@ -17,9 +17,6 @@ extern int32_t Timer_Id;      // what SetTimer returned; 0: no timer runs
 // Returns 0 for every message.
 int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t second);
 
-// One tick: banner, raster, frame step; ends the dialog when the step asks to quit.
-void Clock_Tick(Dialog_Handle dialog);
-
 // The program: raster size, the dialog of the screen's size with its surface,
 // the glyph table, the modal run. Returns the exit code, 0.
 int Run_Clock();

@@ -116,3 +116,9 @@ int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& r
     Draw_Frame(dialog, control_id, Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
     return 0;
 }
+
+int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id) {
+    const std::string banner = Compose_Banner();
+    Make_Dot_Raster(Glyph, banner, Dot_Raster);
+    return Frame_Step(dialog, control_id, Dot_Raster);
+}

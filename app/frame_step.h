@@ -21,6 +21,10 @@ extern int32_t Paused;
 // Returns 1 when the key was Escape (no frame drawn), else 0.
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster);
 
+// The whole tick of the clock: banner from the clock, dot raster, frame step.
+// Returns the frame step's result (1: quit).
+int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id);
+
 // Light_Dir = (-x, -y, -z).
 void Set_Light_Dir(int32_t x, int32_t y, int32_t z);
 

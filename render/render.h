@@ -33,6 +33,11 @@ extern std::string Key_Echo;
 
 // ---- Rotation, projection and vertex commit ----------------------------------
 
+// The counts limited to the tables they index (0 when negative), so a count
+// past a table's end never reads outside it.
+int32_t Vertices_In_Use();  // within View_Vertex, Model_Vertex and Screen_Point
+int32_t Faces_In_Use();     // within Face, Face_Depth and Face_Order
+
 // Model_Vertex = View_Vertex for 0 .. Vertex_Count - 1.
 void Commit_Vertices();
 
@@ -69,11 +74,16 @@ extern const std::array<std::string_view, 16> Help_Text;
 
 // Fills each numeric field of picture ("#" runs with at most one ".") with the
 // next value: rounded half-even on its exact decimal expansion, right-aligned,
-// sign inside the field, growing to the left when too narrow.
+// sign inside the field, growing to the left when too narrow. A value that
+// rounds to zero has no sign; NaN and infinities give "NaN", "Inf", "-Inf"; a
+// field with no value left is copied as written.
 std::string Format_Picture(std::string_view picture, std::span<const float> values);
 
 // The status line for the current Camera, the given angles and Key_Echo.
 std::string Status_Line(float angle_x, float angle_y, float angle_z);
+
+// Status_Line written into out (emptied first), reusing its capacity.
+void Write_Status_Line(std::string& out, float angle_x, float angle_y, float angle_z);
 
 // The status line as printed by the last Draw_Frame.
 extern std::string Last_Status_Line;
@@ -83,7 +93,8 @@ extern std::string Last_Status_Line;
 void Draw_Frame(Dialog_Handle dialog, int32_t control_id, float angle_x, float angle_y,
                 float angle_z);
 
-// Fills and outlines face's projected triangle in colour (0x00BBGGRR).
+// Fills and outlines face's projected triangle in colour (0x00BBGGRR); a face
+// or corner outside the tables draws nothing.
 void Draw_Face(int32_t face, int32_t colour);
 
 // Prints the help text from the top-left, under the status line.

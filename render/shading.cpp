@@ -1,1 +1,143 @@
-// (in progress)
+// Face normals, flat shading against the light, and the painter's order.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "render/render.h"
+
+namespace {
+
+using Real = long double;  // every intermediate; each stored value is rounded to float
+
+float To_Float(Real value) { return static_cast<float>(value); }
+
+// Corners are only read from entries that every vertex table holds.
+bool Is_Vertex(int32_t index) {
+    const std::size_t size =
+        std::min({View_Vertex.size(), Model_Vertex.size(), Screen_Point.size()});
+    return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
+bool Has_Corners(const Face_Record& face) {
+    return Is_Vertex(face.A) && Is_Vertex(face.B) && Is_Vertex(face.C);
+}
+
+Vertex_Record Difference(const Vertex_Record& to, const Vertex_Record& from) {
+    return {To_Float(Real(to.X) - from.X), To_Float(Real(to.Y) - from.Y),
+            To_Float(Real(to.Z) - from.Z)};
+}
+
+// Twice the signed screen area; positive when a, b, c run counterclockwise on
+// the y-down surface. NaN points give NaN, which is not positive.
+Real Screen_Area(const Face_Record& face) {
+    const Point_Record a = Screen_Point[face.A], b = Screen_Point[face.B], c = Screen_Point[face.C];
+    const float ux = To_Float(Real(a.X) - b.X), uy = To_Float(Real(a.Y) - b.Y);
+    const float wx = To_Float(Real(c.X) - b.X), wy = To_Float(Real(c.Y) - b.Y);
+    return Real(wy) * ux - Real(wx) * uy;
+}
+
+// Sum of the turned depths (B, A, C); NaN or infinite sums still give a key
+// because Round_To_Int32 maps them to 0 or the ends of the range.
+int32_t Depth_Key(Face_Record& face) {
+    face.Depth = To_Float(Real(View_Vertex[face.B].Z) + View_Vertex[face.A].Z +
+                          View_Vertex[face.C].Z);
+    return Round_To_Int32(face.Depth);
+}
+
+struct Range {
+    int32_t lo, hi;
+};
+
+// Right halves waiting while the left half is sorted, as the recursion would
+// hold them; kept between frames so sorting allocates only when scenes grow.
+std::vector<Range> Pending_Ranges;
+
+// One pass of the exchange sort over lo .. hi; returns where i and j stopped.
+std::pair<int32_t, int32_t> Partition(std::vector<int32_t>& key, std::vector<int32_t>& order,
+                                      int32_t lo, int32_t hi) {
+    const int32_t x = key[lo + (hi - lo) / 2];
+    int32_t i = lo, j = hi;
+    while (i <= j) {
+        while (key[i] > x && i < hi) ++i;
+        while (key[j] < x && j > lo) --j;
+        if (i <= j) {
+            if (i < j) {
+                std::swap(key[i], key[j]);
+                std::swap(order[i], order[j]);
+            }
+            ++i;
+            --j;
+        }
+    }
+    return {i, j};
+}
+
+// The recursive sort(lo, j) then sort(i, hi), run from a stack so that the
+// exchanges happen in the same sequence without a recursion as deep as the
+// scene: (i, hi) waits until everything under lo .. j is done. Waiting ranges
+// are disjoint and at least two long, so there are at most count / 2 of them.
+void Exchange_Sort(std::vector<int32_t>& key, std::vector<int32_t>& order, int32_t count) {
+    if (count < 2) return;
+    Pending_Ranges.clear();
+    Pending_Ranges.reserve(static_cast<std::size_t>(count) / 2 + 1);
+    Pending_Ranges.push_back({0, count - 1});
+    while (!Pending_Ranges.empty()) {
+        Range range = Pending_Ranges.back();
+        Pending_Ranges.pop_back();
+        for (;;) {
+            const auto [i, j] = Partition(key, order, range.lo, range.hi);
+            if (i < range.hi) Pending_Ranges.push_back({i, range.hi});
+            if (!(range.lo < j)) break;
+            range.hi = j;
+        }
+    }
+}
+
+}  // namespace
+
+// A face with a corner outside the vertex tables gets a zero normal: it is never
+// lit, and Order_Faces hides it.
+void Compute_Normals() {
+    const int32_t count = Faces_In_Use();
+    for (int32_t f = 0; f < count; ++f) {
+        Face_Record& face = Face[f];
+        if (!Has_Corners(face)) {
+            face.Nx = face.Ny = face.Nz = face.Norm_Len = 0;
+            continue;
+        }
+        const Vertex_Record& p = Model_Vertex[face.A];
+        const Vertex_Record e1 = Difference(Model_Vertex[face.B], p);
+        const Vertex_Record e2 = Difference(Model_Vertex[face.C], p);
+        face.Nx = To_Float(Real(e2.Z) * e1.Y - Real(e2.Y) * e1.Z);
+        face.Ny = To_Float(Real(e2.X) * e1.Z - Real(e2.Z) * e1.X);
+        face.Nz = To_Float(Real(e2.Y) * e1.X - Real(e2.X) * e1.Y);
+        face.Norm_Len = To_Float(
+            std::sqrt(Real(face.Nx) * face.Nx + Real(face.Ny) * face.Ny + Real(face.Nz) * face.Nz));
+    }
+}
+
+// A zero-length normal has no direction: NaN, which fails every "> 0" test, so
+// such a face (and a face index outside the table) is never painted.
+float Face_Shade(int32_t face) {
+    constexpr float no_shade = std::numeric_limits<float>::quiet_NaN();
+    if (face < 0 || static_cast<std::size_t>(face) >= Face.size()) return no_shade;
+    const Face_Record& record = Face[face];
+    if (record.Norm_Len == 0) return no_shade;
+    const Real length = record.Norm_Len;
+    return To_Float(Real(record.Tx) / length * Light_Dir.X + Real(record.Ty) / length * Light_Dir.Y +
+                    Real(record.Tz) / length * Light_Dir.Z);
+}
+
+void Order_Faces(std::vector<int32_t>& depth, std::vector<int32_t>& order) {
+    const auto count = static_cast<int32_t>(std::min<std::size_t>(
+        {static_cast<std::size_t>(Faces_In_Use()), depth.size(), order.size()}));
+    for (int32_t f = 0; f < count; ++f) {
+        Face_Record& face = Face[f];
+        // Clockwise, edge-on and NaN triangles face away from the viewer.
+        const bool visible = Has_Corners(face) && Screen_Area(face) > 0;
+        depth[f] = visible ? Depth_Key(face) : Hidden_Key;
+        order[f] = f;
+    }
+    Exchange_Sort(depth, order, count);
+}

@@ -1,1 +1,7 @@
-// (in progress)
+// The view state the frame step sets and the renderer reads.
+#include "render/render.h"
+
+Camera_Record Camera;
+Light_Record Light_Dir;
+std::string Key_Echo;
+std::string Last_Status_Line;

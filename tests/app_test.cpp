@@ -155,6 +155,7 @@ TEST_F(FrameStepTest, SpacePausesMotionButNotTheClock) {
     EXPECT_GT(Spin_Time, spin);
     Step_With(" ");
     EXPECT_EQ(0, Paused);
+    Step();  // the key came after this step's motion; the next one moves
     EXPECT_NE(camera.Zoom, Camera.Zoom);
 }
 
@@ -226,11 +227,13 @@ TEST_F(FrameStepTest, NewestOfTwoKeysWins) {
 }
 
 TEST_F(FrameStepTest, FirstFrameShowsBoxesAndTheStatusLine) {
+    Surface::Canvas screen(1920, 1080);  // the scene is laid out for a full-HD screen
+    Surface::Register(Test_Dialog, Surface_Control_Id, &screen);
     Step();
     EXPECT_EQ(" C.Zoom=810 tmx=-345.831 tmy=  1.084 tmz= 42.844 C.X= 950.0 C.Y= 520.0 C.Z= 8100.0",
               Last_Status_Line);
     int red = 0;
-    const QImage& image = canvas.Presented();
+    const QImage& image = screen.Presented();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) red += qRed(image.pixel(x, y)) > 80 && qGreen(image.pixel(x, y)) < 60;
     EXPECT_GT(red, 50);

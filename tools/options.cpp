@@ -1,0 +1,146 @@
+#include "tools/options.h"
+
+#include <charconv>
+
+#include "surface/text.h"
+
+using namespace std::string_literals;
+
+const char* const Snap_Usage =
+    "usage: dotclock-snap [--time HH:MM:SS] [--ticks N] [--keys LIST] [--size WxH]\n"
+    "                     [--png FILE] [--mesh FILE] [--raster] [--status] [--state]\n"
+    "Runs dotclock's ticks on an off-screen surface and writes what the last one drew.\n"
+    "  --time HH:MM:SS  the local time the clock reads on every tick (default: now)\n"
+    "  --ticks N        ticks to run (default 1)\n"
+    "  --keys LIST      comma-separated keys, one before each tick from the second on:\n"
+    "                   a printable character, space, comma, esc, enter, backspace, tab,\n"
+    "                   up, down, left, right, pgup, pgdn, home, end, ins, del, f1-f12\n"
+    "  --size WxH       surface size in pixels (default 1920x1080)\n"
+    "  --png FILE       write the last drawn frame as PNG\n"
+    "  --mesh FILE      write the last tick's scene as mesh text (- for standard output)\n"
+    "  --raster         print the dot raster (7 lines of 108 '#' or '.')\n"
+    "  --status         print the status line of the last drawn frame\n"
+    "  --state          print the frame step's state as name=value lines\n";
+
+namespace {
+
+struct Named_Key {
+    const char* name;
+    std::string text;
+};
+
+const Named_Key Named_Keys[] = {
+    {"space", " "},      {"comma", ","},      {"esc", "\x1B"},     {"enter", "\r"},
+    {"backspace", "\b"}, {"tab", ""},         {"home", "\0G"s},    {"up", "\0H"s},
+    {"pgup", "\0I"s},    {"left", "\0K"s},    {"right", "\0M"s},   {"end", "\0O"s},
+    {"down", "\0P"s},    {"pgdn", "\0Q"s},    {"ins", "\0R"s},     {"del", "\0S"s},
+    {"f1", "\0;"s},      {"f2", "\0<"s},      {"f3", "\0="s},      {"f4", "\0>"s},
+    {"f5", "\0?"s},      {"f6", "\0@"s},      {"f7", "\0A"s},      {"f8", "\0B"s},
+    {"f9", "\0C"s},      {"f10", "\0D"s},     {"f11", "\0W"s},     {"f12", "\0X"s},
+};
+
+// A whole decimal number in [low, high], or nothing.
+std::optional<long> Whole_Number(const std::string& text, long low, long high) {
+    long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Clock_Time> Parse_Time(const std::string& text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+    for (int at : {0, 1, 3, 4, 6, 7})
+        if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    const auto field = [&](int at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const Clock_Time time{field(0), field(3), field(6)};
+    if (time.Hour > 23 || time.Minute > 59 || time.Second > 59) return std::nullopt;
+    return time;
+}
+
+bool Parse_Size(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    const auto w = Whole_Number(text.substr(0, x), 1, 16384);
+    const auto h = Whole_Number(text.substr(x + 1), 1, 16384);
+    if (!w || !h) return false;
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+    return true;
+}
+
+// One character typed as itself: printable ASCII, or a UTF-8 character of the code page.
+std::optional<std::string> Typed_Character(const std::string& name) {
+    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    if (text.size() != 1 || !text.front().isPrint()) return std::nullopt;
+    const int byte = Surface::To_Windows_1252(text.front().unicode());
+    if (byte < 0) return std::nullopt;
+    return std::string(1, static_cast<char>(byte));
+}
+
+bool Parse_Keys(const std::string& list, std::vector<std::string>& keys, std::string& error) {
+    size_t start = 0;
+    while (true) {
+        const size_t comma = list.find(',', start);
+        const std::string name = list.substr(start, comma - start);
+        const auto text = Key_Text_Of(name);
+        if (!text) {
+            error = "unknown key name '" + name + "' in --keys";
+            return false;
+        }
+        keys.push_back(*text);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> Key_Text_Of(const std::string& name) {
+    for (const Named_Key& key : Named_Keys)
+        if (name == key.name) return key.text;
+    return Typed_Character(name);
+}
+
+std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& args,
+                                               std::string& error) {
+    Snap_Options options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option == "--help") { options.Help = true; continue; }
+        if (option == "--raster") { options.Raster = true; continue; }
+        if (option == "--status") { options.Status = true; continue; }
+        if (option == "--state") { options.State = true; continue; }
+        const bool takes_value = option == "--time" || option == "--ticks" || option == "--keys" ||
+                                 option == "--size" || option == "--png" || option == "--mesh";
+        if (!takes_value) {
+            error = "unknown option '" + option + "'";
+            return std::nullopt;
+        }
+        if (i + 1 == args.size()) {
+            error = "option " + option + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (option == "--time") {
+            options.Time = Parse_Time(value);
+            if (!options.Time) error = "--time wants HH:MM:SS of a 24-hour clock, not '" + value + "'";
+        } else if (option == "--ticks") {
+            const auto ticks = Whole_Number(value, 1, 100'000'000);
+            if (ticks) options.Ticks = *ticks;
+            else error = "--ticks wants a whole number from 1 to 100000000, not '" + value + "'";
+        } else if (option == "--keys") {
+            Parse_Keys(value, options.Keys, error);
+        } else if (option == "--size") {
+            if (!Parse_Size(value, options.Width, options.Height))
+                error = "--size wants WxH with both from 1 to 16384, not '" + value + "'";
+        } else if (value.empty()) {
+            error = "option " + option + " needs a file name";
+        } else {
+            (option == "--png" ? options.Png_File : options.Mesh_File) = value;
+        }
+        if (!error.empty()) return std::nullopt;
+    }
+    return options;
+}

@@ -1,0 +1,28 @@
+// dotclock-snap's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dottext/dottext.h"
+
+struct Snap_Options {
+    std::optional<Clock_Time> Time;  // none: the real local time
+    long Ticks = 1;
+    std::vector<std::string> Keys;   // key texts, one before each tick from the second on
+    int Width = 1920, Height = 1080;
+    std::string Png_File, Mesh_File;  // empty: not written
+    bool Raster = false, Status = false, State = false;
+    bool Help = false;
+};
+
+// Parses argv[1..]; on a bad command line returns nothing and sets error to one line.
+std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& args,
+                                               std::string& error);
+
+// The key text the window delivers for a key name ("q", "space", "f1", ...), or
+// nothing for an unknown name. "tab" gives "": the window does not collect it.
+std::optional<std::string> Key_Text_Of(const std::string& name);
+
+extern const char* const Snap_Usage;
