@@ -10,11 +10,14 @@
 // range (infinities included) give the nearest end of the range, so no input
 // reaches the undefined float-to-int cast.
 inline int32_t Round_To_Int32(long double value) {
+    constexpr long double lowest = std::numeric_limits<int32_t>::min();
+    constexpr long double highest = std::numeric_limits<int32_t>::max();
     if (std::isnan(value)) return 0;
-    const long double rounded = std::nearbyint(value);
-    if (rounded <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (rounded >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(rounded);
+    if (value <= lowest) return std::numeric_limits<int32_t>::min();
+    if (value >= highest) return std::numeric_limits<int32_t>::max();
+    // Adding 1.5 * 2^63 leaves no fraction bits, so the sum rounds in the default
+    // nearest-even mode; much cheaper than nearbyint, which saves the FP environment.
+    constexpr long double shifter = 0x1.8p63L;
+    const long double rounded = (value + shifter) - shifter;
+    return static_cast<int32_t>(static_cast<double>(rounded));
 }

@@ -1,1 +1,12 @@
-// (in progress)
+// The mesh store: the one set of tables the reader fills and the pipeline works on.
+#include "mesh/mesh.h"
+
+std::vector<Vertex_Record> View_Vertex;
+std::vector<Vertex_Record> Model_Vertex;
+std::vector<Point_Record> Screen_Point;
+std::vector<Face_Record> Face;
+std::vector<int32_t> Face_Depth;
+std::vector<int32_t> Face_Order;
+int32_t Vertex_Count = 0;
+int32_t Face_Count = 0;
+int32_t Quick_Mode = 0;

@@ -77,7 +77,9 @@ TEST_F(FrameStepTest, ZoomWrapsFirstOnStep899) {
     for (int step = 1; step <= 899; ++step) {
         before = Camera.Zoom;
         Step();
-        if (step < 899) ASSERT_GT(Camera.Zoom, before) << "wrapped early, on step " << step;
+        if (step < 899) {
+            ASSERT_GT(Camera.Zoom, before) << "wrapped early, on step " << step;
+        }
     }
     EXPECT_NEAR(29962.82, before, 0.01);
     EXPECT_NEAR(17.77, Camera.Zoom, 0.01);

@@ -19,6 +19,12 @@
 namespace {
 
 constexpr Dialog_Handle Snap_Dialog = 1;
+
+// Qt's own notes (fonts, runtime dirs) are not the tool's business: stderr carries
+// only the tool's one-line messages.
+void Quiet_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) std::cerr << "dotclock-snap: " << message.toStdString() << "\n";
+}
 constexpr int32_t Snap_Control = 9999;
 
 // Start-up and dialog initialisation as the window program does them.
@@ -141,6 +147,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(Quiet_Qt_Message);
     QGuiApplication application(argc, argv);
 
     Start_Clock(*options);

@@ -43,24 +43,35 @@ start_app() {
     fail "no window appeared: $(cat "$E2E_TMP/app.err")"
 }
 
-# Waits up to $1 seconds for the app to end; prints its exit code, or fails.
+# Waits up to $1 seconds for the app to end and sets APP_RC to its exit code, or fails.
 wait_exit() {
-  local deadline=$(( $(date +%s%N) + ${1%.*}000000000 + 500000000 ))
+  local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
   while kill -0 "$APP_PID" 2>/dev/null; do
-    [ "$(date +%s%N)" -lt "$deadline" ] || fail "the program did not end in time"
+    if [ "$(date +%s%N)" -ge "$deadline" ]; then
+      [ -e "/proc/$APP_PID/status" ] && ! grep -q '^State:.*zombie' "/proc/$APP_PID/status" &&
+        fail "the program did not end within $1 s"
+      break
+    fi
     sleep 0.02
   done
-  local rc=0
-  wait "$APP_PID" || rc=$?
+  APP_RC=0
+  wait "$APP_PID" || APP_RC=$?
   APP_PID=""
-  echo "$rc"
 }
 
 # Saves a screenshot of the whole screen to $1.
 shot() { import -window root "$1"; }
 
-# Prints how many pixels of image $1 are within $3 (0-255 per channel) of colour $2 (#rrggbb).
-count_colour() {
-  convert "$1" -fuzz "$(( $3 * 100 / 255 ))%" -fill white -opaque "$2" -fill black +opaque white \
-    -format '%[fx:mean*w*h]' info: | cut -d. -f1
+
+# Prints how many pixels of image $1, sampled every 4th pixel, satisfy the fx expression $2.
+count_where() {
+  convert "$1" -sample 25% -fx "($2) ? 1 : 0" -format '%[fx:round(mean*w*h)]' info:
 }
+
+# Prints how many pixels differ between images $1 and $2.
+pixels_differing() {
+  compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true
+}
+
+# Types keys into the focused window, one every 40 ms (the program takes one key per tick).
+keys() { xdotool key --delay 40 "$@"; }

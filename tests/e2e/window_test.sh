@@ -11,6 +11,6 @@ grep -q "Geometry: ${E2E_WIDTH}x${E2E_HEIGHT}" <<<"$geometry" || fail "window do
 
 sleep 0.3
 xdotool mousemove 700 400 click 1
-rc=$(wait_exit 1)
-[ "$rc" = 0 ] || fail "exit code $rc after a click"
+wait_exit 1
+[ "$APP_RC" = 0 ] || fail "exit code $APP_RC after a click"
 echo "PASS: window covers the screen, a click ends it with exit code 0"
