@@ -67,7 +67,9 @@ void Build_Scene(const Dot_Matrix& raster) {
 void Nudge(float& value, Real step) { value = static_cast<float>(Real{value} + step); }
 
 void Echo_Key(const std::string& key) {
-    Key_Echo = " " + std::to_string(static_cast<unsigned char>(key.front())) + key.back();
+    Key_Echo.assign(1, ' ');
+    Key_Echo += std::to_string(static_cast<unsigned char>(key.front()));
+    Key_Echo += key.back();
 }
 
 }  // namespace
