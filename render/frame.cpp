@@ -36,6 +36,8 @@ int32_t Shaded(float shade, int32_t component) {
     return std::clamp(Round_To_Int32(static_cast<long double>(shade) * component), 0, 255);
 }
 
+}  // namespace
+
 // Far to near, so nearer faces cover farther ones; the hidden tail comes last.
 void Paint_Faces() {
     const int32_t places = Faces_In_Use();
@@ -48,6 +50,8 @@ void Paint_Faces() {
                          65536 * Shaded(shade, face.Blue));
     }
 }
+
+namespace {
 
 bool Is_Point(int32_t index) {
     return index >= 0 && static_cast<std::size_t>(index) < Screen_Point.size();
@@ -68,13 +72,16 @@ void Draw_Frame(Dialog_Handle dialog, int32_t control_id, float angle_x, float a
     Project_Vertices();
     Order_Faces(Face_Depth, Face_Order);
     Paint_Faces();
+    Draw_Overlay(angle_x, angle_y, angle_z);
+    Surface::Redraw();
+}
 
+void Draw_Overlay(float angle_x, float angle_y, float angle_z) {
     Surface::SetPos(0, 0);
     Surface::SetColor(Status_Colour, Surface::Transparent);
     Write_Status_Line(Last_Status_Line, angle_x, angle_y, angle_z);
     Surface::Print(Last_Status_Line);
     Draw_Help();
-    Surface::Redraw();
 }
 
 // A face with a corner outside Screen_Point draws nothing.

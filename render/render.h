@@ -93,6 +93,11 @@ extern std::string Last_Status_Line;
 void Draw_Frame(Dialog_Handle dialog, int32_t control_id, float angle_x, float angle_y,
                 float angle_z);
 
+// The phases of Draw_Frame after ordering: every lit face in the painter's order,
+// then the status line and the help text.
+void Paint_Faces();
+void Draw_Overlay(float angle_x, float angle_y, float angle_z);
+
 // Fills and outlines face's projected triangle in colour (0x00BBGGRR); a face
 // or corner outside the tables draws nothing.
 void Draw_Face(int32_t face, int32_t colour);

@@ -1,0 +1,186 @@
+// The clock's tick and its stages, 1920x1080, clock at 12:34:56, starting view,
+// automatic motion on. `--summary` prints, last, the medians that matter.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/frame_step.h"
+#include "bench/allocations.h"
+#include "mesh/mesh.h"
+#include "render/render.h"
+#include "surface/canvas.h"
+
+namespace {
+
+constexpr Dialog_Handle Bench_Dialog = 1;
+constexpr int32_t Bench_Control = 9999;
+
+Surface::Canvas* screen = nullptr;
+std::map<std::string, std::vector<double>> samples;  // milliseconds per iteration, by benchmark
+
+// Start-up and initialisation as the program does them, then a fresh view.
+void Start(int32_t quick_mode) {
+    Raster_Rows = 7;
+    Raster_Columns = 108;
+    Build_Glyph_Table(Glyph);
+    Dot_Raster.Create(Raster_Rows, Raster_Columns);
+    Read_Clock = [] { return Clock_Time{12, 34, 56}; };
+    Quick_Mode = quick_mode;
+    Spin_Time = 0;
+    Paused = 0;
+    Key_Echo.clear();
+    Clock_Step(Bench_Dialog, Bench_Control);  // the first tick sets up and sizes every buffer
+}
+
+// Times each iteration of body and keeps the samples for the summary.
+template <typename Body>
+void Timed(benchmark::State& state, const char* name, Body body) {
+    std::vector<double>& kept = samples[name];
+    kept.clear();
+    const uint64_t allocations_before = Allocation_Count();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const auto stop = std::chrono::steady_clock::now();
+        kept.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+    }
+    state.counters["allocs_per_iter"] = benchmark::Counter(
+        static_cast<double>(Allocation_Count() - allocations_before), benchmark::Counter::kAvgIterations);
+}
+
+void Tick(benchmark::State& state, const char* name, int32_t quick_mode) {
+    Start(quick_mode);
+    Timed(state, name, [] { benchmark::DoNotOptimize(Clock_Step(Bench_Dialog, Bench_Control)); });
+    state.counters["faces"] = Face_Count;
+}
+
+void Tick_Floor(benchmark::State& state) { Tick(state, "tick/floor", 0); }
+void Tick_Quick(benchmark::State& state) { Tick(state, "tick/quick", 1); }
+
+void Stage_Banner(benchmark::State& state) {
+    Start(0);
+    Timed(state, "stage/banner_raster", [] { Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster); });
+}
+
+void Build_Scene() {
+    Vertex_Count = 0;
+    Face_Count = 0;
+    Build_Floor_Grid(-2160, -140, Raster_Columns, Raster_Rows, 40, 40);
+    Build_Dot_Boxes(Dot_Raster, -2150, -130, Raster_Columns, Raster_Rows, 40);
+}
+
+void Stage_Scene(benchmark::State& state) {
+    Start(0);
+    Timed(state, "stage/scene_build", Build_Scene);
+}
+
+void Stage_Normals(benchmark::State& state) {
+    Start(0);
+    Timed(state, "stage/normals", [] {
+        Commit_Vertices();
+        Compute_Normals();
+    });
+}
+
+void Stage_Rotate(benchmark::State& state) {
+    Start(0);
+    Timed(state, "stage/rotate_project", [] {
+        Rotate_Scene(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+        Project_Vertices();
+    });
+}
+
+void Stage_Order(benchmark::State& state) {
+    Start(0);
+    Rotate_Scene(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+    Project_Vertices();
+    Timed(state, "stage/order", [] { Order_Faces(Face_Depth, Face_Order); });
+}
+
+void Stage_Paint(benchmark::State& state) {
+    Start(0);
+    Rotate_Scene(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+    Project_Vertices();
+    Order_Faces(Face_Depth, Face_Order);
+    Surface::Attach(Bench_Dialog, Bench_Control, true);
+    Timed(state, "stage/face_painting", Paint_Faces);
+}
+
+void Stage_Overlay(benchmark::State& state) {
+    Start(0);
+    Surface::Attach(Bench_Dialog, Bench_Control, true);
+    Timed(state, "stage/overlay_text", [] {
+        Surface::SetFont("courier new", 12);
+        Draw_Overlay(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+    });
+}
+
+void Baseline_Clear_Copy(benchmark::State& state) {
+    Surface::Attach(Bench_Dialog, Bench_Control, true);
+    Timed(state, "baseline/clear_copy", [] {
+        Surface::Clear(0);
+        Surface::Redraw();
+    });
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+constexpr int Least_Samples = 200;
+
+}  // namespace
+
+BENCHMARK(Tick_Floor)->Name("tick/floor")->MinTime(1.0);
+BENCHMARK(Tick_Quick)->Name("tick/quick")->MinTime(1.0);
+BENCHMARK(Stage_Banner)->Name("stage/banner_raster");
+BENCHMARK(Stage_Scene)->Name("stage/scene_build");
+BENCHMARK(Stage_Normals)->Name("stage/normals");
+BENCHMARK(Stage_Rotate)->Name("stage/rotate_project");
+BENCHMARK(Stage_Order)->Name("stage/order");
+BENCHMARK(Stage_Paint)->Name("stage/face_painting");
+BENCHMARK(Stage_Overlay)->Name("stage/overlay_text");
+BENCHMARK(Baseline_Clear_Copy)->Name("baseline/clear_copy")->MinTime(1.0);
+
+int main(int argc, char** argv) {
+    bool summary = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--summary") summary = true;
+        else args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(count, args.data());
+    Surface::Canvas canvas(1920, 1080);
+    screen = &canvas;
+    Surface::Register(Bench_Dialog, Bench_Control, screen);
+
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!summary) return 0;
+
+    std::printf("\nstage medians, ms:\n");
+    for (const auto& [name, values] : samples)
+        std::printf("  %-22s %8.4f  (%zu samples)\n", name.c_str(), Median(values), values.size());
+    const auto& floor = samples["tick/floor"];
+    const auto& quick = samples["tick/quick"];
+    const auto& baseline = samples["baseline/clear_copy"];
+    if (floor.size() < Least_Samples || quick.size() < Least_Samples || baseline.size() < Least_Samples) {
+        std::fprintf(stderr, "dotclock-bench: fewer than %d samples; run without a filter\n", Least_Samples);
+        return 1;
+    }
+    const double floor_ms = Median(floor), quick_ms = Median(quick), baseline_ms = Median(baseline);
+    std::printf("tick_floor_ms=%.3f tick_quick_ms=%.3f baseline_ms=%.3f ratio_floor=%.2f\n", floor_ms,
+                quick_ms, baseline_ms, floor_ms / baseline_ms);
+    return 0;
+}
