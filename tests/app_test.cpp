@@ -333,3 +333,69 @@ TEST_F(DialogTest, ModalRunTakesKeysUntilEscape) {
 }
 
 }  // namespace
+
+// ---- Extreme views and the long-running clock -----------------------------------
+
+class ExtremeViewTest : public FrameStepTest {
+protected:
+    // Presses key `times` times, one a step; every step must draw its frame.
+    void Press(const std::string& key, int times) {
+        for (int i = 0; i < times; ++i) {
+            const int redraws = canvas.Redraw_Count();
+            ASSERT_EQ(0, Step_With(key));
+            ASSERT_EQ(redraws + 1, canvas.Redraw_Count()) << "no frame after " << key;
+        }
+    }
+};
+
+TEST_F(ExtremeViewTest, KeysPushTheViewToExtremesAndHomeRestoresIt) {
+    Step();
+    Press("e", 81);
+    EXPECT_EQ(0.0f, Camera.Z);  // every vertex near the camera plane
+    Press("e", 200);
+    EXPECT_EQ(-20000.0f, Camera.Z);  // the scene behind the camera
+    Paused = 1;                      // so the zoom is not wrapped back
+    Press("+", 200);
+    EXPECT_GT(Camera.Zoom, 1e10f);
+    Press("-", 200);
+    EXPECT_GE(Camera.Zoom, 100.0f);
+    Press("\0I"s, 10000);
+    EXPECT_EQ(static_cast<float>(Temp_Mouse_x), Temp_Mouse_x);
+    EXPECT_GT(Temp_Mouse_x, 99000.0f);
+    Press("\0M"s, 500);
+    Press("\0P"s, 500);
+    EXPECT_EQ(5950.0f, Camera.X);
+    EXPECT_EQ(5520.0f, Camera.Y);
+    Press("\0G"s, 1);
+    Step();
+    EXPECT_EQ(950.0f, Camera.X);
+    EXPECT_EQ(520.0f, Camera.Y);
+    EXPECT_EQ(8100.0f, Camera.Z);
+    EXPECT_EQ(800.0f, Camera.Zoom);
+    EXPECT_EQ(-346.0f, Temp_Mouse_x);
+    EXPECT_EQ(1.0f, Temp_Mouse_y);
+    EXPECT_EQ(42.0f, Temp_Mouse_z);
+}
+
+TEST_F(ExtremeViewTest, ZoomThatOverflowsComesBackThroughMinus) {
+    Step();
+    Paused = 1;
+    Camera.Zoom = 3.3e38f;  // times 1.1 passes the largest float
+    Press("+", 1);
+    EXPECT_TRUE(std::isinf(Camera.Zoom));
+    Paused = 0;
+    Step();  // the remainder of infinity is NaN
+    EXPECT_TRUE(std::isnan(Camera.Zoom));
+    Press("-", 1);  // the larger of 100 and NaN is 100
+    EXPECT_EQ(100.0f, Camera.Zoom);
+}
+
+TEST_F(FrameStepTest, ClockThatStoppedGrowingStillDrawsFrames) {
+    Step();
+    Spin_Time = 131072;  // about three days at 100 ticks a second
+    const int redraws = canvas.Redraw_Count();
+    Step();
+    Step();
+    EXPECT_EQ(131072.0f, Spin_Time);  // 0.005 is below half a unit of the float here
+    EXPECT_EQ(redraws + 2, canvas.Redraw_Count());
+}

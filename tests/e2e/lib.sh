@@ -44,8 +44,9 @@ start_app() {
 }
 
 # Waits up to $1 seconds for the app to end and sets APP_RC to its exit code, or fails.
+# DOTCLOCK_E2E_GRACE adds seconds for slow builds (the sanitizers check for leaks at exit).
 wait_exit() {
-  local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
+  local deadline=$(( $(date +%s%N) + ($1 + ${DOTCLOCK_E2E_GRACE:-0}) * 1000000000 ))
   while kill -0 "$APP_PID" 2>/dev/null; do
     if [ "$(date +%s%N)" -ge "$deadline" ]; then
       [ -e "/proc/$APP_PID/status" ] && ! grep -q '^State:.*zombie' "/proc/$APP_PID/status" &&
@@ -73,5 +74,6 @@ pixels_differing() {
   compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true
 }
 
-# Types keys into the focused window, one every 40 ms (the program takes one key per tick).
-keys() { xdotool key --delay 40 "$@"; }
+# Types keys into the focused window, one every 100 ms: the program keeps only the
+# newest unread key, so keys must not come faster than it ticks (slow builds included).
+keys() { xdotool key --delay 100 "$@"; }
