@@ -43,8 +43,9 @@ extern int32_t Vertex_Count;                     // vertices in use: 0 .. Vertex
 extern int32_t Face_Count;                       // faces in use: 0 .. Face_Count - 1
 
 // No table grows past this many entries; an object that would pass it is ignored.
-// The largest scene the program builds needs 12,097 face entries.
-constexpr int32_t Store_Capacity = 1 << 17;
+// The largest scene the program builds needs 12,097 face entries; face indices
+// are 16-bit in the shading, so 32,768 is the most a frame could use anyway.
+constexpr int32_t Store_Capacity = 1 << 15;
 
 // Floor on/off: 1 leaves the floor out of the scene. Written by the frame step.
 extern int32_t Quick_Mode;

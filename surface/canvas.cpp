@@ -10,6 +10,7 @@
 
 #include "surface/clip.h"
 #include "surface/text.h"
+#include "surface/triangle.h"
 
 namespace Surface {
 
@@ -124,6 +125,16 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     const Clip_Rect bounds = Guard_Rect(canvas->image_.width(), canvas->image_.height());
     Clip_Polygon(points, bounds, clipped);
     if (clipped.size() < 2) return;
+
+    // Triangles, nearly every polygon of a frame, take the dedicated path with
+    // QPainter's own pixels; the general path costs microseconds a call.
+    if (clipped.size() == 3 && canvas->image_.format() == QImage::Format_RGB32) {
+        const QPoint corners[3] = {QPoint(To_Pixel(clipped[0].X), To_Pixel(clipped[0].Y)),
+                                   QPoint(To_Pixel(clipped[1].X), To_Pixel(clipped[1].Y)),
+                                   QPoint(To_Pixel(clipped[2].X), To_Pixel(clipped[2].Y))};
+        Draw_Triangle(canvas->image_, corners, To_QColor(outline).rgb(), To_QColor(fill).rgb());
+        return;
+    }
 
     thread_local QPolygon polygon;
     polygon.resize(static_cast<qsizetype>(clipped.size()));

@@ -1,0 +1,289 @@
+// Triangles in QPainter's own fixed-point steps (16.16 fill, 26.6 lines), so the pixels agree.
+#include "surface/triangle.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace Surface {
+
+namespace {
+
+constexpr int Coordinate_Limit = 1'000'000;  // pixels; keeps every 64-bit product below 2^55
+constexpr int64_t One = 1 << 16;             // 1.0 in 16.16 fixed point
+
+// The image's words, so pixels are written without a QImage call each.
+struct Raster {
+    uint32_t* bits;
+    qsizetype stride;  // words per row
+    int width, height;
+
+    uint32_t* Row(int y) const { return bits + y * stride; }
+};
+
+int64_t Floor_Div(int64_t a, int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int64_t Ceil_Div(int64_t a, int64_t b) { return -Floor_Div(-a, b); }
+
+// ---- Fill: the pixels whose centres lie inside, as QPainter's aliased scan converter finds them.
+
+// An edge's 16.16 crossing with the current row's centre line, plus half a pixel,
+// so that x >> 16 is the first pixel whose centre lies to its right.
+struct Edge {
+    int64_t x;
+    int64_t step;  // 16.16 per row
+};
+
+// The slope is truncated to 16.16 and x is evaluated at the first visible row, then
+// stepped: QPainter's rounding, which decides pixels whose centre is on the edge.
+Edge Make_Edge(QPoint upper, QPoint lower, int row) {
+    const int64_t dx = lower.x() - upper.x(), dy = lower.y() - upper.y();
+    const int64_t step = dx * One / dy;
+    const int64_t to_row = (row - upper.y()) * One + One / 2;
+    return {upper.x() * One + One / 2 + ((step * to_row) >> 16), step};
+}
+
+// Sets n > 0 words from p with a few block stores whose ends overlap: spans are short
+// and of every length, so a branch per length class beats a loop of varying count.
+void Fill_Span(uint32_t* p, int64_t n, const uint32_t (&block)[8]) {
+    if (n >= 8) {
+        for (int64_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, block, sizeof block);
+        std::memcpy(p + n - 8, block, sizeof block);
+    } else if (n >= 4) {
+        std::memcpy(p, block, 4 * sizeof(uint32_t));
+        std::memcpy(p + n - 4, block, 4 * sizeof(uint32_t));
+    } else if (n >= 2) {
+        std::memcpy(p, block, 2 * sizeof(uint32_t));
+        std::memcpy(p + n - 2, block, 2 * sizeof(uint32_t));
+    } else {
+        *p = block[0];
+    }
+}
+
+// Fills rows [row, end) between edges a and b, whichever is left; steps both.
+void Fill_Rows(const Raster& raster, Edge& a, Edge& b, int row, int end, uint32_t colour) {
+    const uint32_t block[8] = {colour, colour, colour, colour, colour, colour, colour, colour};
+    for (; row < end; ++row) {
+        const int64_t first = std::max<int64_t>(std::min(a.x, b.x) >> 16, 0);
+        const int64_t last = std::min<int64_t>(std::max(a.x, b.x) >> 16, raster.width);
+        if (first < last) Fill_Span(raster.Row(row) + first, last - first, block);
+        a.x += a.step;
+        b.x += b.step;
+    }
+}
+
+// Corners sorted by y: the long edge top-bottom faces top-middle, then middle-bottom.
+void Fill_Triangle(const Raster& raster, QPoint top, QPoint middle, QPoint bottom,
+                   uint32_t colour) {
+    const int begin = std::max(top.y(), 0), end = std::min(bottom.y(), raster.height);
+    if (begin >= end) return;
+    Edge long_edge = Make_Edge(top, bottom, begin);
+    const int split = std::clamp(middle.y(), begin, end);
+    if (begin < split) {
+        Edge upper = Make_Edge(top, middle, begin);
+        Fill_Rows(raster, long_edge, upper, begin, split, colour);
+    }
+    if (split < end) {
+        Edge lower = Make_Edge(middle, bottom, split);
+        Fill_Rows(raster, long_edge, lower, split, end, colour);
+    }
+}
+
+// ---- Outline: QPainter's cosmetic line, side by side, with its rules for the joins.
+
+struct Pixel {
+    int x, y;
+    bool operator==(const Pixel&) const = default;
+};
+constexpr Pixel No_Pixel = {INT_MIN, INT_MIN};
+
+// Directions along the major axis; a side doubling back is direction ^ 3 or ^ 12.
+enum : int { Down = 1, Up = 2, Rightward = 4, Leftward = 8 };
+
+// What one side hands to the next so the corner pixels come out as QPainter's.
+struct Outline {
+    Raster raster;
+    uint32_t colour;
+    double x_min, x_max, y_min, y_max;  // pixels; sides are cut to this box first
+    Pixel last = No_Pixel;              // the previous side's last pixel, if any
+    int last_direction = 0;
+    bool last_axis_aligned = false;
+};
+
+// Cuts the side to the box (QPainter's order and arithmetic); true if nothing is left.
+// A side whose end is cut, or that vanishes, forgets the previous side's last pixel.
+bool Clip_Side(Outline& o, double& x1, double& y1, double& x2, double& y2) {
+    if (x1 < o.x_min) {
+        if (x2 <= o.x_min) return o.last = No_Pixel, true;
+        y1 += (y2 - y1) / (x2 - x1) * (o.x_min - x1), x1 = o.x_min;
+    } else if (x1 > o.x_max) {
+        if (x2 >= o.x_max) return o.last = No_Pixel, true;
+        y1 += (y2 - y1) / (x2 - x1) * (o.x_max - x1), x1 = o.x_max;
+    }
+    if (x2 < o.x_min) {
+        o.last = No_Pixel;
+        y2 += (y2 - y1) / (x2 - x1) * (o.x_min - x2), x2 = o.x_min;
+    } else if (x2 > o.x_max) {
+        o.last = No_Pixel;
+        y2 += (y2 - y1) / (x2 - x1) * (o.x_max - x2), x2 = o.x_max;
+    }
+    if (y1 < o.y_min) {
+        if (y2 <= o.y_min) return o.last = No_Pixel, true;
+        x1 += (x2 - x1) / (y2 - y1) * (o.y_min - y1), y1 = o.y_min;
+    } else if (y1 > o.y_max) {
+        if (y2 >= o.y_max) return o.last = No_Pixel, true;
+        x1 += (x2 - x1) / (y2 - y1) * (o.y_max - y1), y1 = o.y_max;
+    }
+    if (y2 < o.y_min) {
+        o.last = No_Pixel;
+        x2 += (x2 - x1) / (y2 - y1) * (o.y_min - y2), y2 = o.y_min;
+    } else if (y2 > o.y_max) {
+        o.last = No_Pixel;
+        x2 += (x2 - x1) / (y2 - y1) * (o.y_max - y2), y2 = o.y_max;
+    }
+    return false;
+}
+
+int To_26_6(double pixels) { return static_cast<int>(pixels * 64.0); }  // truncates, as QPainter
+
+// Steps k in [begin, end) keep (start + k * step) >> 16 within [0, limit): the line
+// walks monotonically, so the visible steps are one interval found by division.
+void Keep_Inside(int64_t start, int64_t step, int limit, int64_t& begin, int64_t& end) {
+    const int64_t top = int64_t{limit} * One;
+    const int64_t first = start + begin * step, last = start + (end - 1) * step;
+    if (begin >= end || (std::min(first, last) >= 0 && std::max(first, last) < top)) return;
+    if (step > 0) {
+        begin = std::max(begin, Ceil_Div(-start, step));
+        end = std::min(end, Ceil_Div(top - start, step));
+    } else if (step < 0) {
+        begin = std::max(begin, Floor_Div(start - top, -step) + 1);
+        end = std::min(end, Floor_Div(start, -step) + 1);
+    } else if (start < 0 || start >= top) {
+        end = begin;
+    }
+}
+
+// Plots `count` pixels: major m, m + 1, ...; minor n >> 16 stepping by inc; only those inside.
+void Plot_Run(const Raster& raster, bool vertical, int m, int64_t n, int64_t inc, int count,
+              uint32_t colour) {
+    const int major_limit = vertical ? raster.height : raster.width;
+    int64_t begin = std::max(0, -m), end = std::min<int64_t>(count, int64_t{major_limit} - m);
+    Keep_Inside(n, inc, vertical ? raster.width : raster.height, begin, end);
+    for (int64_t k = begin; k < end; ++k) {
+        const int major = static_cast<int>(m + k), minor = static_cast<int>((n + k * inc) >> 16);
+        if (vertical)
+            raster.Row(major)[minor] = colour;
+        else
+            raster.Row(minor)[major] = colour;
+    }
+}
+
+Pixel Make_Pixel(bool vertical, int64_t major, int64_t minor) {
+    return vertical ? Pixel{int(minor), int(major)} : Pixel{int(major), int(minor)};
+}
+
+// One side from `from` to `to`. With draw false it only notes the pixel where the side
+// would end, as QPainter does for the closing side before drawing the first.
+void Trace_Side(Outline& o, QPoint from, QPoint to, bool draw) {
+    if (!draw) o.last = No_Pixel;
+    double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
+    if (Clip_Side(o, x1, y1, x2, y2)) return;
+    const int fx1 = To_26_6(x1), fy1 = To_26_6(y1), fx2 = To_26_6(x2), fy2 = To_26_6(y2);
+    const bool vertical = std::abs(fx2 - fx1) < std::abs(fy2 - fy1);
+    int m1 = vertical ? fy1 : fx1, n1 = vertical ? fx1 : fy1;  // major and minor, 26.6
+    int m2 = vertical ? fy2 : fx2, n2 = vertical ? fx2 : fy2;
+    if (m1 == m2) return;  // a zero-length side
+    const bool swapped = m1 > m2;  // walked from its end, so the major axis increases
+    if (swapped) std::swap(m1, m2), std::swap(n1, n2);
+    const int direction = vertical ? (swapped ? Up : Down) : (swapped ? Leftward : Rightward);
+    const int64_t inc = int64_t{n2 - n1} * One / (m2 - m1);
+    int64_t n = int64_t{n1} * 1024;
+    if (draw && (o.last_direction ^ (vertical ? 3 : 12)) == direction) {
+        // A side doubling back on the previous one gets a half-pixel cap at the corner.
+        if (swapped)
+            m2 += 32;
+        else
+            m1 -= 32, n -= inc >> 1;
+    }
+    int m = (m1 + 32) >> 6, m_end = (m2 + 32) >> 6;
+    if (m == m_end) {
+        if (draw) o.last = No_Pixel;
+        return;
+    }
+    // The minor coordinate where pixel m is sampled: its middle when rising, its start otherwise.
+    n += ((int64_t{m} * 64 + (inc > 0 ? 32 : 0) - m1) * inc) >> 6;
+    Pixel first = Make_Pixel(vertical, m, n >> 16);
+    Pixel last = Make_Pixel(vertical, m_end - 1, (n + (m_end - m - 1) * inc) >> 16);
+    if (swapped) std::swap(first, last);
+    const bool axis_aligned = std::abs(inc) < (1 << 14);
+    if (draw && o.last != No_Pixel) {
+        const int gap_x = std::abs(o.last.x - first.x), gap_y = std::abs(o.last.y - first.y);
+        if (gap_x == 0 && gap_y == 0) {  // the corner pixel is the previous side's
+            if (swapped) --m_end; else ++m, n += inc;
+        } else if (o.last_direction != direction &&
+                   ((axis_aligned && o.last_axis_aligned && gap_x != 0 && gap_y != 0) ||
+                    gap_x > 1 || gap_y > 1)) {  // a gap at the corner: one pixel more
+            if (swapped) ++m_end; else --m, n -= inc;
+        } else if (o.last_direction == direction && gap_x <= 1 && gap_y > 1) {
+            n += inc >> 1;  // QPainter shifts the whole side half a step here
+            last = Make_Pixel(vertical, vertical ? last.y : last.x,
+                              (swapped ? n : n + (m_end - m - 1) * inc) >> 16);
+        }
+    }
+    o.last_direction = direction;
+    o.last_axis_aligned = axis_aligned;
+    if (draw) Plot_Run(o.raster, vertical, m, n, inc, std::max(1, m_end - m), o.colour);
+    o.last = last;
+}
+
+void Draw_Outline(const Raster& raster, const QPoint (&c)[3], uint32_t colour) {
+    const double width = raster.width, height = raster.height;
+    Outline o{raster, colour, -1.0, width + 1.0, -1.0, height + 1.0};
+    // QPainter notes where the closing side ends (from the last distinct corner) first.
+    Trace_Side(o, c[2] == c[0] ? c[1] : c[2], c[0], false);
+    Trace_Side(o, c[0], c[1], true);
+    Trace_Side(o, c[1], c[2], true);
+    Trace_Side(o, c[2], c[0], true);
+}
+
+bool Within_Limit(QPoint p) {  // compared, not std::abs'd: INT_MIN has no absolute value
+    return -Coordinate_Limit <= std::min(p.x(), p.y()) && std::max(p.x(), p.y()) <= Coordinate_Limit;
+}
+
+}  // namespace
+
+void Draw_Triangle(QImage& image, const QPoint (&corners)[3], QRgb outline, QRgb fill) {
+    const int width = image.width(), height = image.height();  // each a call into Qt: once
+    if (width == 0 || image.format() != QImage::Format_RGB32) return;
+    if (!std::all_of(std::begin(corners), std::end(corners), Within_Limit)) return;
+    QPoint a = corners[0], b = corners[1], c = corners[2];
+    const auto [min_x, max_x] = std::minmax({a.x(), b.x(), c.x()});
+    const auto [min_y, max_y] = std::minmax({a.y(), b.y(), c.y()});
+    // A pixel of either rule lies within one pixel of the corners' box.
+    if (max_x < -1 || max_y < -1 || min_x > width || min_y > height) return;
+
+    const Raster raster{reinterpret_cast<uint32_t*>(image.bits()), image.bytesPerLine() / 4,
+                        width, height};
+    const uint32_t outline_word = 0xFF000000u | outline, fill_word = 0xFF000000u | fill;
+    if (a == b && b == c) {  // a point: its one pixel, where QPainter would draw nothing
+        if (a.x() >= 0 && a.y() >= 0 && a.x() < width && a.y() < height)
+            raster.Row(a.y())[a.x()] = outline_word;
+        return;
+    }
+    const int64_t twice_area = int64_t{b.x() - a.x()} * (c.y() - a.y()) -
+                               int64_t{b.y() - a.y()} * (c.x() - a.x());
+    if (twice_area != 0) {  // collinear corners enclose nothing to fill
+        if (b.y() < a.y()) std::swap(a, b);
+        if (c.y() < b.y()) std::swap(b, c);
+        if (b.y() < a.y()) std::swap(a, b);
+        Fill_Triangle(raster, a, b, c, fill_word);
+    }
+    Draw_Outline(raster, corners, outline_word);
+}
+
+}  // namespace Surface
