@@ -90,7 +90,8 @@ void AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int3
     if (!host) return;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi_y = screen ? screen->logicalDotsPerInchY() : 96.0;
-    auto* surface = new Surface::Surface_Widget(host, width, height, dpi_y);
+    const double pixel_ratio = screen ? screen->devicePixelRatio() : 1.0;
+    auto* surface = new Surface::Surface_Widget(host, width, height, dpi_y, pixel_ratio);
     surface->setGeometry(x, y, width, height);
     surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
     host->setFocusProxy(surface);

@@ -21,9 +21,12 @@ int To_Pixel(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 }  // namespace
 
-Canvas::Canvas(int width, int height, double dots_per_inch_y)
-    : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32),
-      dpi_y_(dots_per_inch_y) {
+Canvas::Canvas(int width, int height, double dots_per_inch_y, double device_pixel_ratio)
+    : dpi_y_(dots_per_inch_y), pixel_ratio_(std::clamp(device_pixel_ratio, 1.0, 8.0)) {
+    image_ = QImage(static_cast<int>(std::ceil(std::max(width, 1) * pixel_ratio_)),
+                    static_cast<int>(std::ceil(std::max(height, 1) * pixel_ratio_)),
+                    QImage::Format_RGB32);
+    image_.setDevicePixelRatio(pixel_ratio_);  // QPainter keeps working in logical pixels
     image_.fill(Qt::black);
     presented_ = image_.copy();
 }
@@ -121,6 +124,15 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     for (const Point& p : points)
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;  // no defined shape to draw
 
+    // Logical pixels to the image's own, where the polygon is rasterised.
+    thread_local std::vector<Point> device;
+    const double ratio = canvas->pixel_ratio_;
+    if (ratio != 1.0) {
+        device.assign(points.begin(), points.end());
+        for (Point& p : device) p = {static_cast<float>(p.X * ratio), static_cast<float>(p.Y * ratio)};
+        points = device;
+    }
+
     thread_local std::vector<Clip_Point> clipped;
     const Clip_Rect bounds = Guard_Rect(canvas->image_.width(), canvas->image_.height());
     Clip_Polygon(points, bounds, clipped);
@@ -142,9 +154,13 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
         polygon[static_cast<qsizetype>(i)] = QPoint(To_Pixel(clipped[i].X), To_Pixel(clipped[i].Y));
 
     QPainter& painter = canvas->Painter();
+    painter.save();
+    painter.resetTransform();  // the points are in device pixels already
+    painter.scale(1 / ratio, 1 / ratio);
     painter.setPen(QPen(To_QColor(outline), 0));
     painter.setBrush(To_QColor(fill));
     painter.drawPolygon(polygon, Qt::WindingFill);
+    painter.restore();
 }
 
 void Redraw() {
@@ -152,8 +168,10 @@ void Redraw() {
     if (!canvas) return;
     canvas->End_Painting();
     QImage& shown = canvas->presented_;
-    if (shown.size() != canvas->image_.size() || shown.format() != canvas->image_.format())
+    if (shown.size() != canvas->image_.size() || shown.format() != canvas->image_.format()) {
         shown = QImage(canvas->image_.size(), canvas->image_.format());
+        shown.setDevicePixelRatio(canvas->pixel_ratio_);
+    }
     // One copy into a buffer of its own, so the next frame never waits on a detach.
     std::memcpy(shown.bits(), canvas->image_.constBits(),
                 static_cast<size_t>(canvas->image_.sizeInBytes()));

@@ -15,7 +15,9 @@ namespace Surface {
 // the window widget owns one for its window.
 class Canvas {
 public:
-    Canvas(int width, int height, double dots_per_inch_y = 96.0);
+    // width x height logical pixels; the image holds device_pixel_ratio times as
+    // many in each direction, so a HiDPI screen gets sharp polygons and text.
+    Canvas(int width, int height, double dots_per_inch_y = 96.0, double device_pixel_ratio = 1.0);
     virtual ~Canvas();
 
     Canvas(const Canvas&) = delete;
@@ -51,6 +53,7 @@ private:
     QImage presented_;
     QPainter painter_;
     double dpi_y_;
+    double pixel_ratio_;
     QFont font_;
     int line_height_ = 0;
     int ascent_ = 0;

@@ -53,8 +53,9 @@ std::string Key_Text(const QKeyEvent& event) {
     return std::string(1, static_cast<char>(byte));
 }
 
-Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y)
-    : QWidget(parent), Canvas(width, height, dots_per_inch_y) {
+Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y,
+                               double device_pixel_ratio)
+    : QWidget(parent), Canvas(width, height, dots_per_inch_y, device_pixel_ratio) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -18,7 +18,8 @@ std::string Key_Text(const QKeyEvent& event);
 
 class Surface_Widget : public QWidget, public Canvas {
 public:
-    Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y);
+    Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y,
+                   double device_pixel_ratio = 1.0);
 
     // Called on a left button press anywhere on the surface.
     std::function<void()> On_Click;

@@ -273,3 +273,45 @@ TEST_F(KeyTest, LeftClickCallsOnClickOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// At device pixel ratio 2 every logical pixel is 2x2 image pixels: the same
+// picture with twice the pixels each way, polygons and text drawn at full size.
+TEST(SurfaceHighDpi, ImageHasTwiceThePixelsAndTheSamePicture) {
+    Surface::Canvas single(60, 40, 96, 1.0);
+    Surface::Canvas twice(60, 40, 96, 2.0);
+    EXPECT_EQ(QSize(120, 80), twice.Image().size());
+    for (Surface::Canvas* canvas : {&single, &twice}) {
+        Surface::Register(Test_Dialog, Test_Control, canvas);
+        Surface::Attach(Test_Dialog, Test_Control, true);
+        Surface::Clear(0);
+        const Surface::Point square[] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+        Surface::Polygon(square, Green, Green);                      // general path
+        const Surface::Point triangle[] = {{35, 5}, {55, 5}, {45, 35}};
+        Surface::Polygon(triangle, Red, Red);                        // triangle path
+        Surface::SetFont("courier new", 12);
+        Surface::SetColor(White, Surface::Transparent);
+        Surface::SetPos(0, 0);
+        Surface::Print("W");
+        Surface::Redraw();
+    }
+    const QImage& small = single.Presented();
+    const QImage& large = twice.Presented();
+    int differing = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            differing += small.pixel(x, y) != large.pixel(2 * x, 2 * y) ||
+                         small.pixel(x, y) != large.pixel(2 * x + 1, 2 * y + 1);
+    EXPECT_EQ(qRgb(0, 255, 0), large.pixel(40, 40));   // the square's inside, at (20, 20)
+    EXPECT_EQ(qRgb(255, 0, 0), large.pixel(90, 30));   // the triangle's, at (45, 15)
+    EXPECT_EQ(qRgb(0, 0, 0), large.pixel(70, 70));     // background, at (35, 35)
+    // Only edges and glyph shapes may differ: about 6% of this small picture.
+    EXPECT_LT(differing, 60 * 40 / 10) << "pictures differ beyond edges and glyph shapes";
+    int white = 0;  // the glyph is drawn at the full resolution, not upscaled
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 30; ++x) white += qGray(large.pixel(x, y)) > 200;
+    EXPECT_GT(white, 10);
+}
+
+}  // namespace
