@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The program on Wayland: a headless weston compositor, the real binary through
+# Qt's wayland platform, and a screenshot with the boxes and the status line.
+set -uo pipefail
+app=$1
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+weston_pid="" app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+weston --debug --backend=headless-backend.so --use-pixman --socket=dotclock-test \
+  --width=1280 --height=720 --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/dotclock-test" ] && break; sleep 0.05; done
+[ -S "$XDG_RUNTIME_DIR/dotclock-test" ] || { echo "SKIP: weston did not start"; exit 77; }
+
+export WAYLAND_DISPLAY=dotclock-test
+env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+sleep 2
+kill -0 "$app_pid" 2>/dev/null || fail "dotclock ended on Wayland: $(cat "$work/app.log")"
+(cd "$work" && timeout 10 weston-screenshooter) || fail "no screenshot"
+shot=$(ls "$work"/wayland-screenshot-*.png)
+red=$(convert "$shot" -sample 25% -fx "(r>0.3 && g<0.6*r && abs(g-b)<0.02) ? 1 : 0" \
+        -format '%[fx:round(mean*w*h)]' info:)
+green=$(convert "$shot" -crop 1280x20+0+0 -fuzz 25% -fill white -opaque '#00ff00' -fill black +opaque white \
+          -format '%[fx:round(mean*w*h)]' info:)
+echo "on Wayland: $red red box samples, $green green status pixels at the top left"
+[ "$red" -gt 20 ] || fail "no boxes on Wayland"
+[ "$green" -gt 100 ] || fail "no status line at the top of the screen on Wayland"
+echo "PASS: dotclock draws its clock full-screen on Wayland"
