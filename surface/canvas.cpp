@@ -163,20 +163,21 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     painter.restore();
 }
 
+void Canvas::Present() {
+    if (presented_.size() != image_.size() || presented_.format() != image_.format()) {
+        presented_ = QImage(image_.size(), image_.format());
+        presented_.setDevicePixelRatio(pixel_ratio_);
+    }
+    // One copy into a buffer of its own, so the next frame never waits on a detach.
+    std::memcpy(presented_.bits(), image_.constBits(), static_cast<size_t>(image_.sizeInBytes()));
+}
+
 void Redraw() {
     Canvas* canvas = Attached();
     if (!canvas) return;
     canvas->End_Painting();
-    QImage& shown = canvas->presented_;
-    if (shown.size() != canvas->image_.size() || shown.format() != canvas->image_.format()) {
-        shown = QImage(canvas->image_.size(), canvas->image_.format());
-        shown.setDevicePixelRatio(canvas->pixel_ratio_);
-    }
-    // One copy into a buffer of its own, so the next frame never waits on a detach.
-    std::memcpy(shown.bits(), canvas->image_.constBits(),
-                static_cast<size_t>(canvas->image_.sizeInBytes()));
+    canvas->Present();
     ++canvas->redraws_;
-    canvas->Presented_Changed();
 }
 
 void Focus() {

@@ -31,8 +31,9 @@ public:
     void Put_Key(std::string key) { pending_key_ = std::move(key); }
     std::string Take_Key();
 
-    // Called after Redraw has updated Presented(); a window repaints here.
-    virtual void Presented_Changed() {}
+    // Redraw's copy of the finished image to where it is shown: Presented() for an
+    // off-screen canvas; a window repaints from Image() at once instead.
+    virtual void Present();
     // Called by Focus; a window takes the keyboard focus here.
     virtual void Take_Focus() {}
 

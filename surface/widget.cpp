@@ -61,9 +61,11 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
+// Between ticks the image always holds the last finished frame: every tick either
+// draws a whole frame up to Redraw or draws nothing.
 void Surface_Widget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(0, 0, Presented());
+    painter.drawImage(0, 0, Image());
 }
 
 void Surface_Widget::keyPressEvent(QKeyEvent* event) {
@@ -78,7 +80,9 @@ void Surface_Widget::mousePressEvent(QMouseEvent* event) {
 
 bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays here
 
-void Surface_Widget::Presented_Changed() { update(); }
+// The window's backing store is the presented copy: one copy of the finished
+// image, made now, so the screen never shows a frame in the making.
+void Surface_Widget::Present() { repaint(); }
 
 void Surface_Widget::Take_Focus() {
     if (!hasFocus()) setFocus(Qt::OtherFocusReason);

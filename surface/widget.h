@@ -31,7 +31,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void Presented_Changed() override;
+    void Present() override;
     void Take_Focus() override;
 };
 
