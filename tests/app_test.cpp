@@ -399,3 +399,36 @@ TEST_F(FrameStepTest, ClockThatStoppedGrowingStillDrawsFrames) {
     EXPECT_EQ(131072.0f, Spin_Time);  // 0.005 is below half a unit of the float here
     EXPECT_EQ(redraws + 2, canvas.Redraw_Count());
 }
+
+// The whole pipeline at the starting view: the 12:34:56 scene with the floor,
+// drawn on a full-HD surface, shows a box's shaded front colour at the
+// projected centre of its front face.
+TEST_F(FrameStepTest, BoxFrontFaceShowsItsShadedColour) {
+    Surface::Canvas screen(1920, 1080);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &screen);
+    Quick_Mode = 0;
+    Vertex_Count = Face_Count = 0;
+    Build_Floor_Grid(-2160, -140, 108, 7, 40, 40);
+    Build_Dot_Boxes(Dot_Raster, -2150, -130, 108, 7, 40);
+    Commit_Vertices();
+    Set_Light_Dir(0, 0, 1);
+    Compute_Normals();
+    Camera = {950, 520, 8100, 800};
+    Draw_Frame(Test_Dialog, Surface_Control_Id, -346, 1, 42);
+    ASSERT_EQ(4368, Vertex_Count);
+    ASSERT_EQ(5040, Face_Count);
+
+    // The third box of the first raster row: "*" lights columns 1, 3 and 5, so
+    // it stands at column index 4 and is 4 units deep; its base faces the viewer.
+    const int32_t box = 2, first_vertex = 756 * 4 + box * 8, front_face = 756 * 4 + box * 12;
+    ASSERT_EQ(4.0f, Model_Vertex[first_vertex + 4].Z);  // P3 stands j units behind the base
+    float x = 0, y = 0;
+    for (int v = 0; v < 4; ++v) {
+        x += Screen_Point[first_vertex + v].X / 4;
+        y += Screen_Point[first_vertex + v].Y / 4;
+    }
+    const float shade = Face_Shade(front_face);
+    ASSERT_GT(shade, 0.9f);
+    const int red = Round_To_Int32(static_cast<long double>(shade) * 100);  // row 0: (100, 0, 0)
+    EXPECT_EQ(qRgb(red, 0, 0), screen.Presented().pixel(Round_To_Int32(x), Round_To_Int32(y)));
+}
