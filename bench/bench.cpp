@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,11 +122,15 @@ void Stage_Overlay(benchmark::State& state) {
     });
 }
 
+// The machine's floor: fill a whole 1920x1080 frame and copy it once, as a
+// presenting surface must at least (the surface itself touches only what changed).
 void Baseline_Clear_Copy(benchmark::State& state) {
-    Surface::Attach(Bench_Dialog, Bench_Control, true);
-    Timed(state, "baseline/clear_copy", [] {
-        Surface::Clear(0);
-        Surface::Redraw();
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    QImage shown(1920, 1080, QImage::Format_RGB32);
+    Timed(state, "baseline/clear_copy", [&] {
+        frame.fill(Qt::black);
+        std::memcpy(shown.bits(), frame.constBits(), static_cast<size_t>(frame.sizeInBytes()));
+        benchmark::ClobberMemory();
     });
 }
 

@@ -60,11 +60,30 @@ QColor To_QColor(int32_t colour) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
+void Canvas::Touch(const QRect& rect) {
+    const QRect inside = rect.intersected(image_.rect());
+    drawn_ |= inside;
+    changed_ |= inside;
+}
+
 void Clear(int32_t colour) {
     Canvas* canvas = Attached();
     if (!canvas) return;
     canvas->End_Painting();
-    canvas->image_.fill(To_QColor(colour));
+    const QRgb rgb = To_QColor(colour).rgb();
+    QImage& image = canvas->image_;
+    if (rgb == canvas->clear_rgb_) {
+        // Only what was drawn since the last clear differs from the colour: refill that.
+        for (int y = canvas->drawn_.top(); y <= canvas->drawn_.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + canvas->drawn_.left(),
+                        canvas->drawn_.width(), rgb);
+        canvas->changed_ |= canvas->drawn_;
+    } else {
+        image.fill(rgb);
+        canvas->changed_ = image.rect();
+    }
+    canvas->clear_rgb_ = rgb;
+    canvas->drawn_ = QRect();
 }
 
 void SetFont(std::string_view face, int32_t points) {
@@ -112,7 +131,18 @@ void Print(std::string_view text) {
             painter.setBackground(To_QColor(canvas->background_));
         }
         painter.setPen(canvas->foreground_);
-        painter.drawText(QPoint(canvas->x_, canvas->y_ + canvas->ascent_), string);
+        const QPoint origin(canvas->x_, canvas->y_ + canvas->ascent_);
+        painter.drawText(origin, string);
+        const QFontMetrics metrics(canvas->font_);
+        const QRect logical = metrics.boundingRect(string).translated(origin) |
+                              QRect(canvas->x_, canvas->y_, metrics.horizontalAdvance(string),
+                                    canvas->line_height_);
+        const double ratio = canvas->pixel_ratio_;
+        const int margin = 2;  // antialiased edges may reach a pixel past the ink box
+        canvas->Touch(QRect(QPoint(static_cast<int>(std::floor(logical.left() * ratio)) - margin,
+                                   static_cast<int>(std::floor(logical.top() * ratio)) - margin),
+                            QPoint(static_cast<int>(std::ceil((logical.right() + 1) * ratio)) + margin,
+                                   static_cast<int>(std::ceil((logical.bottom() + 1) * ratio)) + margin)));
     }
     canvas->x_ = 0;
     canvas->y_ += canvas->line_height_;
@@ -137,6 +167,17 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     const Clip_Rect bounds = Guard_Rect(canvas->image_.width(), canvas->image_.height());
     Clip_Polygon(points, bounds, clipped);
     if (clipped.size() < 2) return;
+
+    // The polygon's pixels, with room to spare for the outline.
+    double left = clipped[0].X, right = left, top = clipped[0].Y, bottom = top;
+    for (const Clip_Point& p : clipped) {
+        left = std::min(left, p.X);
+        right = std::max(right, p.X);
+        top = std::min(top, p.Y);
+        bottom = std::max(bottom, p.Y);
+    }
+    canvas->Touch(QRect(QPoint(To_Pixel(left) - 2, To_Pixel(top) - 2),
+                        QPoint(To_Pixel(right) + 2, To_Pixel(bottom) + 2)));
 
     // Triangles, nearly every polygon of a frame, take the dedicated path with
     // QPainter's own pixels; the general path costs microseconds a call.
@@ -163,20 +204,21 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     painter.restore();
 }
 
-void Canvas::Present() {
-    if (presented_.size() != image_.size() || presented_.format() != image_.format()) {
-        presented_ = QImage(image_.size(), image_.format());
-        presented_.setDevicePixelRatio(pixel_ratio_);
-    }
-    // One copy into a buffer of its own, so the next frame never waits on a detach.
-    std::memcpy(presented_.bits(), image_.constBits(), static_cast<size_t>(image_.sizeInBytes()));
+void Canvas::Present(const QRect& changed) {
+    // A buffer of its own, so the next frame never waits on a detach; only the
+    // changed rows need copying, the rest already matches.
+    for (int y = changed.top(); y <= changed.bottom(); ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(presented_.scanLine(y)) + changed.left(),
+                    reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + changed.left(),
+                    static_cast<size_t>(changed.width()) * sizeof(QRgb));
 }
 
 void Redraw() {
     Canvas* canvas = Attached();
     if (!canvas) return;
     canvas->End_Painting();
-    canvas->Present();
+    canvas->Present(canvas->changed_);
+    canvas->changed_ = QRect();
     ++canvas->redraws_;
 }
 

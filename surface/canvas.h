@@ -32,8 +32,9 @@ public:
     std::string Take_Key();
 
     // Redraw's copy of the finished image to where it is shown: Presented() for an
-    // off-screen canvas; a window repaints from Image() at once instead.
-    virtual void Present();
+    // off-screen canvas; a window repaints from Image() at once instead. Only
+    // `changed` (image pixels) differs from what was shown before.
+    virtual void Present(const QRect& changed);
     // Called by Focus; a window takes the keyboard focus here.
     virtual void Take_Focus() {}
 
@@ -49,6 +50,9 @@ private:
 
     QPainter& Painter();
     void End_Painting();
+    // Notes that the image changed inside rect (image pixels).
+    void Touch(const QRect& rect);
+
 
     QImage image_;
     QImage presented_;
@@ -63,6 +67,11 @@ private:
     int x_ = 0, y_ = 0;
     std::string pending_key_;
     int redraws_ = 0;
+    // Outside drawn_ the image is all clear_rgb_, so a clear in that colour need
+    // only refill drawn_; changed_ is what differs from the presented copy.
+    QRgb clear_rgb_ = qRgb(0, 0, 0);
+    QRect drawn_;
+    QRect changed_;
 };
 
 // Makes canvas the surface found by (dialog, control_id); null unregisters.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "surface/text.h"
 
@@ -82,7 +83,14 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 
 // The window's backing store is the presented copy: one copy of the finished
 // image, made now, so the screen never shows a frame in the making.
-void Surface_Widget::Present() { repaint(); }
+void Surface_Widget::Present(const QRect& changed) {
+    if (changed.isEmpty()) return;
+    const double ratio = Image().devicePixelRatio();  // image pixels to the widget's logical ones
+    repaint(QRect(QPoint(static_cast<int>(std::floor(changed.left() / ratio)),
+                         static_cast<int>(std::floor(changed.top() / ratio))),
+                  QPoint(static_cast<int>(std::ceil((changed.right() + 1) / ratio)),
+                         static_cast<int>(std::ceil((changed.bottom() + 1) / ratio)))));
+}
 
 void Surface_Widget::Take_Focus() {
     if (!hasFocus()) setFocus(Qt::OtherFocusReason);

@@ -31,7 +31,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void Present() override;
+    void Present(const QRect& changed) override;
     void Take_Focus() override;
 };
 

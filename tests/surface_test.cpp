@@ -315,3 +315,48 @@ TEST(SurfaceHighDpi, ImageHasTwiceThePixelsAndTheSamePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// One frame of shapes and text that move with k.
+void Draw_Moving_Frame(int k) {
+    Surface::Clear(0);
+    const float shift = static_cast<float>((k * 37) % 150);
+    const Surface::Point triangle[] = {{shift, 10}, {shift + 40, static_cast<float>(25 + k % 7)}, {shift + 5, 70}};
+    Surface::Polygon(triangle, Red, Green);
+    const Surface::Point square[] = {{90 - shift / 2, 60}, {130, 62}, {128, 99}, {88, 97}};
+    Surface::Polygon(square, Blue, White);
+    const Surface::Point huge[] = {{-1e9f, 80}, {1e9f, 85}, {0, 1e9f}};
+    if (k % 5 == 0) Surface::Polygon(huge, Green, Green);
+    Surface::SetFont("courier new", 12);
+    Surface::SetColor(Green, k % 3 == 0 ? Blue : Surface::Transparent);
+    Surface::SetPos(shift / 3, static_cast<float>(k % 4) * 10);
+    Surface::Print(std::string(static_cast<size_t>(1 + k % 9), 'W'));
+    Surface::Redraw();
+}
+
+// Clearing and presenting touch only what changed; the pictures must be exactly
+// those of a surface that starts every frame from nothing.
+TEST(SurfaceFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
+    Surface::Canvas lasting(200, 120);
+    for (int k = 0; k < 40; ++k) {
+        Surface::Register(Test_Dialog, Test_Control, &lasting);
+        Surface::Attach(Test_Dialog, Test_Control, true);
+        Draw_Moving_Frame(k);
+        Surface::Canvas fresh(200, 120);
+        Surface::Register(Test_Dialog, Test_Control, &fresh);
+        Surface::Attach(Test_Dialog, Test_Control, true);
+        Draw_Moving_Frame(k);
+        ASSERT_EQ(fresh.Image(), lasting.Image()) << "frame " << k;
+        ASSERT_EQ(fresh.Presented(), lasting.Presented()) << "frame " << k;
+        ASSERT_EQ(lasting.Image(), lasting.Presented()) << "frame " << k;
+    }
+    Surface::Register(Test_Dialog, Test_Control, &lasting);
+    Surface::Attach(Test_Dialog, Test_Control, true);
+    Surface::Clear(Blue);  // another colour fills everything
+    Surface::Redraw();
+    for (const QPoint at : {QPoint(0, 0), QPoint(199, 119), QPoint(60, 40)})
+        EXPECT_EQ(qRgb(0, 0, 255), lasting.Presented().pixel(at));
+}
+
+}  // namespace
