@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "mesh/mesh.h"
+#include "mesh/number_text.h"
 
 namespace {
 
@@ -25,10 +27,18 @@ struct Decimal {
     int Point = 0;
 };
 
-void Append_Unsigned(std::string& out, uint64_t value) {
-    char text[24];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
+char* Put_Zeros(char* at, int count) {
+    std::memset(at, '0', static_cast<size_t>(count));
+    return at + count;
+}
+
+char* Put_Text(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+char* Put_Unsigned(char* at, uint64_t value) {
+    return std::to_chars(at, at + 20, value).ptr;  // 20 digits hold every uint64
 }
 
 // The digit after the n-th decides alone; a 5 goes to the even side.
@@ -54,36 +64,37 @@ void Drop_Trailing_Zeros(Decimal& d) {
     while (d.Count > 1 && d.Digit[d.Count - 1] == '0') --d.Count;
 }
 
-void Append_Exponent_Form(std::string& out, std::string_view digits, int point, int n) {
-    out += digits[0];
+char* Put_Exponent_Form(char* at, std::string_view digits, int point, int n) {
+    *at++ = digits[0];
     if (digits.size() > 1) {
-        out += '.';
-        out += digits.substr(1);
+        *at++ = '.';
+        at = Put_Text(at, digits.substr(1));
     }
-    out += 'E';
-    out += point > n ? '+' : '-';
-    Append_Unsigned(out, static_cast<uint64_t>(point > n ? point - 1 : 1 - point));
+    *at++ = 'E';
+    *at++ = point > n ? '+' : '-';
+    return Put_Unsigned(at, static_cast<uint64_t>(point > n ? point - 1 : 1 - point));
 }
 
-void Append_Decimal(std::string& out, bool negative, const Decimal& d, int n) {
-    out += negative ? '-' : ' ';
+char* Put_Decimal(char* at, bool negative, const Decimal& d, int n) {
+    *at++ = negative ? '-' : ' ';
     const int m = d.Count;
     const int p = d.Point;
     const std::string_view digits(d.Digit.data(), static_cast<size_t>(m));
     if (p >= m && p <= n) {
-        out += digits;
-        out.append(static_cast<size_t>(p - m), '0');
-    } else if (p < m && m - p <= n && p > 0) {
-        out += digits.substr(0, static_cast<size_t>(p));
-        out += '.';
-        out += digits.substr(static_cast<size_t>(p));
-    } else if (p < m && m - p <= n) {
-        out += '.';  // no zero before the point
-        out.append(static_cast<size_t>(-p), '0');
-        out += digits;
-    } else {
-        Append_Exponent_Form(out, digits, p, n);
+        at = Put_Text(at, digits);
+        return Put_Zeros(at, p - m);
     }
+    if (p < m && m - p <= n && p > 0) {
+        at = Put_Text(at, digits.substr(0, static_cast<size_t>(p)));
+        *at++ = '.';
+        return Put_Text(at, digits.substr(static_cast<size_t>(p)));
+    }
+    if (p < m && m - p <= n) {
+        *at++ = '.';  // no zero before the point
+        at = Put_Zeros(at, -p);
+        return Put_Text(at, digits);
+    }
+    return Put_Exponent_Form(at, digits, p, n);
 }
 
 // "d.ddddddddddddddddde+XX" from to_chars: the 18 digits, correctly rounded.
@@ -155,38 +166,30 @@ int Read_Exponent(std::string_view text, size_t i) {
 
 }  // namespace
 
-void Append_Number_Text(std::string& out, float value) {
-    if (!std::isfinite(value) || value == 0) {
-        out += " 0";
-        return;
-    }
+char* Put_Any_Number_Text(char* at, float value) {
+    if (!std::isfinite(value) || value == 0) return Put_Text(at, " 0");
     const bool negative = std::signbit(value);
     const float magnitude = std::fabs(value);
     if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
         // A whole number of at most 7 digits is its own text.
-        out += negative ? '-' : ' ';
-        Append_Unsigned(out, static_cast<uint64_t>(Round_To_Int32(magnitude)));
-        return;
+        *at++ = negative ? '-' : ' ';
+        return Put_Unsigned(at, static_cast<uint64_t>(Round_To_Int32(magnitude)));
     }
     Decimal d = First_Rounding(static_cast<double>(magnitude));
     Round_To_Digits(d, Float_Digits);
     Drop_Trailing_Zeros(d);
-    Append_Decimal(out, negative, d, Float_Digits);
+    return Put_Decimal(at, negative, d, Float_Digits);
 }
 
-void Append_Number_Text(std::string& out, int64_t value) {
-    if (value == 0) {
-        out += " 0";
-        return;
-    }
+char* Put_Any_Number_Text(char* at, int64_t value) {
+    if (value == 0) return Put_Text(at, " 0");
     const bool negative = value < 0;
     const auto bits = static_cast<uint64_t>(value);
     const uint64_t magnitude = negative ? 0 - bits : bits;  // also right for the most negative
     constexpr uint64_t plain_limit = 1'000'000'000'000'000;  // 10^15: no rounding below it
     if (magnitude < plain_limit) {
-        out += negative ? '-' : ' ';
-        Append_Unsigned(out, magnitude);
-        return;
+        *at++ = negative ? '-' : ' ';
+        return Put_Unsigned(at, magnitude);
     }
     Decimal d;
     char* const first = d.Digit.data();
@@ -195,7 +198,17 @@ void Append_Number_Text(std::string& out, int64_t value) {
     Round_To_Digits(d, First_Digits);  // the 19th digit is the last one: a true half-even
     Round_To_Digits(d, Integer_Digits);
     Drop_Trailing_Zeros(d);
-    Append_Decimal(out, negative, d, Integer_Digits);
+    return Put_Decimal(at, negative, d, Integer_Digits);
+}
+
+void Append_Number_Text(std::string& out, float value) {
+    char text[Number_Text_Room];
+    out.append(text, Put_Number_Text(text, value));
+}
+
+void Append_Number_Text(std::string& out, int64_t value) {
+    char text[Number_Text_Room];
+    out.append(text, Put_Number_Text(text, value));
 }
 
 long double Read_Number(std::string_view text) {

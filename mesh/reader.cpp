@@ -1,12 +1,21 @@
 // The mesh text reader: appends the objects of a mesh text to the store.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <concepts>
+#include <cstring>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "mesh/mesh.h"
 
 namespace {
 
-// The system's 8-bit upper-casing (Windows-1252), so markers match in any case.
+constexpr size_t npos = std::string_view::npos;
+
+// The system's 8-bit upper-casing (Windows-1252), under which markers match in any case.
 constexpr std::array<char, 256> Upper_Case = [] {
     std::array<char, 256> table{};
     for (int c = 0; c < 256; ++c) {
@@ -20,32 +29,250 @@ constexpr std::array<char, 256> Upper_Case = [] {
     return table;
 }();
 
-// One buffer for every line: the reader runs for ~25,000 lines a tick.
-std::string_view Upper_Copy(const std::string& text) {
-    static std::string buffer;
-    buffer.resize(text.size());
-    std::transform(text.begin(), text.end(), buffer.begin(),
-                   [](char c) { return Upper_Case[static_cast<unsigned char>(c)]; });
-    return buffer;
+constexpr bool Is_Upper_Letter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Byte c, upper-cased, is the marker byte: markers are upper-case ASCII, so lines need no copy.
+constexpr bool Same_Upper(char c, char marker_byte) {
+    return Is_Upper_Letter(marker_byte) ? (c | 0x20) == (marker_byte | 0x20) : c == marker_byte;
 }
 
-// The number after the marker found at `at`; a missing marker reads from the
-// 1-based position equal to its length.
-long double Number_At(std::string_view line, size_t at, std::string_view marker) {
-    const size_t from = at == std::string_view::npos ? marker.size() - 1 : at + marker.size();
+static_assert([] {
+    for (int m = 0; m < 128; ++m) {
+        if (m >= 'a' && m <= 'z') continue;  // never in a marker
+        for (int c = 0; c < 256; ++c)
+            if ((Upper_Case[static_cast<size_t>(c)] == static_cast<char>(m)) !=
+                Same_Upper(static_cast<char>(c), static_cast<char>(m)))
+                return false;
+    }
+    return true;
+}());
+
+// Numbers are read from the line itself: of their bytes upper-casing turns only e, d (to E, D).
+constexpr bool Number_Byte(char c) {
+    return std::string_view(" \t\r\n+-.0123456789EeDd").find(c) != npos;
+}
+
+static_assert([] {
+    for (int c = 0; c < 256; ++c) {
+        const char byte = static_cast<char>(c);
+        const char upper = Upper_Case[static_cast<size_t>(c)];
+        if (byte == 'e' || byte == 'd') {
+            if (upper != byte - 0x20) return false;
+        } else if (upper != byte && (Number_Byte(byte) || Number_Byte(upper))) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// A marker as word images: (bytes | Fold) & Mask == Value is Same_Upper for all its bytes.
+struct Marker {
+    std::array<uint64_t, 2> Fold{};
+    std::array<uint64_t, 2> Mask{};
+    std::array<uint64_t, 2> Value{};
+    std::array<char, 16> Text{};
+    size_t Size = 0;
+
+    consteval Marker(std::string_view text) : Size(text.size()) {
+        if (text.empty() || text.size() > Text.size()) throw "a marker has 1 to 16 bytes";
+        for (size_t i = 0; i < Size; ++i) {
+            if (text[i] >= 'a' && text[i] <= 'z') throw "markers are upper-case";
+            const uint64_t fold = Is_Upper_Letter(text[i]) ? 0x20 : 0;
+            Fold[i / 8] |= fold << Shift(i);
+            Mask[i / 8] |= uint64_t{0xFF} << Shift(i);
+            Value[i / 8] |= (static_cast<unsigned char>(text[i]) | fold) << Shift(i);
+            Text[i] = text[i];
+        }
+    }
+
+    // Where byte i sits in a word loaded from memory.
+    static constexpr int Shift(size_t i) {
+        const int k = static_cast<int>(i % 8);
+        return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+    }
+
+    // Markers ending in ':' after another byte are looked for at the colons only.
+    constexpr bool Colon_Marker() const { return Size >= 2 && Text[Size - 1] == ':'; }
+};
+
+constexpr Marker Header_Start("TRI-MESH,");
+constexpr Marker Vertices_Field("VERTICES:");
+constexpr Marker Faces_Field("FACES:");
+constexpr Marker Vertex_Start("VERTEX 0");
+constexpr Marker Vertex_Word("VERTEX");
+constexpr Marker Vertex_Field("VERTEX ");
+constexpr Marker X_Field("X:");
+constexpr Marker Y_Field("Y:");
+constexpr Marker Z_Field("Z:");
+constexpr Marker Face_Start("FACE 0");
+constexpr Marker Face_Word("FACE");
+constexpr Marker Face_Field("FACE ");
+constexpr Marker A_Field(" A:");
+constexpr Marker B_Field(" B:");
+constexpr Marker C_Field(" C:");
+constexpr Marker Colour_Field("COLORE:");
+
+// Lines up to this length (all the writers' lines) carry a mask of their colons.
+constexpr size_t Short_Line = 64;
+
+struct Line {
+    std::string_view Text;  // followed by a '\0', as in every std::string
+    uint64_t Colons = 0;    // bit p: Text[p] is ':' (short lines only)
+    bool Short = false;
+};
+
+Line Take_Line(const std::string& text) {
+    Line line{text, 0, text.size() <= Short_Line};
+    if (!line.Short) return line;
+    const char* const data = text.data();
+    const size_t size = text.size();
+#if defined(__SSE2__)
+    if (size >= 16) {
+        const __m128i colon = _mm_set1_epi8(':');
+        const auto colons_at = [&](size_t at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            return static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon))) << at;
+        };
+        size_t at = 0;
+        for (; at + 16 <= size; at += 16) line.Colons |= colons_at(at);
+        if (at < size) line.Colons |= colons_at(size - 16);  // the last bytes, some seen twice
+        return line;
+    }
+#endif
+    for (size_t at = 0; at < size; ++at)
+        if (data[at] == ':') line.Colons |= uint64_t{1} << at;
+    return line;
+}
+
+// Whether marker M stands at text position `at`; the caller made sure it fits.
+template <const Marker& M>
+inline bool Marker_At(const Line& line, size_t at) {
+    const char* const from = line.Text.data() + at;
+    if (at + (M.Size > 8 ? 16 : 8) > line.Text.size()) {  // too near the end for word loads
+        for (size_t i = 0; i < M.Size; ++i)
+            if (!Same_Upper(from[i], M.Text[i])) return false;
+        return true;
+    }
+    uint64_t bytes;
+    std::memcpy(&bytes, from, 8);
+    if (((bytes | M.Fold[0]) & M.Mask[0]) != M.Value[0]) return false;
+    if constexpr (M.Size <= 8) return true;
+    std::memcpy(&bytes, from + 8, 8);
+    return ((bytes | M.Fold[1]) & M.Mask[1]) == M.Value[1];
+}
+
+template <const Marker& M>
+inline bool Starts_With(const Line& line) {
+    return line.Text.size() >= M.Size && Marker_At<M>(line, 0);
+}
+
+// Position of the first occurrence of marker M from `from` on, or npos.
+template <const Marker& M>
+size_t Find(const Line& line, size_t from) {
+    for (size_t at = from; at + M.Size <= line.Text.size(); ++at)
+        if (Marker_At<M>(line, at)) return at;
+    return npos;
+}
+
+template <const Marker& M>
+size_t Past_Found(const Line& line) {
+    const size_t at = Find<M>(line, 0);
+    return at == npos ? npos : at + M.Size;
+}
+
+// Notes the colon just before `end` when it closes the first occurrence of marker M.
+template <const Marker& M>
+inline void Note_Colon(const Line& line, size_t end, char before, size_t& past) {
+    // A two-byte marker is matched once `before` is.
+    if (Same_Upper(before, M.Text[M.Size - 2]) && past == npos && end >= M.Size &&
+        (M.Size == 2 || Marker_At<M>(line, end - M.Size)))
+        past = end;
+}
+
+// Sets each `past` just past its marker's first occurrence (npos if none): one pass on the colons.
+template <const Marker&... M>
+inline void Past_Colon_Markers(const Line& line, std::same_as<size_t> auto&... past) {
+    static_assert((M.Colon_Marker() && ...) && sizeof...(M) == sizeof...(past));
+    if (!line.Short) {
+        ((past = Past_Found<M>(line)), ...);
+        return;
+    }
+    ((past = npos), ...);
+    // A colon at position 0 ends no marker: each has a byte before its ':'.
+    for (uint64_t rest = line.Colons & ~uint64_t{1}; rest != 0; rest &= rest - 1) {
+        const size_t end = static_cast<size_t>(std::countr_zero(rest)) + 1;
+        const char before = line.Text[end - 2];
+        (Note_Colon<M>(line, end, before, past), ...);
+    }
+}
+
+// Position just past the first occurrence of a marker that usually opens the line.
+template <const Marker& M>
+inline size_t Past_Leading(const Line& line) {
+    if (Starts_With<M>(line)) return M.Size;
+    const size_t at = Find<M>(line, 1);
+    return at == npos ? npos : at + M.Size;
+}
+
+template <const Marker& M>
+inline bool Contains(const Line& line) {
+    return Starts_With<M>(line) || Find<M>(line, 1) != npos;
+}
+
+// Where the number after marker M starts; a missing one reads from position (1-based) its length.
+template <const Marker& M>
+inline size_t Number_Start(size_t past) {
+    return past == npos ? M.Size - 1 : past;
+}
+
+inline bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Round_To_Int32 gives a whole long double back unchanged only with a 64-bit mantissa.
+constexpr bool Exact_Whole_Numbers = std::numeric_limits<long double>::digits >= 64;
+constexpr int Plain_Digits = 9;  // below 2^31, and exact in every real type used
+
+inline bool Goes_On_Number(char c) {
+    return c == '.' || c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
+// Blanks, a sign, 1 to Plain_Digits digits and nothing going on: read as Read_Number reads it.
+inline bool Plain_Integer(std::string_view line, size_t from, int32_t& value) {
+    if constexpr (!Exact_Whole_Numbers) return false;
+    if (from > line.size()) return false;
+    const char* text = line.data() + from;
+    while (Is_Blank(*text)) ++text;
+    const char sign = *text;
+    if (sign == '+' || sign == '-') ++text;
+    const char* const first = text;
+    uint64_t magnitude = 0;  // 19 digits cannot wrap it; more are turned down below anyway
+    for (unsigned digit; (digit = static_cast<unsigned char>(*text) - unsigned{'0'}) <= 9; ++text)
+        magnitude = magnitude * 10 + digit;
+    if (text == first || text - first > Plain_Digits || Goes_On_Number(*text)) return false;
+    value = static_cast<int32_t>(sign == '-' ? 0 - magnitude : magnitude);
+    return true;
+}
+
+long double Number_From(std::string_view line, size_t from) {
     return from < line.size() ? Read_Number(line.substr(from)) : 0;
 }
 
-long double Number_After(std::string_view line, std::string_view marker) {
-    return Number_At(line, line.find(marker), marker);
+inline int32_t Integer_From(const Line& line, size_t from) {
+    int32_t value;
+    if (Plain_Integer(line.Text, from, value)) return value;
+    return Round_To_Int32(Number_From(line.Text, from));
 }
 
-int32_t Integer_After(std::string_view line, std::string_view marker) {
-    return Round_To_Int32(Number_After(line, marker));
-}
+// Up to 2^24 every integer is a float, so the sum needs no rounding on either path.
+constexpr int64_t Exact_Float_Integers = int64_t{1} << 24;
 
-float Offset_Coordinate(int32_t offset, std::string_view line, std::string_view marker) {
-    return static_cast<float>(static_cast<long double>(offset) + Number_After(line, marker));
+inline float Offset_Coordinate(int32_t offset, const Line& line, size_t from) {
+    int32_t value;
+    if (Plain_Integer(line.Text, from, value)) {
+        const int64_t sum = int64_t{offset} + value;
+        if (sum >= -Exact_Float_Integers && sum <= Exact_Float_Integers)
+            return static_cast<float>(sum);
+    }
+    return static_cast<float>(static_cast<long double>(offset) + Number_From(line.Text, from));
 }
 
 // State of one call.
@@ -86,10 +313,12 @@ void Size_Tables(const Reading& r) {
     Face_Order.resize(faces);
 }
 
-void Read_Header(Reading& r, std::string_view line) {
+void Read_Header(Reading& r, const Line& line) {
     if (r.In_Object) r.Repair = true;  // the previous object never closed
-    const int32_t vertices = Integer_After(line, "VERTICES:");
-    const int32_t faces = Integer_After(line, "FACES:");
+    size_t vertices_at, faces_at;
+    Past_Colon_Markers<Vertices_Field, Faces_Field>(line, vertices_at, faces_at);
+    const int32_t vertices = Integer_From(line, Number_Start<Vertices_Field>(vertices_at));
+    const int32_t faces = Integer_From(line, Number_Start<Faces_Field>(faces_at));
     if (!Fits(r.Vertex_Base, vertices) || !Fits(r.Face_Base, faces)) {
         End_Object(r);  // its lines are ignored up to the next header
         r.Repair = true;
@@ -112,16 +341,19 @@ void Open_Block(Reading& r, bool& block) {
         r.Repair = true;
 }
 
-void Read_Vertex(Reading& r, std::string_view line) {
-    const int32_t h = Integer_After(line, "VERTEX ");
+void Read_Vertex(Reading& r, const Line& line) {
+    const size_t h_at = Past_Leading<Vertex_Field>(line);
+    const int32_t h = Integer_From(line, Number_Start<Vertex_Field>(h_at));
     if (h < 0 || h >= r.Declared_Vertices) {
         r.Repair = true;
         return;
     }
     Vertex_Record& v = View_Vertex[static_cast<size_t>(r.Vertex_Base + h)];
-    v.X = Offset_Coordinate(r.X_Offset, line, "X:");
-    v.Y = Offset_Coordinate(r.Y_Offset, line, "Y:");
-    v.Z = Offset_Coordinate(r.Z_Offset, line, "Z:");
+    size_t x_at, y_at, z_at;
+    Past_Colon_Markers<X_Field, Y_Field, Z_Field>(line, x_at, y_at, z_at);
+    v.X = Offset_Coordinate(r.X_Offset, line, Number_Start<X_Field>(x_at));
+    v.Y = Offset_Coordinate(r.Y_Offset, line, Number_Start<Y_Field>(y_at));
+    v.Z = Offset_Coordinate(r.Z_Offset, line, Number_Start<Z_Field>(z_at));
     if (h + 1 == r.Declared_Vertices) {
         r.Vertex_Block = false;
         r.Vertices_Closed = true;
@@ -135,6 +367,12 @@ bool Is_Corner(const Reading& r, int32_t corner) {
 
 // Components by truncating division, so a negative colour keeps its sign in each.
 void Set_Colour(Face_Record& f, int32_t colour) {
+    if (colour >= 0) {  // the same as the divisions below, for the colours the writers write
+        f.Red = colour & 0xFF;
+        f.Green = (colour >> 8) & 0xFF;
+        f.Blue = (colour >> 16) & 0xFF;
+        return;
+    }
     f.Red = colour % 256;
     f.Green = (colour / 256) % 256;
     f.Blue = (colour / 256 / 256) % 256;
@@ -148,20 +386,21 @@ void Close_Faces(Reading& r, int32_t k) {
     End_Object(r);
 }
 
-void Read_Face(Reading& r, std::string_view line) {
-    const int32_t k = Integer_After(line, "FACE ");
-    const int32_t a = Integer_After(line, " A:");
-    const int32_t b = Integer_After(line, " B:");
-    const int32_t c = Integer_After(line, " C:");
+void Read_Face(Reading& r, const Line& line) {
+    const size_t k_at = Past_Leading<Face_Field>(line);
+    const int32_t k = Integer_From(line, Number_Start<Face_Field>(k_at));
+    size_t a_at, b_at, c_at, colour_at;
+    Past_Colon_Markers<A_Field, B_Field, C_Field, Colour_Field>(line, a_at, b_at, c_at,
+                                                                 colour_at);
+    const int32_t a = Integer_From(line, Number_Start<A_Field>(a_at));
+    const int32_t b = Integer_From(line, Number_Start<B_Field>(b_at));
+    const int32_t c = Integer_From(line, Number_Start<C_Field>(c_at));
     const bool corners = Is_Corner(r, a) && Is_Corner(r, b) && Is_Corner(r, c);
     if (k < 0 || k >= r.Declared_Faces || !corners) {
         r.Repair = true;
         return;
     }
-    const size_t colour_at = line.find("COLORE:");
-    const int32_t colour = colour_at == std::string_view::npos
-                               ? r.Default_Colour
-                               : Round_To_Int32(Number_At(line, colour_at, "COLORE:"));
+    const int32_t colour = colour_at == npos ? r.Default_Colour : Integer_From(line, colour_at);
     Face_Record& f = Face[static_cast<size_t>(r.Face_Base + k)];
     f.A = r.Vertex_Base + a;
     f.B = r.Vertex_Base + b;
@@ -185,12 +424,12 @@ void Repair_Store() {
     }
 }
 
-void Read_Line(Reading& r, std::string_view line) {
-    if (line.starts_with("TRI-MESH,")) Read_Header(r, line);
-    if (line.starts_with("VERTEX 0")) Open_Block(r, r.Vertex_Block);
-    if (r.Vertex_Block && line.find("VERTEX") != std::string_view::npos) Read_Vertex(r, line);
-    if (line.starts_with("FACE 0")) Open_Block(r, r.Face_Block);
-    if (r.Face_Block && line.find("FACE") != std::string_view::npos) Read_Face(r, line);
+void Read_Line(Reading& r, const Line& line) {
+    if (Starts_With<Header_Start>(line)) Read_Header(r, line);
+    if (Starts_With<Vertex_Start>(line)) Open_Block(r, r.Vertex_Block);
+    if (r.Vertex_Block && Contains<Vertex_Word>(line)) Read_Vertex(r, line);
+    if (Starts_With<Face_Start>(line)) Open_Block(r, r.Face_Block);
+    if (r.Face_Block && Contains<Face_Word>(line)) Read_Face(r, line);
 }
 
 }  // namespace
@@ -204,7 +443,7 @@ void Read_Mesh_Text(std::span<const std::string> lines, int32_t x_offset, int32_
     r.Y_Offset = y_offset;
     r.Z_Offset = z_offset;
     r.Default_Colour = default_colour;
-    for (const std::string& text : lines) Read_Line(r, Upper_Copy(text));
+    for (const std::string& text : lines) Read_Line(r, Take_Line(text));
     if (r.In_Object) r.Repair = true;  // the last object never closed
     if (r.Repair) Repair_Store();
 }

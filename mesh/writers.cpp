@@ -1,8 +1,10 @@
 // The rectangle and box writers: each shape becomes one mesh text object,
 // read straight back into the store.
 #include <array>
+#include <cstring>
 
 #include "mesh/mesh.h"
+#include "mesh/number_text.h"
 
 std::vector<std::string>* Mesh_Text_Log = nullptr;
 
@@ -42,11 +44,38 @@ constexpr std::array<Face_Line, 12> Box_Faces{{
 std::array<std::string, 22> Lines;
 size_t Line_Count = 0;
 
-std::string& Next_Line() {
-    std::string& line = Lines[Line_Count++];
-    line.clear();
-    return line;
+// Lines are copied into their strings once all are composed: a copy right behind a
+// line's many small writes would wait for them to land.
+constexpr size_t Line_Room = 160;  // a vertex line takes at most 16 + 4 * Number_Text_Room
+std::array<std::array<char, Line_Room>, Lines.size()> Line_Buffers;
+
+struct Line_Text {
+    char* const Start;
+    char* End;
+};
+
+Line_Text Start_Line() {
+    char* const start = Line_Buffers[Line_Count].data();
+    return {start, start};
 }
+
+std::array<size_t, Lines.size()> Line_Sizes;
+
+void End_Line(const Line_Text& line) {
+    Line_Sizes[Line_Count++] = static_cast<size_t>(line.End - line.Start);
+}
+
+void Copy_Lines() {
+    for (size_t i = 0; i < Line_Count; ++i) Lines[i].assign(Line_Buffers[i].data(), Line_Sizes[i]);
+}
+
+void Put(Line_Text& line, std::string_view piece) {
+    std::memcpy(line.End, piece.data(), piece.size());
+    line.End += piece.size();
+}
+
+void Put(Line_Text& line, float value) { line.End = Put_Number_Text(line.End, value); }
+void Put(Line_Text& line, int64_t value) { line.End = Put_Number_Text(line.End, value); }
 
 // a + b - c per coordinate, left to right at extended precision.
 Corner_Point Complete(const Corner_Point& a, const Corner_Point& b, const Corner_Point& c) {
@@ -57,40 +86,45 @@ Corner_Point Complete(const Corner_Point& a, const Corner_Point& b, const Corner
 }
 
 void Write_Head(std::string_view name, int64_t vertices, int64_t faces) {
-    std::string& title = Next_Line();
-    title += "Named Object: \"";
-    title += name;
-    title += '"';
-    std::string& header = Next_Line();
-    header += "Tri-mesh, Vertices:";
-    Append_Number_Text(header, vertices);
-    header += "     Faces:";
-    Append_Number_Text(header, faces);
+    Line_Text title = Start_Line();
+    Put(title, "Named Object: \"");
+    Put(title, name);
+    Put(title, "\"");
+    End_Line(title);
+    Line_Text header = Start_Line();
+    Put(header, "Tri-mesh, Vertices:");
+    Put(header, vertices);
+    Put(header, "     Faces:");
+    Put(header, faces);
+    End_Line(header);
 }
 
 void Write_Vertices(std::span<const Corner_Point> vertices) {
     for (size_t i = 0; i < vertices.size(); ++i) {
-        std::string& line = Next_Line();
-        line += "Vertex";
-        Append_Number_Text(line, static_cast<int64_t>(i));
-        line += ": X:";
-        Append_Number_Text(line, vertices[i].X);
-        line += " Y:";
-        Append_Number_Text(line, vertices[i].Y);
-        line += " Z:";
-        Append_Number_Text(line, vertices[i].Z);
+        Line_Text line = Start_Line();
+        Put(line, "Vertex");
+        Put(line, static_cast<int64_t>(i));
+        Put(line, ": X:");
+        Put(line, vertices[i].X);
+        Put(line, " Y:");
+        Put(line, vertices[i].Y);
+        Put(line, " Z:");
+        Put(line, vertices[i].Z);
+        End_Line(line);
     }
 }
 
 void Write_Faces(std::span<const Face_Line> faces, int32_t front_colour, int32_t back_colour) {
     for (const Face_Line& face : faces) {
-        std::string& line = Next_Line();
-        line += face.Text;
-        Append_Number_Text(line, static_cast<int64_t>(face.Back ? back_colour : front_colour));
+        Line_Text line = Start_Line();
+        Put(line, face.Text);
+        Put(line, static_cast<int64_t>(face.Back ? back_colour : front_colour));
+        End_Line(line);
     }
 }
 
 void Hand_Over(int32_t front_colour) {
+    Copy_Lines();
     const auto lines = Last_Written_Lines();
     if (Mesh_Text_Log != nullptr)
         Mesh_Text_Log->insert(Mesh_Text_Log->end(), lines.begin(), lines.end());

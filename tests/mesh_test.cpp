@@ -353,6 +353,82 @@ TEST_F(MeshTest, MissingMarkerReadsFromItsLength) {
     EXPECT_EQ(1, Face_Count);
 }
 
+// The reader's shortcut for plain integers must give what the full number reading gives:
+// each plain text is read next to a text of the same value that only the full reading takes.
+TEST_F(MeshTest, PlainIntegersReadLikeAnyNumber) {
+    const struct {
+        const char* plain;
+        const char* full;
+        int32_t offset;
+    } cases[] = {
+        {" 40", " 40.", 0},
+        {"-2160", "-2160.0", 0},
+        {"+7", " 7e0", 0},
+        {"-0", " 0.0", 0},
+        {" 0", "-0.", 5},
+        {"000000005", " 5.", 0},
+        {" 123456789", " 123456789.0", 0},
+        {"\t\r\n 12", " 1.2E1", -12},
+        {" 16777216", " 16777216.0", 0},
+        {" 16777217", " 16777217.0", 0},
+        {" 16777215", " 16777215.0", 1},
+        {" 16777215", " 16777215.0", 2},
+        {" 99999999", " 99999999.", -2147483647 - 1},
+        {"-999999999", "-999999999.", 2147483647},
+        {" 2", " 2d0", 16777214},
+        {" 30", " 3D1", 16777200},
+        {" 30", " 3d1", 0},
+        {" 300", " 3E2", 0},
+        {" 300", " 3e+2", 0},
+        {" 12 X: 5", " 12. X: 5", 0},
+        {" 7x", " 7.x", 0},
+    };
+    for (const auto& c : cases) {
+        std::array<float, 3> xyz[2];
+        std::array<int32_t, 3> rgb[2];
+        std::array<int32_t, 3> corners[2];
+        int i = 0;
+        for (const std::string number : {c.plain, c.full}) {
+            SetUp();
+            Read({"Tri-mesh, Vertices: 2     Faces: 1",
+                  "Vertex 0: X:" + number + " Y:" + number + " Z:" + number,
+                  "Vertex 1: X: 1 Y: 1 Z: 1",
+                  "Face 0: A:" + number + " B:" + number + " C:" + number + " colore:" + number},
+                 c.offset, c.offset, c.offset);
+            xyz[i] = Xyz(0);
+            rgb[i] = Rgb(0);
+            corners[i] = Corners(0);
+            ++i;
+        }
+        EXPECT_EQ(xyz[1], xyz[0]) << c.plain;
+        EXPECT_EQ(rgb[1], rgb[0]) << c.plain;
+        EXPECT_EQ(corners[1], corners[0]) << c.plain;
+    }
+}
+
+// Lines too long for the colon mask are searched byte by byte, to the same effect.
+TEST_F(MeshTest, LongLinesReadLikeShortOnes) {
+    const std::string tail(70, ' ');
+    Lines padded = Rectangle_Text();
+    for (std::string& line : padded) line = line + tail;
+    padded[6] = "face 0: " + tail + "a:0 b:1 c:2 COLORE: 11823615";
+    Read(Rectangle_Text());
+    Read({"Vertex 0: X: 1 Y: 2 Z: 3" + tail + "X: 9"});
+    const std::vector<Face_Record> faces = Face;
+    const std::vector<Vertex_Record> vertices = View_Vertex;
+    SetUp();
+    Read(padded);
+    Read({"Vertex 0: X: 1 Y: 2 Z: 3" + tail + "X: 9"});
+    ASSERT_EQ(faces.size(), Face.size());
+    ASSERT_EQ(vertices.size(), View_Vertex.size());
+    for (size_t f = 0; f < faces.size(); ++f) {
+        EXPECT_EQ(faces[f].A, Face[f].A) << f;
+        EXPECT_EQ(faces[f].Red, Face[f].Red) << f;
+        EXPECT_EQ(faces[f].Blue, Face[f].Blue) << f;
+    }
+    for (size_t v = 0; v < vertices.size(); ++v) EXPECT_EQ(vertices[v].Y, View_Vertex[v].Y) << v;
+}
+
 TEST_F(MeshTest, NameOnlyTextChangesNothing) {
     Read(Rectangle_Text());
     Read({"Named Object: \"Rettangolo\""});
