@@ -56,8 +56,12 @@ TEST(Soak, ResidentMemoryStaysFlat) {
     const long growth = Resident_Bytes() - resident_at_1000;
     std::printf("ticks=%ld resident_after_1000=%ld bytes growth_after=%ld bytes\n", ticks,
                 resident_at_1000, growth);
-    EXPECT_LT(growth, 1 << 20);
     Read_Clock = Real_Local_Time;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory in quarantine, so resident size says nothing here.
+    GTEST_SKIP() << "memory is judged in the build without sanitizers";
+#endif
+    EXPECT_LT(growth, 1 << 20);
 }
 
 }  // namespace
