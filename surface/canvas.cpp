@@ -29,6 +29,8 @@ Canvas::Canvas(int width, int height, double dots_per_inch_y, double device_pixe
     image_.setDevicePixelRatio(pixel_ratio_);  // QPainter keeps working in logical pixels
     image_.fill(Qt::black);
     presented_ = image_.copy();
+    drawn_.Resize(image_.width(), image_.height());
+    changed_.Resize(image_.width(), image_.height());
 }
 
 Canvas::~Canvas() {
@@ -55,51 +57,63 @@ void Canvas::End_Painting() {
     if (painter_.isActive()) painter_.end();
 }
 
+QRgb To_Rgb(int32_t colour) {
+    const auto c = static_cast<uint32_t>(colour);
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
 QColor To_QColor(int32_t colour) {
     const uint32_t c = static_cast<uint32_t>(colour);
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
 void Canvas::Touch(const QRect& rect) {
-    const QRect inside = rect.intersected(image_.rect());
-    drawn_ |= inside;
-    changed_ |= inside;
+    drawn_.Add(rect);
+    changed_.Add(rect);
 }
 
 void Clear(int32_t colour) {
     Canvas* canvas = Attached();
     if (!canvas) return;
     canvas->End_Painting();
-    const QRgb rgb = To_QColor(colour).rgb();
+    const QRgb rgb = To_Rgb(colour);
     QImage& image = canvas->image_;
     if (rgb == canvas->clear_rgb_) {
         // Only what was drawn since the last clear differs from the colour: refill that.
-        for (int y = canvas->drawn_.top(); y <= canvas->drawn_.bottom(); ++y)
-            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + canvas->drawn_.left(),
-                        canvas->drawn_.width(), rgb);
-        canvas->changed_ |= canvas->drawn_;
+        canvas->drawn_.For_Each([&](const QRect& band) {
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + band.left(), band.width(), rgb);
+        });
+        canvas->changed_.Add(canvas->drawn_);
     } else {
         image.fill(rgb);
-        canvas->changed_ = image.rect();
+        canvas->changed_.Add_All();
     }
     canvas->clear_rgb_ = rgb;
-    canvas->drawn_ = QRect();
+    canvas->drawn_.Clear();
 }
 
 void SetFont(std::string_view face, int32_t points) {
     Canvas* canvas = Attached();
     if (!canvas) return;
     const long double pixels = static_cast<long double>(points) * canvas->dpi_y_ / 72.0L;
+    const int pixel_size = std::clamp(static_cast<int>(std::nearbyint(pixels)), 1, 4096);
+    if (canvas->line_height_ > 0 && canvas->font_face_ == face && canvas->font_.pixelSize() == pixel_size) {
+        canvas->Painter().setFont(canvas->font_);  // the same font as before: no new lookup
+        return;
+    }
     QFont font(QString::fromLatin1(face.data(), static_cast<qsizetype>(face.size())));
     font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(std::clamp(static_cast<int>(std::nearbyint(pixels)), 1, 4096));
+    font.setPixelSize(pixel_size);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
     canvas->font_ = font;
+    canvas->font_face_ = face;
     const QFontMetrics metrics(font);
     canvas->ascent_ = metrics.ascent();
+    canvas->widest_ = std::max(metrics.maxWidth(), metrics.averageCharWidth());
     canvas->line_height_ = metrics.height() + std::max(0, metrics.leading());
     canvas->Painter().setFont(font);
 }
@@ -133,12 +147,12 @@ void Print(std::string_view text) {
         painter.setPen(canvas->foreground_);
         const QPoint origin(canvas->x_, canvas->y_ + canvas->ascent_);
         painter.drawText(origin, string);
-        const QFontMetrics metrics(canvas->font_);
-        const QRect logical = metrics.boundingRect(string).translated(origin) |
-                              QRect(canvas->x_, canvas->y_, metrics.horizontalAdvance(string),
-                                    canvas->line_height_);
+        // Every glyph fits in the font's widest advance and the line's height.
+        const QRect logical(canvas->x_ - canvas->widest_, canvas->y_,
+                            (static_cast<int>(string.size()) + 2) * canvas->widest_,
+                            canvas->line_height_ + canvas->line_height_ / 2);
         const double ratio = canvas->pixel_ratio_;
-        const int margin = 2;  // antialiased edges may reach a pixel past the ink box
+        const int margin = 2;  // antialiased edges may reach a pixel past the glyph box
         canvas->Touch(QRect(QPoint(static_cast<int>(std::floor(logical.left() * ratio)) - margin,
                                    static_cast<int>(std::floor(logical.top() * ratio)) - margin),
                             QPoint(static_cast<int>(std::ceil((logical.right() + 1) * ratio)) + margin,
@@ -185,7 +199,7 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
         const QPoint corners[3] = {QPoint(To_Pixel(clipped[0].X), To_Pixel(clipped[0].Y)),
                                    QPoint(To_Pixel(clipped[1].X), To_Pixel(clipped[1].Y)),
                                    QPoint(To_Pixel(clipped[2].X), To_Pixel(clipped[2].Y))};
-        Draw_Triangle(canvas->image_, corners, To_QColor(outline).rgb(), To_QColor(fill).rgb());
+        Draw_Triangle(canvas->image_, corners, To_Rgb(outline), To_Rgb(fill));
         return;
     }
 
@@ -204,13 +218,15 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     painter.restore();
 }
 
-void Canvas::Present(const QRect& changed) {
+void Canvas::Present(const Dirty_Bands& changed) {
     // A buffer of its own, so the next frame never waits on a detach; only the
-    // changed rows need copying, the rest already matches.
-    for (int y = changed.top(); y <= changed.bottom(); ++y)
-        std::memcpy(reinterpret_cast<QRgb*>(presented_.scanLine(y)) + changed.left(),
-                    reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + changed.left(),
-                    static_cast<size_t>(changed.width()) * sizeof(QRgb));
+    // changed parts need copying, the rest already matches.
+    changed.For_Each([&](const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            std::memcpy(reinterpret_cast<QRgb*>(presented_.scanLine(y)) + band.left(),
+                        reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + band.left(),
+                        static_cast<size_t>(band.width()) * sizeof(QRgb));
+    });
 }
 
 void Redraw() {
@@ -218,7 +234,7 @@ void Redraw() {
     if (!canvas) return;
     canvas->End_Painting();
     canvas->Present(canvas->changed_);
-    canvas->changed_ = QRect();
+    canvas->changed_.Clear();
     ++canvas->redraws_;
 }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <string>
 
+#include "surface/dirty.h"
 #include "surface/surface.h"
 
 namespace Surface {
@@ -34,7 +35,7 @@ public:
     // Redraw's copy of the finished image to where it is shown: Presented() for an
     // off-screen canvas; a window repaints from Image() at once instead. Only
     // `changed` (image pixels) differs from what was shown before.
-    virtual void Present(const QRect& changed);
+    virtual void Present(const Dirty_Bands& changed);
     // Called by Focus; a window takes the keyboard focus here.
     virtual void Take_Focus() {}
 
@@ -60,6 +61,8 @@ private:
     double dpi_y_;
     double pixel_ratio_;
     QFont font_;
+    std::string font_face_;
+    int widest_ = 0;  // the font's widest character advance, pixels
     int line_height_ = 0;
     int ascent_ = 0;
     QColor foreground_ = Qt::white;
@@ -70,8 +73,8 @@ private:
     // Outside drawn_ the image is all clear_rgb_, so a clear in that colour need
     // only refill drawn_; changed_ is what differs from the presented copy.
     QRgb clear_rgb_ = qRgb(0, 0, 0);
-    QRect drawn_;
-    QRect changed_;
+    Dirty_Bands drawn_;
+    Dirty_Bands changed_;
 };
 
 // Makes canvas the surface found by (dialog, control_id); null unregisters.
@@ -83,7 +86,8 @@ void Unregister(Canvas* canvas);
 // The surface chosen by the last Attach, or null.
 Canvas* Attached();
 
-// 0x00BBGGRR to QColor.
+// 0x00BBGGRR to QColor, and to an opaque 0xFFRRGGBB pixel.
 QColor To_QColor(int32_t colour);
+QRgb To_Rgb(int32_t colour);
 
 }  // namespace Surface

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -64,9 +65,32 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
 
 // Between ticks the image always holds the last finished frame: every tick either
 // draws a whole frame up to Redraw or draws nothing.
-void Surface_Widget::paintEvent(QPaintEvent*) {
+void Surface_Widget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(0, 0, Image());
+    // What the window system asked for (an expose, perhaps merged into a frame's
+    // paint) gets all of its pixels.
+    const QRegion asked = presenting_ ? event->region() - presenting_rect_ : event->region();
+    for (const QRect& rect : asked) painter.drawImage(rect, Image(), Device_Rect(rect));
+    if (!presenting_) return;
+    // A frame: around its bands the area already shows what the image holds there.
+    presenting_->For_Each([&](const QRect& band) {
+        painter.drawImage(Logical_Rect(band), Image(), band);
+    });
+}
+
+QRect Surface_Widget::Logical_Rect(const QRect& device) const {
+    const double ratio = Image().devicePixelRatio();
+    return QRect(QPoint(static_cast<int>(std::floor(device.left() / ratio)),
+                        static_cast<int>(std::floor(device.top() / ratio))),
+                 QPoint(static_cast<int>(std::ceil((device.right() + 1) / ratio)) - 1,
+                        static_cast<int>(std::ceil((device.bottom() + 1) / ratio)) - 1));
+}
+
+QRect Surface_Widget::Device_Rect(const QRect& logical) const {
+    const double ratio = Image().devicePixelRatio();
+    return QRect(QPoint(static_cast<int>(logical.left() * ratio), static_cast<int>(logical.top() * ratio)),
+                 QPoint(static_cast<int>((logical.right() + 1) * ratio) - 1,
+                        static_cast<int>((logical.bottom() + 1) * ratio) - 1));
 }
 
 void Surface_Widget::keyPressEvent(QKeyEvent* event) {
@@ -83,13 +107,16 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 
 // The window's backing store is the presented copy: one copy of the finished
 // image, made now, so the screen never shows a frame in the making.
-void Surface_Widget::Present(const QRect& changed) {
-    if (changed.isEmpty()) return;
-    const double ratio = Image().devicePixelRatio();  // image pixels to the widget's logical ones
-    repaint(QRect(QPoint(static_cast<int>(std::floor(changed.left() / ratio)),
-                         static_cast<int>(std::floor(changed.top() / ratio))),
-                  QPoint(static_cast<int>(std::ceil((changed.right() + 1) / ratio)),
-                         static_cast<int>(std::ceil((changed.bottom() + 1) / ratio)))));
+void Surface_Widget::Present(const Dirty_Bands& changed) {
+    if (changed.Empty()) return;
+    // One rectangle around the changed bands goes to the display server (Qt flushes
+    // a many-rectangle region slowly), but only the bands are copied into it.
+    QRect changed_rect;
+    changed.For_Each([&](const QRect& band) { changed_rect |= band; });
+    presenting_ = &changed;
+    presenting_rect_ = Logical_Rect(changed_rect);
+    repaint(presenting_rect_);
+    presenting_ = nullptr;
 }
 
 void Surface_Widget::Take_Focus() {

@@ -31,7 +31,12 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void Present(const QRect& changed) override;
+    void Present(const Dirty_Bands& changed) override;
+    QRect Logical_Rect(const QRect& device) const;
+    QRect Device_Rect(const QRect& logical) const;
+
+    const Dirty_Bands* presenting_ = nullptr;  // the bands of the frame being presented
+    QRect presenting_rect_;                    // and the rectangle around them, logical
     void Take_Focus() override;
 };
 
