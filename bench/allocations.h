@@ -3,5 +3,6 @@
 
 #include <cstdint>
 
-// Allocations made by this process so far.
+// Allocations made by this process so far, and those of them since freed.
 uint64_t Allocation_Count();
+uint64_t Free_Count();

@@ -44,15 +44,21 @@ template <typename Body>
 void Timed(benchmark::State& state, const char* name, Body body) {
     std::vector<double>& kept = samples[name];
     kept.clear();
+    kept.reserve(1 << 21);  // no growth of the sample list inside the count
     const uint64_t allocations_before = Allocation_Count();
+    const uint64_t frees_before = Free_Count();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         body();
         const auto stop = std::chrono::steady_clock::now();
         kept.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
     }
-    state.counters["allocs_per_iter"] = benchmark::Counter(
-        static_cast<double>(Allocation_Count() - allocations_before), benchmark::Counter::kAvgIterations);
+    const uint64_t allocations = Allocation_Count() - allocations_before;
+    state.counters["allocs_per_iter"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    // Allocations still held after the loop: the steady state frees what it allocates.
+    state.counters["kept_allocs"] =
+        static_cast<double>(allocations) - static_cast<double>(Free_Count() - frees_before);
 }
 
 void Tick(benchmark::State& state, const char* name, int32_t quick_mode) {
