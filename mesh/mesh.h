@@ -42,6 +42,9 @@ extern std::vector<int32_t> Face_Order;          // face index by place in the p
 extern int32_t Vertex_Count;                     // vertices in use: 0 .. Vertex_Count - 1
 extern int32_t Face_Count;                       // faces in use: 0 .. Face_Count - 1
 
+// Drops every table entry and sets both counts to 0 (a fresh store).
+void Empty_Mesh_Store();
+
 // No table grows past this many entries; an object that would pass it is ignored.
 // The largest scene the program builds needs 12,097 face entries; face indices
 // are 16-bit in the shading, so 32,768 is the most a frame could use anyway.

@@ -22,11 +22,7 @@ std::vector<std::string> Lines_Of(const std::string& name) {
 
 class FixtureTest : public testing::Test {
 protected:
-    void SetUp() override {
-        View_Vertex.clear();
-        Face.clear();
-        Vertex_Count = Face_Count = 0;
-    }
+    void SetUp() override { Empty_Mesh_Store(); }
     void Read(const std::string& name) { Read_Mesh_Text(Lines_Of(name), 0, 0, 0, Default_Colour); }
 };
 

@@ -18,14 +18,7 @@ using Lines = std::vector<std::string>;
 class MeshTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        View_Vertex.clear();
-        Model_Vertex.clear();
-        Screen_Point.clear();
-        Face.clear();
-        Face_Depth.clear();
-        Face_Order.clear();
-        Vertex_Count = 0;
-        Face_Count = 0;
+        Empty_Mesh_Store();
         Quick_Mode = 0;
         Mesh_Text_Log = nullptr;
     }

@@ -24,14 +24,7 @@ constexpr float Inf = std::numeric_limits<float>::infinity();
 class Render : public testing::Test {
 protected:
     void SetUp() override {
-        View_Vertex.clear();
-        Model_Vertex.clear();
-        Screen_Point.clear();
-        Face.clear();
-        Face_Depth.clear();
-        Face_Order.clear();
-        Vertex_Count = 0;
-        Face_Count = 0;
+        Empty_Mesh_Store();
         Camera = {950, 520, 8100, 800};
         Light_Dir = {0, 0, -1};
         Key_Echo.clear();

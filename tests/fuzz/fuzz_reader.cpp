@@ -9,19 +9,9 @@
 
 namespace {
 
-void Empty_Store() {
-    View_Vertex.clear();
-    Model_Vertex.clear();
-    Screen_Point.clear();
-    Face.clear();
-    Face_Depth.clear();
-    Face_Order.clear();
-    Vertex_Count = Face_Count = 0;
-}
-
 // A small scene: two floor rows and a box per lit cell of a patterned raster.
 void Build_Scene() {
-    Empty_Store();
+    Empty_Mesh_Store();
     Dot_Matrix raster;
     raster.Create(7, 12);
     for (int row = 1; row <= 7; ++row)
@@ -56,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte chooses the starting store and the offsets.
     const uint8_t choice = data[0];
-    if (choice & 1) Build_Scene(); else Empty_Store();
+    if (choice & 1) Build_Scene(); else Empty_Mesh_Store();
     const int32_t offset = (choice & 2) ? -1000 : 0;
 
     std::vector<std::string> lines(1);
