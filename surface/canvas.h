@@ -25,7 +25,8 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     const QImage& Image() const { return image_; }          // what drawing goes to
-    const QImage& Presented() const { return presented_; }  // what Redraw last showed
+    // What Redraw last showed, for off-screen canvases; a window shows Image() itself.
+    const QImage& Presented() const { return presented_; }
     int Redraw_Count() const { return redraws_; }
 
     // The pending-key slot: the newest key replaces an unread one.
