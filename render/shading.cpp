@@ -8,20 +8,24 @@
 
 namespace {
 
-using Real = long double;  // every intermediate; each stored value is rounded to float
+// Every intermediate is a double: products of two floats are exact in it, and each
+// stored value is rounded to float. Unlike long double, it vectorises.
+using Real = double;
 
 float To_Float(Real value) { return static_cast<float>(value); }
 
-// Corners are only read from entries that every vertex table holds.
-bool Is_Vertex(int32_t index) {
-    const std::size_t size =
-        std::min({View_Vertex.size(), Model_Vertex.size(), Screen_Point.size()});
-    return index >= 0 && static_cast<std::size_t>(index) < size;
-}
+// Corners are only read from entries that every vertex table holds; the tables'
+// common size is taken once per pass.
+struct Vertex_Limit {
+    std::size_t size = std::min({View_Vertex.size(), Model_Vertex.size(), Screen_Point.size()});
 
-bool Has_Corners(const Face_Record& face) {
-    return Is_Vertex(face.A) && Is_Vertex(face.B) && Is_Vertex(face.C);
-}
+    bool Holds(int32_t index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < size;
+    }
+    bool Holds(const Face_Record& face) const {
+        return Holds(face.A) && Holds(face.B) && Holds(face.C);
+    }
+};
 
 Vertex_Record Difference(const Vertex_Record& to, const Vertex_Record& from) {
     return {To_Float(Real(to.X) - from.X), To_Float(Real(to.Y) - from.Y),
@@ -49,23 +53,26 @@ struct Range {
     int32_t lo, hi;
 };
 
-// Right halves waiting while the left half is sorted, as the recursion would
-// hold them; kept between frames so sorting allocates only when scenes grow.
+// A key with its face: one exchange moves both in a single 8-byte word.
+struct Keyed_Face {
+    int32_t key, face;
+};
+
+// The sort's working table and the right halves waiting while the left half is
+// sorted, as the recursion would hold them; kept between frames so ordering
+// allocates only when scenes grow.
+std::vector<Keyed_Face> Keyed;
 std::vector<Range> Pending_Ranges;
 
 // One pass of the exchange sort over lo .. hi; returns where i and j stopped.
-std::pair<int32_t, int32_t> Partition(std::vector<int32_t>& key, std::vector<int32_t>& order,
-                                      int32_t lo, int32_t hi) {
-    const int32_t x = key[lo + (hi - lo) / 2];
+std::pair<int32_t, int32_t> Partition(Keyed_Face* entry, int32_t lo, int32_t hi) {
+    const int32_t x = entry[lo + (hi - lo) / 2].key;
     int32_t i = lo, j = hi;
     while (i <= j) {
-        while (key[i] > x && i < hi) ++i;
-        while (key[j] < x && j > lo) --j;
+        while (entry[i].key > x && i < hi) ++i;
+        while (entry[j].key < x && j > lo) --j;
         if (i <= j) {
-            if (i < j) {
-                std::swap(key[i], key[j]);
-                std::swap(order[i], order[j]);
-            }
+            if (i < j) std::swap(entry[i], entry[j]);
             ++i;
             --j;
         }
@@ -77,7 +84,7 @@ std::pair<int32_t, int32_t> Partition(std::vector<int32_t>& key, std::vector<int
 // exchanges happen in the same sequence without a recursion as deep as the
 // scene: (i, hi) waits until everything under lo .. j is done. Waiting ranges
 // are disjoint and at least two long, so there are at most count / 2 of them.
-void Exchange_Sort(std::vector<int32_t>& key, std::vector<int32_t>& order, int32_t count) {
+void Exchange_Sort(Keyed_Face* entry, int32_t count) {
     if (count < 2) return;
     Pending_Ranges.clear();
     Pending_Ranges.reserve(static_cast<std::size_t>(count) / 2 + 1);
@@ -86,7 +93,7 @@ void Exchange_Sort(std::vector<int32_t>& key, std::vector<int32_t>& order, int32
         Range range = Pending_Ranges.back();
         Pending_Ranges.pop_back();
         for (;;) {
-            const auto [i, j] = Partition(key, order, range.lo, range.hi);
+            const auto [i, j] = Partition(entry, range.lo, range.hi);
             if (i < range.hi) Pending_Ranges.push_back({i, range.hi});
             if (!(range.lo < j)) break;
             range.hi = j;
@@ -100,9 +107,10 @@ void Exchange_Sort(std::vector<int32_t>& key, std::vector<int32_t>& order, int32
 // lit, and Order_Faces hides it.
 void Compute_Normals() {
     const int32_t count = Faces_In_Use();
+    const Vertex_Limit corners;
     for (int32_t f = 0; f < count; ++f) {
         Face_Record& face = Face[f];
-        if (!Has_Corners(face)) {
+        if (!corners.Holds(face)) {
             face.Nx = face.Ny = face.Nz = face.Norm_Len = 0;
             continue;
         }
@@ -132,12 +140,17 @@ float Face_Shade(int32_t face) {
 void Order_Faces(std::vector<int32_t>& depth, std::vector<int32_t>& order) {
     const auto count = static_cast<int32_t>(std::min<std::size_t>(
         {static_cast<std::size_t>(Faces_In_Use()), depth.size(), order.size()}));
+    if (Keyed.size() < static_cast<std::size_t>(count)) Keyed.resize(static_cast<std::size_t>(count));
+    const Vertex_Limit corners;
     for (int32_t f = 0; f < count; ++f) {
         Face_Record& face = Face[f];
         // Clockwise, edge-on and NaN triangles face away from the viewer.
-        const bool visible = Has_Corners(face) && Screen_Area(face) > 0;
-        depth[f] = visible ? Depth_Key(face) : Hidden_Key;
-        order[f] = f;
+        const bool visible = corners.Holds(face) && Screen_Area(face) > 0;
+        Keyed[f] = {visible ? Depth_Key(face) : Hidden_Key, f};
     }
-    Exchange_Sort(depth, order, count);
+    Exchange_Sort(Keyed.data(), count);
+    for (int32_t p = 0; p < count; ++p) {
+        depth[p] = Keyed[p].key;
+        order[p] = Keyed[p].face;
+    }
 }

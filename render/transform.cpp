@@ -11,13 +11,18 @@ static_assert(std::numeric_limits<float>::is_iec559);
 
 namespace {
 
-using Real = long double;  // every intermediate; each stored value is rounded to float
+// Intermediates: the once-a-frame matrix at 80 bits, the per-vertex work in
+// double (products of two floats are exact in it, and it vectorises); each
+// stored value is rounded to float.
+using Real = long double;
+using Fast_Real = double;
 
 constexpr Real Degree_Factor = 0.0174532925199433L;
 
 using Matrix = std::array<std::array<float, 3>, 3>;  // (row, column)
 
 float To_Float(Real value) { return static_cast<float>(value); }
+float To_Float(Fast_Real value) { return static_cast<float>(value); }
 
 int32_t Within(int32_t count, std::size_t table_size) {
     const auto size = static_cast<int64_t>(table_size);
@@ -41,7 +46,7 @@ Matrix Rotation_Matrix(float angle_x, float angle_y, float angle_z) {
 
 // One matrix row times (x, y, z), summed left to right.
 float Row_Times(const std::array<float, 3>& row, float x, float y, float z) {
-    return To_Float(Real(x) * row[0] + Real(y) * row[1] + Real(z) * row[2]);
+    return To_Float(Fast_Real(x) * row[0] + Fast_Real(y) * row[1] + Fast_Real(z) * row[2]);
 }
 
 }  // namespace
@@ -82,10 +87,13 @@ void Rotate_Scene(float angle_x, float angle_y, float angle_z) {
 // the area test then hides NaN faces and the surface skips non-finite points.
 void Project_Vertices() {
     const int32_t count = Vertices_In_Use();
+    const Camera_Record camera = Camera;  // read once: stores into Screen_Point could alias it
+    const Vertex_Record* view = View_Vertex.data();
+    Point_Record* screen = Screen_Point.data();
     for (int32_t i = 0; i < count; ++i) {
-        const Vertex_Record v = View_Vertex[i];
-        const Real d = Real(Camera.Z) + v.Z;
-        Screen_Point[i] = {To_Float(Real(Camera.Zoom) * v.X / d + Camera.X),
-                           To_Float(Real(Camera.Zoom) * v.Y / d + Camera.Y)};
+        const Vertex_Record v = view[i];
+        const Fast_Real d = Fast_Real(camera.Z) + v.Z;
+        screen[i] = {To_Float(Fast_Real(camera.Zoom) * v.X / d + camera.X),
+                     To_Float(Fast_Real(camera.Zoom) * v.Y / d + camera.Y)};
     }
 }
