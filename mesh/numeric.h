@@ -21,3 +21,14 @@ inline int32_t Round_To_Int32(long double value) {
     const long double rounded = (value + shifter) - shifter;
     return static_cast<int32_t>(static_cast<double>(rounded));
 }
+
+// The same for a double (and a float, which converts exactly), without 80-bit arithmetic.
+inline int32_t Round_To_Int32(double value) {
+    constexpr double lowest = std::numeric_limits<int32_t>::min();
+    constexpr double highest = std::numeric_limits<int32_t>::max();
+    if (std::isnan(value)) return 0;
+    if (value <= lowest) return std::numeric_limits<int32_t>::min();
+    if (value >= highest) return std::numeric_limits<int32_t>::max();
+    constexpr double shifter = 0x1.8p52;  // below 2^31 in magnitude, the sum keeps no fraction bits
+    return static_cast<int32_t>((value + shifter) - shifter);
+}

@@ -33,17 +33,29 @@ constexpr int32_t Text_Points = 12;
 
 // A colour component times the shade, rounded half-even into 0 .. 255.
 int32_t Shaded(float shade, int32_t component) {
-    return std::clamp(Round_To_Int32(static_cast<long double>(shade) * component), 0, 255);
+    // The product of a float and a byte is exact in a double.
+    return std::clamp(Round_To_Int32(static_cast<double>(shade) * component), 0, 255);
 }
+
+}  // namespace
+
+namespace {
+
+// Each face's shade, taken in one pass over the face table rather than a jump
+// into it per place; kept between frames so it allocates only when scenes grow.
+std::vector<float> Shade_Of_Face;
 
 }  // namespace
 
 // Far to near, so nearer faces cover farther ones; the hidden tail comes last.
 void Paint_Faces() {
     const int32_t places = Faces_In_Use();
+    if (Shade_Of_Face.size() < static_cast<std::size_t>(places))
+        Shade_Of_Face.resize(static_cast<std::size_t>(places));
+    for (int32_t f = 0; f < places; ++f) Shade_Of_Face[f] = Face_Shade(f);
     for (int32_t p = 0; p < places; ++p) {
         const int32_t f = Face_Order[p];
-        const float shade = Face_Shade(f);
+        const float shade = f >= 0 && f < places ? Shade_Of_Face[f] : Face_Shade(f);
         if (!(shade > 0)) continue;  // unlit, edge-on, or no normal (NaN)
         const Face_Record& face = Face[f];
         Draw_Face(f, Shaded(shade, face.Red) + 256 * Shaded(shade, face.Green) +

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "surface/clip.h"
 #include "surface/text.h"
@@ -17,7 +20,14 @@ namespace Surface {
 namespace {
 
 // Pixel coordinates rounded ties-to-even; callers pass values already limited to the clip range.
-int To_Pixel(double value) { return static_cast<int>(std::nearbyint(value)); }
+// The SSE2 conversion rounds in the default mode without nearbyint's library call.
+int To_Pixel(double value) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(value));
+#else
+    return static_cast<int>(std::nearbyint(value));
+#endif
+}
 
 }  // namespace
 
@@ -67,10 +77,7 @@ QColor To_QColor(int32_t colour) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-void Canvas::Touch(const QRect& rect) {
-    drawn_.Add(rect);
-    changed_.Add(rect);
-}
+void Canvas::Touch(const QRect& rect) { drawn_.Add(rect); }
 
 void Clear(int32_t colour) {
     Canvas* canvas = Attached();
@@ -233,6 +240,7 @@ void Redraw() {
     Canvas* canvas = Attached();
     if (!canvas) return;
     canvas->End_Painting();
+    canvas->changed_.Add(canvas->drawn_);  // what was drawn since the clear differs too
     canvas->Present(canvas->changed_);
     canvas->changed_.Clear();
     ++canvas->redraws_;

@@ -72,7 +72,8 @@ private:
     std::string pending_key_;
     int redraws_ = 0;
     // Outside drawn_ the image is all clear_rgb_, so a clear in that colour need
-    // only refill drawn_; changed_ is what differs from the presented copy.
+    // only refill drawn_; changed_ and drawn_ together are what differs from the
+    // presented copy.
     QRgb clear_rgb_ = qRgb(0, 0, 0);
     Dirty_Bands drawn_;
     Dirty_Bands changed_;

@@ -744,5 +744,9 @@ TEST(RoundToInt32, NearestTiesToEvenAndDefinedAtTheEdges) {
         {lowest, -inf},     {highest, 3e9L},     {lowest, -3e9L},    {highest, 2147483647.4L},
         {2147483646, 2147483646.5L},             {lowest, -2147483648.6L},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.expected, Round_To_Int32(c.value)) << static_cast<double>(c.value);
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, Round_To_Int32(c.value)) << static_cast<double>(c.value);
+        // Every case is near a double of the same rounding: the double path agrees.
+        EXPECT_EQ(c.expected, Round_To_Int32(static_cast<double>(c.value))) << static_cast<double>(c.value);
+    }
 }
