@@ -122,9 +122,11 @@ void Stage_Paint(benchmark::State& state) {
 void Stage_Overlay(benchmark::State& state) {
     Start(0);
     Surface::Attach(Bench_Dialog, Bench_Control, true);
+    // Presented, as every frame is: a frame's lines are known again in the next.
     Timed(state, "stage/overlay_text", [] {
         Surface::SetFont("courier new", 12);
         Draw_Overlay(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+        Surface::Redraw();
     });
 }
 

@@ -79,6 +79,24 @@ QColor To_QColor(int32_t colour) {
 
 void Canvas::Touch(const QRect& rect) { drawn_.Add(rect); }
 
+const QStaticText* Canvas::Repeated_Layout(std::string_view text) {
+    constexpr size_t kept_turns = 64;  // a frame's lines; more are drawn without a layout
+    if (background_ != Transparent || print_turn_ >= kept_turns) return nullptr;
+    if (print_turn_ >= printed_.size()) printed_.resize(print_turn_ + 1);
+    Printed& turn = printed_[print_turn_++];
+    if (turn.text != text) {
+        turn.text.assign(text);
+        turn.laid_out = false;
+        return nullptr;
+    }
+    if (!turn.laid_out) {
+        turn.layout = QStaticText(From_Windows_1252(text));
+        turn.layout.setTextFormat(Qt::PlainText);
+        turn.laid_out = true;
+    }
+    return &turn.layout;
+}
+
 void Clear(int32_t colour) {
     Canvas* canvas = Attached();
     if (!canvas) return;
@@ -118,6 +136,8 @@ void SetFont(std::string_view face, int32_t points) {
     font.setStrikeOut(false);
     canvas->font_ = font;
     canvas->font_face_ = face;
+    canvas->printed_.clear();  // layouts belong to the font they were made with
+    canvas->print_turn_ = 0;
     const QFontMetrics metrics(font);
     canvas->ascent_ = metrics.ascent();
     canvas->widest_ = std::max(metrics.maxWidth(), metrics.averageCharWidth());
@@ -144,19 +164,21 @@ void Print(std::string_view text) {
     if (!canvas) return;
     QPainter& painter = canvas->Painter();
     if (!text.empty()) {
-        const QString string = From_Windows_1252(text);
+        painter.setPen(canvas->foreground_);
         if (canvas->background_ == Transparent) {
             painter.setBackgroundMode(Qt::TransparentMode);
         } else {
             painter.setBackgroundMode(Qt::OpaqueMode);
             painter.setBackground(To_QColor(canvas->background_));
         }
-        painter.setPen(canvas->foreground_);
-        const QPoint origin(canvas->x_, canvas->y_ + canvas->ascent_);
-        painter.drawText(origin, string);
-        // Every glyph fits in the font's widest advance and the line's height.
+        if (const QStaticText* layout = canvas->Repeated_Layout(text))
+            painter.drawStaticText(QPoint(canvas->x_, canvas->y_), *layout);  // by its top-left
+        else
+            painter.drawText(QPoint(canvas->x_, canvas->y_ + canvas->ascent_), From_Windows_1252(text));
+        // Every glyph fits in the font's widest advance and the line's height; a
+        // byte is one character.
         const QRect logical(canvas->x_ - canvas->widest_, canvas->y_,
-                            (static_cast<int>(string.size()) + 2) * canvas->widest_,
+                            (static_cast<int>(text.size()) + 2) * canvas->widest_,
                             canvas->line_height_ + canvas->line_height_ / 2);
         const double ratio = canvas->pixel_ratio_;
         const int margin = 2;  // antialiased edges may reach a pixel past the glyph box
@@ -243,6 +265,7 @@ void Redraw() {
     canvas->changed_.Add(canvas->drawn_);  // what was drawn since the clear differs too
     canvas->Present(canvas->changed_);
     canvas->changed_.Clear();
+    canvas->print_turn_ = 0;
     ++canvas->redraws_;
 }
 

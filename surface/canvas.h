@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <string>
+#include <vector>
 
 #include "surface/dirty.h"
 #include "surface/surface.h"
@@ -54,6 +56,9 @@ private:
     void End_Painting();
     // Notes that the image changed inside rect (image pixels).
     void Touch(const QRect& rect);
+    // The layout of text when it is printed with a transparent background at the
+    // same turn as in the frame before; null the first time.
+    const QStaticText* Repeated_Layout(std::string_view text);
 
 
     QImage image_;
@@ -71,6 +76,16 @@ private:
     int x_ = 0, y_ = 0;
     std::string pending_key_;
     int redraws_ = 0;
+    // The k-th text printed in the frame before: a text printed again at the
+    // same turn is laid out once and drawn from its layout from then on (the
+    // same pixels, at a fraction of the cost).
+    struct Printed {
+        std::string text;
+        QStaticText layout;
+        bool laid_out = false;
+    };
+    std::vector<Printed> printed_;
+    size_t print_turn_ = 0;
     // Outside drawn_ the image is all clear_rgb_, so a clear in that colour need
     // only refill drawn_; changed_ and drawn_ together are what differs from the
     // presented copy.

@@ -423,18 +423,36 @@ void Reference_Sort(std::vector<int32_t>& key, std::vector<int32_t>& order, int3
 
 TEST_F(Render, SortMatchesTheRecursionOnManyEqualKeys) {
     std::mt19937 random(12096);
-    for (const int32_t spread : {1, 3, 40, 100000}) {
+    const auto matches_reference = [&](const std::vector<int32_t>& input, const std::string& what) {
         SetUp();
-        std::vector<int32_t> keys(3000);
-        for (int32_t& key : keys) key = static_cast<int32_t>(random() % spread);
-        for (int32_t k = 0; k < 300; ++k) keys[random() % keys.size()] = Hidden_Key;
+        std::vector<int32_t> keys = input;
         Keyed_Faces(keys);
         std::vector<int32_t> order(keys.size());
         for (std::size_t f = 0; f < order.size(); ++f) order[f] = static_cast<int32_t>(f);
-        Reference_Sort(keys, order, 0, static_cast<int32_t>(keys.size()) - 1);
+        if (keys.size() >= 2) Reference_Sort(keys, order, 0, static_cast<int32_t>(keys.size()) - 1);
         Order_Faces(Face_Depth, Face_Order);
-        EXPECT_EQ(keys, Face_Depth) << spread;
-        EXPECT_EQ(order, Face_Order) << spread;
+        EXPECT_EQ(keys, Face_Depth) << what;
+        EXPECT_EQ(order, Face_Order) << what;
+    };
+    for (const int32_t spread : {1, 3, 40, 100000}) {
+        std::vector<int32_t> keys(3000);
+        for (int32_t& key : keys) key = static_cast<int32_t>(random() % spread);
+        for (int32_t k = 0; k < 300; ++k) keys[random() % keys.size()] = Hidden_Key;
+        matches_reference(keys, "3000 keys, spread " + std::to_string(spread));
+    }
+    // Every length around the 64-place scans, few and many distinct keys, runs
+    // already in order or reversed: the exchanges must be exactly the recursion's.
+    for (int32_t size = 2; size <= 200; ++size) {
+        for (const int32_t spread : {2, 5, 1000}) {
+            std::vector<int32_t> keys(static_cast<std::size_t>(size));
+            for (int32_t& key : keys) key = static_cast<int32_t>(random() % spread);
+            matches_reference(keys, "random " + testing::PrintToString(keys));
+            std::sort(keys.begin(), keys.end());
+            matches_reference(keys, "ascending " + testing::PrintToString(keys));
+            std::reverse(keys.begin(), keys.end());
+            matches_reference(keys, "descending " + testing::PrintToString(keys));
+            if (HasFailure()) return;
+        }
     }
 }
 

@@ -359,4 +359,37 @@ TEST(SurfaceFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
         EXPECT_EQ(qRgb(0, 0, 255), lasting.Presented().pixel(at));
 }
 
+// The lines of a help text over a face, moving and recoloured with k; some
+// lines repeat from frame to frame at the same turn, some change.
+void Draw_Text_Frame(int k) {
+    Surface::Clear(0);
+    const Surface::Point face[] = {{0, 0}, {150, 20}, {20, 110}};
+    Surface::Polygon(face, Blue, Blue);
+    Surface::SetFont("courier new", k < 6 ? 12 : 10);  // a new font lays everything out anew
+    Surface::SetPos(static_cast<float>(k % 3), 0);
+    Surface::SetColor(k % 2 ? Green : White, Surface::Transparent);
+    Surface::Print("status " + std::to_string(k / 2));       // changes every other frame
+    for (const char* line : {" freccia su e gi\xF9", "", " +  : Camera.Zoom + ", " Q,q: Quick"})
+        Surface::Print(line);
+    Surface::SetColor(Red, k % 4 == 0 ? Blue : Surface::Transparent);
+    Surface::Print(" spazio pausa");                          // opaque now and then
+    Surface::Redraw();
+}
+
+// Text printed again in a later frame is drawn from its kept layout: the pixels
+// must be those of its first drawing.
+TEST(SurfaceFrames, RepeatedTextDrawsTheSamePixelsAsTheFirstTime) {
+    Surface::Canvas lasting(200, 120);
+    for (int k = 0; k < 10; ++k) {
+        Surface::Register(Test_Dialog, Test_Control, &lasting);
+        Surface::Attach(Test_Dialog, Test_Control, true);
+        Draw_Text_Frame(k);
+        Surface::Canvas fresh(200, 120);
+        Surface::Register(Test_Dialog, Test_Control, &fresh);
+        Surface::Attach(Test_Dialog, Test_Control, true);
+        Draw_Text_Frame(k);
+        ASSERT_EQ(fresh.Presented(), lasting.Presented()) << "frame " << k;
+    }
+}
+
 }  // namespace
