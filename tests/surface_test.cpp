@@ -335,22 +335,28 @@ void Draw_Moving_Frame(int k) {
     Surface::Redraw();
 }
 
-// Clearing and presenting touch only what changed; the pictures must be exactly
-// those of a surface that starts every frame from nothing.
-TEST(SurfaceFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
-    Surface::Canvas lasting(200, 120);
-    for (int k = 0; k < 40; ++k) {
+// Draws frames 0 .. count - 1 on one lasting canvas and each also on a fresh
+// canvas: the pictures must be exactly the same.
+void Expect_Frames_As_Drawn_Afresh(Surface::Canvas& lasting, int count, void (*draw)(int)) {
+    for (int k = 0; k < count; ++k) {
         Surface::Register(Test_Dialog, Test_Control, &lasting);
         Surface::Attach(Test_Dialog, Test_Control, true);
-        Draw_Moving_Frame(k);
-        Surface::Canvas fresh(200, 120);
+        draw(k);
+        Surface::Canvas fresh(lasting.Image().width(), lasting.Image().height());
         Surface::Register(Test_Dialog, Test_Control, &fresh);
         Surface::Attach(Test_Dialog, Test_Control, true);
-        Draw_Moving_Frame(k);
+        draw(k);
         ASSERT_EQ(fresh.Image(), lasting.Image()) << "frame " << k;
         ASSERT_EQ(fresh.Presented(), lasting.Presented()) << "frame " << k;
         ASSERT_EQ(lasting.Image(), lasting.Presented()) << "frame " << k;
     }
+}
+
+// Clearing and presenting touch only what changed; the pictures must be exactly
+// those of a surface that starts every frame from nothing.
+TEST(SurfaceFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
+    Surface::Canvas lasting(200, 120);
+    Expect_Frames_As_Drawn_Afresh(lasting, 40, Draw_Moving_Frame);
     Surface::Register(Test_Dialog, Test_Control, &lasting);
     Surface::Attach(Test_Dialog, Test_Control, true);
     Surface::Clear(Blue);  // another colour fills everything
@@ -380,16 +386,7 @@ void Draw_Text_Frame(int k) {
 // must be those of its first drawing.
 TEST(SurfaceFrames, RepeatedTextDrawsTheSamePixelsAsTheFirstTime) {
     Surface::Canvas lasting(200, 120);
-    for (int k = 0; k < 10; ++k) {
-        Surface::Register(Test_Dialog, Test_Control, &lasting);
-        Surface::Attach(Test_Dialog, Test_Control, true);
-        Draw_Text_Frame(k);
-        Surface::Canvas fresh(200, 120);
-        Surface::Register(Test_Dialog, Test_Control, &fresh);
-        Surface::Attach(Test_Dialog, Test_Control, true);
-        Draw_Text_Frame(k);
-        ASSERT_EQ(fresh.Presented(), lasting.Presented()) << "frame " << k;
-    }
+    Expect_Frames_As_Drawn_Afresh(lasting, 10, Draw_Text_Frame);
 }
 
 }  // namespace
