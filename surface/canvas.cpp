@@ -206,9 +206,18 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
         points = device;
     }
 
+    const int width = canvas->image_.width(), height = canvas->image_.height();
+    // Nothing of a polygon wholly beyond one edge shows: every pixel of its fill
+    // and outline lies within a pixel of its rounded corners.
+    const auto [left_most, right_most] = std::minmax_element(
+        points.begin(), points.end(), [](const Point& a, const Point& b) { return a.X < b.X; });
+    const auto [top_most, bottom_most] = std::minmax_element(
+        points.begin(), points.end(), [](const Point& a, const Point& b) { return a.Y < b.Y; });
+    if (right_most->X < -2 || bottom_most->Y < -2 || left_most->X > width + 2 || top_most->Y > height + 2)
+        return;
+
     thread_local std::vector<Clip_Point> clipped;
-    const Clip_Rect bounds = Guard_Rect(canvas->image_.width(), canvas->image_.height());
-    Clip_Polygon(points, bounds, clipped);
+    Clip_Polygon(points, Guard_Rect(width, height), clipped);
     if (clipped.size() < 2) return;
 
     // The polygon's pixels, with room to spare for the outline.
