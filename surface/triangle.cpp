@@ -15,15 +15,6 @@ namespace {
 constexpr int Coordinate_Limit = 1'000'000;  // pixels; keeps every 64-bit product below 2^55
 constexpr int64_t One = 1 << 16;             // 1.0 in 16.16 fixed point
 
-// The image's words, so pixels are written without a QImage call each.
-struct Raster {
-    uint32_t* bits;
-    qsizetype stride;  // words per row
-    int width, height;
-
-    uint32_t* Row(int y) const { return bits + y * stride; }
-};
-
 int64_t Floor_Div(int64_t a, int64_t b) {  // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
@@ -66,7 +57,7 @@ void Fill_Span(uint32_t* p, int64_t n, const uint32_t (&block)[8]) {
 }
 
 // Fills rows [row, end) between edges a and b, whichever is left; steps both.
-void Fill_Rows(const Raster& raster, Edge& a, Edge& b, int row, int end, uint32_t colour) {
+void Fill_Rows(const Pixel_Rows& raster, Edge a, Edge b, int row, int end, uint32_t colour) {
     const uint32_t block[8] = {colour, colour, colour, colour, colour, colour, colour, colour};
     for (; row < end; ++row) {
         const int64_t first = std::max<int64_t>(std::min(a.x, b.x) >> 16, 0);
@@ -77,21 +68,19 @@ void Fill_Rows(const Raster& raster, Edge& a, Edge& b, int row, int end, uint32_
     }
 }
 
+void Add_Section(Triangle_Plan& plan, int begin, int end, Edge a, Edge b) {
+    plan.sections[plan.section_count++] = {begin, end, a.x, a.step, b.x, b.step};
+}
+
 // Corners sorted by y: the long edge top-bottom faces top-middle, then middle-bottom.
-void Fill_Triangle(const Raster& raster, QPoint top, QPoint middle, QPoint bottom,
-                   uint32_t colour) {
+// An edge's crossing is linear in the row, so each section starts where it is cut.
+void Plan_Fill(const Pixel_Rows& raster, QPoint top, QPoint middle, QPoint bottom,
+               Triangle_Plan& plan) {
     const int begin = std::max(top.y(), 0), end = std::min(bottom.y(), raster.height);
     if (begin >= end) return;
-    Edge long_edge = Make_Edge(top, bottom, begin);
     const int split = std::clamp(middle.y(), begin, end);
-    if (begin < split) {
-        Edge upper = Make_Edge(top, middle, begin);
-        Fill_Rows(raster, long_edge, upper, begin, split, colour);
-    }
-    if (split < end) {
-        Edge lower = Make_Edge(middle, bottom, split);
-        Fill_Rows(raster, long_edge, lower, split, end, colour);
-    }
+    if (begin < split) Add_Section(plan, begin, split, Make_Edge(top, bottom, begin), Make_Edge(top, middle, begin));
+    if (split < end) Add_Section(plan, split, end, Make_Edge(top, bottom, split), Make_Edge(middle, bottom, split));
 }
 
 // ---- Outline: QPainter's cosmetic line, side by side, with its rules for the joins.
@@ -107,8 +96,8 @@ enum : int { Down = 1, Up = 2, Rightward = 4, Leftward = 8 };
 
 // What one side hands to the next so the corner pixels come out as QPainter's.
 struct Outline {
-    Raster raster;
-    uint32_t colour;
+    Pixel_Rows raster;
+    Triangle_Plan& plan;
     double x_min, x_max, y_min, y_max;  // pixels; sides are cut to this box first
     Pixel last = No_Pixel;              // the previous side's last pixel, if any
     int last_direction = 0;
@@ -168,19 +157,15 @@ void Keep_Inside(int64_t start, int64_t step, int limit, int64_t& begin, int64_t
     }
 }
 
-// Plots `count` pixels: major m, m + 1, ...; minor n >> 16 stepping by inc; only those inside.
-void Plot_Run(const Raster& raster, bool vertical, int m, int64_t n, int64_t inc, int count,
-              uint32_t colour) {
-    const int major_limit = vertical ? raster.height : raster.width;
+// Plans `count` pixels: major m, m + 1, ...; minor n >> 16 stepping by inc; only those inside.
+void Add_Run(Outline& o, bool vertical, int m, int64_t n, int64_t inc, int count) {
+    const int major_limit = vertical ? o.raster.height : o.raster.width;
     int64_t begin = std::max(0, -m), end = std::min<int64_t>(count, int64_t{major_limit} - m);
-    Keep_Inside(n, inc, vertical ? raster.width : raster.height, begin, end);
-    for (int64_t k = begin; k < end; ++k) {
-        const int major = static_cast<int>(m + k), minor = static_cast<int>((n + k * inc) >> 16);
-        if (vertical)
-            raster.Row(major)[minor] = colour;
-        else
-            raster.Row(minor)[major] = colour;
-    }
+    Keep_Inside(n, inc, vertical ? o.raster.width : o.raster.height, begin, end);
+    if (begin >= end) return;
+    // Runs along rows are walked from their top row down, band after band.
+    const int64_t next = !vertical && inc < 0 ? end - 1 : begin;
+    o.plan.runs[o.plan.run_count++] = {m, vertical, n, inc, begin, end, next};
 }
 
 Pixel Make_Pixel(bool vertical, int64_t major, int64_t minor) {
@@ -237,18 +222,33 @@ void Trace_Side(Outline& o, QPoint from, QPoint to, bool draw) {
     }
     o.last_direction = direction;
     o.last_axis_aligned = axis_aligned;
-    if (draw) Plot_Run(o.raster, vertical, m, n, inc, std::max(1, m_end - m), o.colour);
+    if (draw) Add_Run(o, vertical, m, n, inc, std::max(1, m_end - m));
     o.last = last;
 }
 
-void Draw_Outline(const Raster& raster, const QPoint (&c)[3], uint32_t colour) {
+void Plan_Outline(const Pixel_Rows& raster, const QPoint (&c)[3], Triangle_Plan& plan) {
     const double width = raster.width, height = raster.height;
-    Outline o{raster, colour, -1.0, width + 1.0, -1.0, height + 1.0};
+    Outline o{raster, plan, -1.0, width + 1.0, -1.0, height + 1.0};
     // QPainter notes where the closing side ends (from the last distinct corner) first.
     Trace_Side(o, c[2] == c[0] ? c[1] : c[2], c[0], false);
     Trace_Side(o, c[0], c[1], true);
     Trace_Side(o, c[1], c[2], true);
     Trace_Side(o, c[2], c[0], true);
+}
+
+// The rows [first, last + 1) a run's pixels lie in.
+void Run_Rows(const Triangle_Plan::Run& run, int& top, int& bottom) {
+    int first, last;
+    if (run.vertical) {
+        first = static_cast<int>(run.m + run.begin);
+        last = static_cast<int>(run.m + run.end - 1);
+    } else {
+        first = static_cast<int>((run.n + run.begin * run.inc) >> 16);
+        last = static_cast<int>((run.n + (run.end - 1) * run.inc) >> 16);
+        if (first > last) std::swap(first, last);
+    }
+    top = std::min(top, first);
+    bottom = std::max(bottom, last + 1);
 }
 
 bool Within_Limit(QPoint p) {  // compared, not std::abs'd: INT_MIN has no absolute value
@@ -257,33 +257,85 @@ bool Within_Limit(QPoint p) {  // compared, not std::abs'd: INT_MIN has no absol
 
 }  // namespace
 
-void Draw_Triangle(QImage& image, const QPoint (&corners)[3], QRgb outline, QRgb fill) {
-    const int width = image.width(), height = image.height();  // each a call into Qt: once
-    if (width == 0 || image.format() != QImage::Format_RGB32) return;
-    if (!std::all_of(std::begin(corners), std::end(corners), Within_Limit)) return;
+bool Plan_Triangle(const Pixel_Rows& raster, const QPoint (&corners)[3], QRgb outline, QRgb fill,
+                   Triangle_Plan& plan) {
+    plan.section_count = plan.run_count = 0;
+    const int width = raster.width, height = raster.height;
+    if (width <= 0 || height <= 0) return false;
+    if (!std::all_of(std::begin(corners), std::end(corners), Within_Limit)) return false;
     QPoint a = corners[0], b = corners[1], c = corners[2];
     const auto [min_x, max_x] = std::minmax({a.x(), b.x(), c.x()});
     const auto [min_y, max_y] = std::minmax({a.y(), b.y(), c.y()});
     // A pixel of either rule lies within one pixel of the corners' box.
-    if (max_x < -1 || max_y < -1 || min_x > width || min_y > height) return;
+    if (max_x < -1 || max_y < -1 || min_x > width || min_y > height) return false;
 
-    const Raster raster{reinterpret_cast<uint32_t*>(image.bits()), image.bytesPerLine() / 4,
-                        width, height};
-    const uint32_t outline_word = 0xFF000000u | outline, fill_word = 0xFF000000u | fill;
+    plan.outline = 0xFF000000u | outline;
+    plan.fill = 0xFF000000u | fill;
     if (a == b && b == c) {  // a point: its one pixel, where QPainter would draw nothing
         if (a.x() >= 0 && a.y() >= 0 && a.x() < width && a.y() < height)
-            raster.Row(a.y())[a.x()] = outline_word;
-        return;
+            plan.runs[plan.run_count++] = {a.y(), true, int64_t{a.x()} * One, 0, 0, 1, 0};
+    } else {
+        const int64_t twice_area = int64_t{b.x() - a.x()} * (c.y() - a.y()) -
+                                   int64_t{b.y() - a.y()} * (c.x() - a.x());
+        if (twice_area != 0) {  // collinear corners enclose nothing to fill
+            if (b.y() < a.y()) std::swap(a, b);
+            if (c.y() < b.y()) std::swap(b, c);
+            if (b.y() < a.y()) std::swap(a, b);
+            Plan_Fill(raster, a, b, c, plan);
+        }
+        Plan_Outline(raster, corners, plan);
     }
-    const int64_t twice_area = int64_t{b.x() - a.x()} * (c.y() - a.y()) -
-                               int64_t{b.y() - a.y()} * (c.x() - a.x());
-    if (twice_area != 0) {  // collinear corners enclose nothing to fill
-        if (b.y() < a.y()) std::swap(a, b);
-        if (c.y() < b.y()) std::swap(b, c);
-        if (b.y() < a.y()) std::swap(a, b);
-        Fill_Triangle(raster, a, b, c, fill_word);
+    if (plan.section_count == 0 && plan.run_count == 0) return false;
+    plan.top = INT_MAX;
+    plan.bottom = INT_MIN;
+    for (int i = 0; i < plan.section_count; ++i) {
+        plan.top = std::min(plan.top, plan.sections[i].begin);
+        plan.bottom = std::max(plan.bottom, plan.sections[i].end);
     }
-    Draw_Outline(raster, corners, outline_word);
+    for (int i = 0; i < plan.run_count; ++i) Run_Rows(plan.runs[i], plan.top, plan.bottom);
+    return true;
+}
+
+void Draw_Plan_Rows(const Pixel_Rows& raster, Triangle_Plan& plan, int row_begin, int row_end) {
+    for (int i = 0; i < plan.section_count; ++i) {
+        const Triangle_Plan::Section& section = plan.sections[i];
+        const int begin = std::max(section.begin, row_begin), end = std::min(section.end, row_end);
+        if (begin >= end) continue;
+        const int64_t rows_in = begin - section.begin;
+        Fill_Rows(raster, {section.a_x + rows_in * section.a_step, section.a_step},
+                  {section.b_x + rows_in * section.b_step, section.b_step}, begin, end, plan.fill);
+    }
+    const uint32_t colour = plan.outline;
+    for (int i = 0; i < plan.run_count; ++i) {
+        Triangle_Plan::Run& run = plan.runs[i];
+        if (run.vertical) {
+            const int64_t begin = std::max<int64_t>(run.begin, row_begin - run.m);
+            const int64_t end = std::min<int64_t>(run.end, row_end - run.m);
+            for (int64_t k = begin; k < end; ++k)
+                raster.Row(static_cast<int>(run.m + k))[(run.n + k * run.inc) >> 16] = colour;
+        } else if (run.inc >= 0) {  // rows grow with k
+            for (; run.next < run.end; ++run.next) {
+                const int row = static_cast<int>((run.n + run.next * run.inc) >> 16);
+                if (row >= row_end) break;
+                raster.Row(row)[run.m + run.next] = colour;
+            }
+        } else {  // rows grow as k falls
+            for (; run.next >= run.begin; --run.next) {
+                const int row = static_cast<int>((run.n + run.next * run.inc) >> 16);
+                if (row >= row_end) break;
+                raster.Row(row)[run.m + run.next] = colour;
+            }
+        }
+    }
+}
+
+void Draw_Triangle(QImage& image, const QPoint (&corners)[3], QRgb outline, QRgb fill) {
+    if (image.isNull() || image.format() != QImage::Format_RGB32) return;
+    const Pixel_Rows raster{reinterpret_cast<uint32_t*>(image.bits()), image.bytesPerLine() / 4,
+                            image.width(), image.height()};
+    Triangle_Plan plan;
+    if (Plan_Triangle(raster, corners, outline, fill, plan))
+        Draw_Plan_Rows(raster, plan, plan.top, plan.bottom);
 }
 
 }  // namespace Surface

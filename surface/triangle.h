@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRgb>
+#include <cstdint>
 
 namespace Surface {
 
@@ -25,5 +26,46 @@ namespace Surface {
 // joins. Collinear corners draw the outline alone; three equal corners draw that one
 // pixel, where QPainter draws nothing.
 void Draw_Triangle(QImage& image, const QPoint (&corners)[3], QRgb outline, QRgb fill);
+
+// An RGB32 image's words, so pixels are written without a QImage call each.
+struct Pixel_Rows {
+    uint32_t* bits = nullptr;
+    qsizetype stride = 0;  // words per row
+    int width = 0, height = 0;
+
+    uint32_t* Row(int y) const { return bits + y * stride; }
+};
+
+// The same triangle worked out once and then written a band of rows at a time,
+// so that a frame can be drawn band by band while each band is in the cache.
+struct Triangle_Plan {
+    // Fill rows [begin, end) between two edges given at row begin, in QPainter's 16.16 steps.
+    struct Section {
+        int begin = 0, end = 0;
+        int64_t a_x = 0, a_step = 0, b_x = 0, b_step = 0;
+    };
+    // Outline pixels k in [begin, end): major m + k, minor (n + k * inc) >> 16;
+    // `next` is where a run along rows has got to.
+    struct Run {
+        int m = 0;
+        bool vertical = false;
+        int64_t n = 0, inc = 0, begin = 0, end = 0, next = 0;
+    };
+    uint32_t fill = 0, outline = 0;  // opaque words
+    Section sections[2];
+    Run runs[3];
+    int section_count = 0, run_count = 0;
+    int top = 0, bottom = 0;  // its pixels lie in rows [top, bottom) of the image
+};
+
+// Plans the pixels Draw_Triangle would write into an image of `rows`' size;
+// false when none of them is inside it.
+bool Plan_Triangle(const Pixel_Rows& rows, const QPoint (&corners)[3], QRgb outline, QRgb fill,
+                   Triangle_Plan& plan);
+
+// Writes the planned pixels in rows [row_begin, row_end). A plan is drawn by
+// bands in order from the top, with no row between its top and bottom skipped;
+// its pixels then come out exactly as Draw_Triangle's.
+void Draw_Plan_Rows(const Pixel_Rows& rows, Triangle_Plan& plan, int row_begin, int row_end);
 
 }  // namespace Surface

@@ -180,6 +180,38 @@ INSTANTIATE_TEST_SUITE_P(
     Families, TriangleMatchesQPainter, testing::ValuesIn(Families),
     [](const testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
 
+// A frame drawn band by band: many triangles in paint order, each written a band
+// of rows at a time, must leave exactly the pixels of drawing them one by one.
+TEST_P(TriangleMatchesQPainter, BandByBandDrawsTheSamePixelsAsWhole) {
+    const Family& family = GetParam();
+    Random_Corners corners(family);
+    std::vector<Corners> frame;
+    for (int i = 0; i < std::min(family.count, 300); ++i) frame.push_back(corners.Next());
+    QImage whole = Blank(family.width, family.height);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        const QPoint c[3] = {frame[i][0], frame[i][1], frame[i][2]};
+        Surface::Draw_Triangle(whole, c, Outline - static_cast<QRgb>(i), Fill + static_cast<QRgb>(i));
+    }
+    for (const int band : {1, 3, 16, 32}) {
+        QImage banded = Blank(family.width, family.height);
+        const Surface::Pixel_Rows rows{reinterpret_cast<uint32_t*>(banded.bits()),
+                                       banded.bytesPerLine() / 4, banded.width(), banded.height()};
+        std::vector<Surface::Triangle_Plan> plans;
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            const QPoint c[3] = {frame[i][0], frame[i][1], frame[i][2]};
+            Surface::Triangle_Plan plan;
+            if (Surface::Plan_Triangle(rows, c, Outline - static_cast<QRgb>(i), Fill + static_cast<QRgb>(i), plan))
+                plans.push_back(plan);
+        }
+        for (int top = 0; top < family.height; top += band)
+            for (Surface::Triangle_Plan& plan : plans)
+                if (plan.top < top + band && plan.bottom > top)
+                    Surface::Draw_Plan_Rows(rows, plan, top, std::min(top + band, family.height));
+        ASSERT_EQ(Picture(whole), Picture(banded)) << "bands of " << band << " rows";
+        ASSERT_EQ(whole, banded) << "bands of " << band << " rows";
+    }
+}
+
 // ---- Pixel pictures on a tiny image: fill inside, outline on the sides, nothing outside.
 
 struct Picture_Case {
