@@ -57,7 +57,7 @@ void Fill_Span(uint32_t* p, int64_t n, const uint32_t (&block)[8]) {
 }
 
 // Fills rows [row, end) between edges a and b, whichever is left; steps both.
-void Fill_Rows(const Pixel_Rows& raster, Edge a, Edge b, int row, int end, uint32_t colour) {
+void Fill_Rows(const Pixel_Rows raster, Edge a, Edge b, int row, int end, uint32_t colour) {
     const uint32_t block[8] = {colour, colour, colour, colour, colour, colour, colour, colour};
     for (; row < end; ++row) {
         const int64_t first = std::max<int64_t>(std::min(a.x, b.x) >> 16, 0);
@@ -306,26 +306,37 @@ void Draw_Plan_Rows(const Pixel_Rows& raster, Triangle_Plan& plan, int row_begin
                   {section.b_x + rows_in * section.b_step, section.b_step}, begin, end, plan.fill);
     }
     const uint32_t colour = plan.outline;
+    uint32_t* const bits = raster.bits;
+    const qsizetype stride = raster.stride;
     for (int i = 0; i < plan.run_count; ++i) {
         Triangle_Plan::Run& run = plan.runs[i];
-        if (run.vertical) {
+        const int64_t inc = run.inc;
+        if (run.vertical) {  // a pixel a row: step the row pointer and the 16.16 column
             const int64_t begin = std::max<int64_t>(run.begin, row_begin - run.m);
             const int64_t end = std::min<int64_t>(run.end, row_end - run.m);
-            for (int64_t k = begin; k < end; ++k)
-                raster.Row(static_cast<int>(run.m + k))[(run.n + k * run.inc) >> 16] = colour;
-        } else if (run.inc >= 0) {  // rows grow with k
-            for (; run.next < run.end; ++run.next) {
-                const int row = static_cast<int>((run.n + run.next * run.inc) >> 16);
+            if (begin >= end) continue;
+            uint32_t* row = bits + (run.m + begin) * stride;
+            int64_t n = run.n + begin * inc;
+            for (int64_t k = begin; k < end; ++k, row += stride, n += inc) row[n >> 16] = colour;
+            continue;
+        }
+        // Along rows: the pixels from `next` on, until one falls below the band.
+        uint32_t* const column = bits + run.m;
+        int64_t next = run.next;
+        if (inc >= 0) {  // rows grow with k
+            for (int64_t n = run.n + next * inc; next < run.end; ++next, n += inc) {
+                const int64_t row = n >> 16;
                 if (row >= row_end) break;
-                raster.Row(row)[run.m + run.next] = colour;
+                column[row * stride + next] = colour;
             }
         } else {  // rows grow as k falls
-            for (; run.next >= run.begin; --run.next) {
-                const int row = static_cast<int>((run.n + run.next * run.inc) >> 16);
+            for (int64_t n = run.n + next * inc; next >= run.begin; --next, n -= inc) {
+                const int64_t row = n >> 16;
                 if (row >= row_end) break;
-                raster.Row(row)[run.m + run.next] = colour;
+                column[row * stride + next] = colour;
             }
         }
+        run.next = next;
     }
 }
 
