@@ -217,7 +217,8 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
         return;
 
     thread_local std::vector<Clip_Point> clipped;
-    Clip_Polygon(points, Guard_Rect(width, height), clipped);
+    const Clip_Rect guard = Guard_Rect(width, height);
+    Clip_Polygon(points, guard, clipped);
     if (clipped.size() < 2) return;
 
     // The polygon's pixels, with room to spare for the outline.

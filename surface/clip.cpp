@@ -40,12 +40,12 @@ Clip_Rect Guard_Rect(int width, int height) {
 
 void Clip_Polygon(std::span<const Point> points, const Clip_Rect& rect,
                   std::vector<Clip_Point>& out) {
-    out.clear();
+    out.resize(points.size());
     bool all_inside = true;
-    for (const Point& p : points) {
-        out.push_back({p.X, p.Y});
-        all_inside = all_inside && p.X >= rect.Left && p.X <= rect.Right && p.Y >= rect.Top &&
-                     p.Y <= rect.Bottom;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Point& p = points[i];
+        out[i] = {p.X, p.Y};
+        all_inside &= p.X >= rect.Left && p.X <= rect.Right && p.Y >= rect.Top && p.Y <= rect.Bottom;
     }
     if (all_inside) return;
 

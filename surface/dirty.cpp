@@ -20,11 +20,12 @@ void Dirty_Bands::Resize(int width, int height) {
 }
 
 void Dirty_Bands::Add(const QRect& rect) {
-    const QRect inside = rect.intersected(QRect(0, 0, width_, height_));
-    if (inside.isEmpty()) return;
-    for (int band = inside.top() / Band_Rows; band <= inside.bottom() / Band_Rows; ++band) {
-        left_[static_cast<size_t>(band)] = std::min(left_[static_cast<size_t>(band)], inside.left());
-        right_[static_cast<size_t>(band)] = std::max(right_[static_cast<size_t>(band)], inside.right());
+    const int left = std::max(rect.left(), 0), right = std::min(rect.right(), width_ - 1);
+    const int top = std::max(rect.top(), 0), bottom = std::min(rect.bottom(), height_ - 1);
+    if (left > right || top > bottom) return;
+    for (int band = top / Band_Rows; band <= bottom / Band_Rows; ++band) {
+        left_[static_cast<size_t>(band)] = std::min(left_[static_cast<size_t>(band)], left);
+        right_[static_cast<size_t>(band)] = std::max(right_[static_cast<size_t>(band)], right);
     }
     empty_ = false;
 }

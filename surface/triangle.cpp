@@ -99,6 +99,7 @@ struct Outline {
     Pixel_Rows raster;
     Triangle_Plan& plan;
     double x_min, x_max, y_min, y_max;  // pixels; sides are cut to this box first
+    bool inside = false;                // every corner is in the box: no side needs cutting
     Pixel last = No_Pixel;              // the previous side's last pixel, if any
     int last_direction = 0;
     bool last_axis_aligned = false;
@@ -176,9 +177,12 @@ Pixel Make_Pixel(bool vertical, int64_t major, int64_t minor) {
 // would end, as QPainter does for the closing side before drawing the first.
 void Trace_Side(Outline& o, QPoint from, QPoint to, bool draw) {
     if (!draw) o.last = No_Pixel;
-    double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
-    if (Clip_Side(o, x1, y1, x2, y2)) return;
-    const int fx1 = To_26_6(x1), fy1 = To_26_6(y1), fx2 = To_26_6(x2), fy2 = To_26_6(y2);
+    int fx1 = from.x() * 64, fy1 = from.y() * 64, fx2 = to.x() * 64, fy2 = to.y() * 64;  // 26.6
+    if (!o.inside) {
+        double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
+        if (Clip_Side(o, x1, y1, x2, y2)) return;
+        fx1 = To_26_6(x1), fy1 = To_26_6(y1), fx2 = To_26_6(x2), fy2 = To_26_6(y2);
+    }
     const bool vertical = std::abs(fx2 - fx1) < std::abs(fy2 - fy1);
     int m1 = vertical ? fy1 : fx1, n1 = vertical ? fx1 : fy1;  // major and minor, 26.6
     int m2 = vertical ? fy2 : fx2, n2 = vertical ? fx2 : fy2;
@@ -229,6 +233,9 @@ void Trace_Side(Outline& o, QPoint from, QPoint to, bool draw) {
 void Plan_Outline(const Pixel_Rows& raster, const QPoint (&c)[3], Triangle_Plan& plan) {
     const double width = raster.width, height = raster.height;
     Outline o{raster, plan, -1.0, width + 1.0, -1.0, height + 1.0};
+    o.inside = std::all_of(std::begin(c), std::end(c), [&](QPoint p) {
+        return p.x() >= o.x_min && p.x() <= o.x_max && p.y() >= o.y_min && p.y() <= o.y_max;
+    });
     // QPainter notes where the closing side ends (from the last distinct corner) first.
     Trace_Side(o, c[2] == c[0] ? c[1] : c[2], c[0], false);
     Trace_Side(o, c[0], c[1], true);

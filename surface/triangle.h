@@ -41,19 +41,19 @@ struct Pixel_Rows {
 struct Triangle_Plan {
     // Fill rows [begin, end) between two edges given at row begin, in QPainter's 16.16 steps.
     struct Section {
-        int begin = 0, end = 0;
-        int64_t a_x = 0, a_step = 0, b_x = 0, b_step = 0;
+        int begin, end;
+        int64_t a_x, a_step, b_x, b_step;
     };
     // Outline pixels k in [begin, end): major m + k, minor (n + k * inc) >> 16;
     // `next` is where a run along rows has got to.
     struct Run {
-        int m = 0;
-        bool vertical = false;
-        int64_t n = 0, inc = 0, begin = 0, end = 0, next = 0;
+        int m;
+        bool vertical;
+        int64_t n, inc, begin, end, next;
     };
     uint32_t fill = 0, outline = 0;  // opaque words
-    Section sections[2];
-    Run runs[3];
+    Section sections[2];  // the first section_count are set; left unset, so a plan is cheap to make
+    Run runs[3];          // the first run_count
     int section_count = 0, run_count = 0;
     int top = 0, bottom = 0;  // its pixels lie in rows [top, bottom) of the image
 };
