@@ -116,7 +116,13 @@ void Stage_Paint(benchmark::State& state) {
     Project_Vertices();
     Order_Faces(Face_Depth, Face_Order);
     Surface::Attach(Bench_Dialog, Bench_Control, true);
-    Timed(state, "stage/face_painting", Paint_Faces);
+    // The clear and the faces, up to the image holding them (what waits for its
+    // band is drawn when the image is looked at).
+    Timed(state, "stage/face_painting", [] {
+        Surface::Clear(0);
+        Paint_Faces();
+        screen->Image();
+    });
 }
 
 void Stage_Overlay(benchmark::State& state) {

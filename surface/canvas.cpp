@@ -41,6 +41,9 @@ Canvas::Canvas(int width, int height, double dots_per_inch_y, double device_pixe
     presented_ = image_.copy();
     drawn_.Resize(image_.width(), image_.height());
     changed_.Resize(image_.width(), image_.height());
+    to_clear_.Resize(image_.width(), image_.height());
+    band_waiting_.resize(static_cast<size_t>((image_.height() + Dirty_Bands::Band_Rows - 1) /
+                                             Dirty_Bands::Band_Rows));
 }
 
 Canvas::~Canvas() {
@@ -97,21 +100,118 @@ const QStaticText* Canvas::Repeated_Layout(std::string_view text) {
     return &turn.layout;
 }
 
+Pixel_Rows Canvas::Rows() const {
+    return {reinterpret_cast<uint32_t*>(image_.bits()), image_.bytesPerLine() / 4, image_.width(),
+            image_.height()};
+}
+
+namespace {
+
+// The band holding image row y, for y within the image or just outside it.
+int Band_Of(int y, int bands) { return std::clamp(y / Dirty_Bands::Band_Rows, 0, bands - 1); }
+
+}  // namespace
+
+void Canvas::Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb fill) {
+    // Every pixel of either rule lies within a pixel of the corners' rows.
+    const auto [min_y, max_y] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y()});
+    const int bands = Band_Count(), done_rows = bands_done_ * Dirty_Bands::Band_Rows;
+    if (max_y + 1 < 0 || min_y - 1 >= image_.height()) return;
+    const int first = Band_Of(min_y - 1, bands), last = Band_Of(max_y + 1, bands);
+    Waiting_Triangle triangle{{corners[0], corners[1], corners[2]}, outline, fill, Unplanned};
+    if (first < bands_done_) {  // over bands drawn already, in order: its part there now
+        const Pixel_Rows rows = Rows();
+        Triangle_Plan plan;
+        if (!Plan_Triangle(rows, corners, outline, fill, plan)) return;
+        if (Draw_Plan_Band(rows, triangle, plan, plan.top, done_rows)) return;
+        Keep_Plan(triangle, plan);
+    }
+    if (last < bands_done_) return;
+    const int index = static_cast<int>(waiting_.size());
+    waiting_.push_back(triangle);
+    for (int band = std::max(first, bands_done_); band <= last; ++band)
+        band_waiting_[static_cast<size_t>(band)].push_back(index);
+    constexpr size_t most_waiting = 1 << 16;  // many frames' worth: draw rather than hoard
+    if (waiting_.size() >= most_waiting) Bring_Up_To_Date(bands);
+}
+
+bool Canvas::Draw_Plan_Band(const Pixel_Rows& rows, Waiting_Triangle& triangle, Triangle_Plan& plan, int top,
+                            int bottom) const {
+    Draw_Plan_Rows(rows, plan, top, bottom);
+    if (plan.bottom > bottom) return false;
+    triangle.plan = Finished;
+    return true;
+}
+
+void Canvas::Keep_Plan(Waiting_Triangle& triangle, const Triangle_Plan& plan) const {
+    if (free_plans_.empty()) {
+        free_plans_.push_back(static_cast<int>(plans_.size()));
+        plans_.emplace_back();
+    }
+    triangle.plan = free_plans_.back();
+    free_plans_.pop_back();
+    plans_[static_cast<size_t>(triangle.plan)] = plan;
+}
+
+void Canvas::Bring_Up_To_Date(int band_end) const {
+    band_end = std::min(band_end, Band_Count());
+    if (band_end <= bands_done_) return;
+    const Pixel_Rows rows = Rows();
+    const QRgb clear = clear_rgb_;
+    Triangle_Plan scratch;
+    for (int band = bands_done_; band < band_end; ++band) {
+        const int top = band * Dirty_Bands::Band_Rows;
+        const int bottom = std::min(top + Dirty_Bands::Band_Rows, rows.height);
+        to_clear_.For_Band(band, [&](int left, int right) {
+            for (int y = top; y < bottom; ++y) std::fill(rows.Row(y) + left, rows.Row(y) + right + 1, clear);
+        });
+        to_clear_.Clear_Band(band);
+        std::vector<int>& waiting = band_waiting_[static_cast<size_t>(band)];
+        for (const int index : waiting) {
+            Waiting_Triangle& triangle = waiting_[static_cast<size_t>(index)];
+            if (triangle.plan == Finished) continue;
+            if (triangle.plan == Unplanned) {  // its first band: planned here, kept if it reaches below
+                if (!Plan_Triangle(rows, triangle.corners, triangle.outline, triangle.fill, scratch)) {
+                    triangle.plan = Finished;
+                    continue;
+                }
+                if (Draw_Plan_Band(rows, triangle, scratch, top, bottom)) continue;
+                Keep_Plan(triangle, scratch);
+                continue;
+            }
+            const int slot = triangle.plan;
+            if (Draw_Plan_Band(rows, triangle, plans_[static_cast<size_t>(slot)], top, bottom))
+                free_plans_.push_back(slot);
+        }
+        waiting.clear();
+    }
+    bands_done_ = band_end;
+    if (bands_done_ == Band_Count()) {  // the whole image is drawn: nothing is owed
+        waiting_.clear();
+        to_clear_.Clear();
+    }
+}
+
 void Clear(int32_t colour) {
     Canvas* canvas = Attached();
     if (!canvas) return;
     canvas->End_Painting();
     const QRgb rgb = To_Rgb(colour);
-    QImage& image = canvas->image_;
+    // What waits to be drawn is under this clear: it is dropped, and the bands
+    // start again from the top.
+    canvas->waiting_.clear();
+    for (std::vector<int>& waiting : canvas->band_waiting_) waiting.clear();
+    canvas->free_plans_.clear();
+    for (int slot = 0; slot < static_cast<int>(canvas->plans_.size()); ++slot) canvas->free_plans_.push_back(slot);
+    canvas->bands_done_ = 0;
     if (rgb == canvas->clear_rgb_) {
-        // Only what was drawn since the last clear differs from the colour: refill that.
-        canvas->drawn_.For_Each([&](const QRect& band) {
-            for (int y = band.top(); y <= band.bottom(); ++y)
-                std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + band.left(), band.width(), rgb);
-        });
+        // Only what was drawn since the last clear differs from the colour: that
+        // is refilled, band by band with the next triangles.
+        canvas->to_clear_.Add(canvas->drawn_);
         canvas->changed_.Add(canvas->drawn_);
     } else {
-        image.fill(rgb);
+        canvas->to_clear_.Clear();
+        canvas->image_.fill(rgb);
         canvas->changed_.Add_All();
     }
     canvas->clear_rgb_ = rgb;
@@ -164,6 +264,19 @@ void Print(std::string_view text) {
     if (!canvas) return;
     QPainter& painter = canvas->Painter();
     if (!text.empty()) {
+        // Every glyph fits in the font's widest advance and the line's height; a
+        // byte is one character.
+        const QRect logical(canvas->x_ - canvas->widest_, canvas->y_,
+                            (static_cast<int>(text.size()) + 2) * canvas->widest_,
+                            canvas->line_height_ + canvas->line_height_ / 2);
+        const double ratio = canvas->pixel_ratio_;
+        const int margin = 2;  // antialiased edges may reach a pixel past the glyph box
+        const QRect box(QPoint(static_cast<int>(std::floor(logical.left() * ratio)) - margin,
+                               static_cast<int>(std::floor(logical.top() * ratio)) - margin),
+                        QPoint(static_cast<int>(std::ceil((logical.right() + 1) * ratio)) + margin,
+                               static_cast<int>(std::ceil((logical.bottom() + 1) * ratio)) + margin));
+        // The text goes over everything drawn before it.
+        canvas->Bring_Up_To_Date(Band_Of(box.bottom(), canvas->Band_Count()) + 1);
         painter.setPen(canvas->foreground_);
         if (canvas->background_ == Transparent) {
             painter.setBackgroundMode(Qt::TransparentMode);
@@ -175,17 +288,7 @@ void Print(std::string_view text) {
             painter.drawStaticText(QPoint(canvas->x_, canvas->y_), *layout);  // by its top-left
         else
             painter.drawText(QPoint(canvas->x_, canvas->y_ + canvas->ascent_), From_Windows_1252(text));
-        // Every glyph fits in the font's widest advance and the line's height; a
-        // byte is one character.
-        const QRect logical(canvas->x_ - canvas->widest_, canvas->y_,
-                            (static_cast<int>(text.size()) + 2) * canvas->widest_,
-                            canvas->line_height_ + canvas->line_height_ / 2);
-        const double ratio = canvas->pixel_ratio_;
-        const int margin = 2;  // antialiased edges may reach a pixel past the glyph box
-        canvas->Touch(QRect(QPoint(static_cast<int>(std::floor(logical.left() * ratio)) - margin,
-                                   static_cast<int>(std::floor(logical.top() * ratio)) - margin),
-                            QPoint(static_cast<int>(std::ceil((logical.right() + 1) * ratio)) + margin,
-                                   static_cast<int>(std::ceil((logical.bottom() + 1) * ratio)) + margin)));
+        canvas->Touch(box);
     }
     canvas->x_ = 0;
     canvas->y_ += canvas->line_height_;
@@ -229,8 +332,9 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
         top = std::min(top, p.Y);
         bottom = std::max(bottom, p.Y);
     }
-    canvas->Touch(QRect(QPoint(To_Pixel(left) - 2, To_Pixel(top) - 2),
-                        QPoint(To_Pixel(right) + 2, To_Pixel(bottom) + 2)));
+    const QRect box(QPoint(To_Pixel(left) - 2, To_Pixel(top) - 2),
+                    QPoint(To_Pixel(right) + 2, To_Pixel(bottom) + 2));
+    canvas->Touch(box);
 
     // Triangles, nearly every polygon of a frame, take the dedicated path with
     // QPainter's own pixels; the general path costs microseconds a call.
@@ -238,9 +342,12 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
         const QPoint corners[3] = {QPoint(To_Pixel(clipped[0].X), To_Pixel(clipped[0].Y)),
                                    QPoint(To_Pixel(clipped[1].X), To_Pixel(clipped[1].Y)),
                                    QPoint(To_Pixel(clipped[2].X), To_Pixel(clipped[2].Y))};
-        Draw_Triangle(canvas->image_, corners, To_Rgb(outline), To_Rgb(fill));
+        canvas->Add_Triangle(corners, To_Rgb(outline), To_Rgb(fill));
         return;
     }
+
+    // Over everything drawn before it.
+    canvas->Bring_Up_To_Date(Band_Of(box.bottom(), canvas->Band_Count()) + 1);
 
     thread_local QPolygon polygon;
     polygon.resize(static_cast<qsizetype>(clipped.size()));
@@ -259,11 +366,13 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
 
 void Canvas::Present(const Dirty_Bands& changed) {
     // A buffer of its own, so the next frame never waits on a detach; only the
-    // changed parts need copying, the rest already matches.
+    // changed parts need copying, the rest already matches. Each band is copied
+    // right after it is drawn.
     changed.For_Each([&](const QRect& band) {
+        const QImage& image = Image_Through_Band(band.top() / Dirty_Bands::Band_Rows);
         for (int y = band.top(); y <= band.bottom(); ++y)
             std::memcpy(reinterpret_cast<QRgb*>(presented_.scanLine(y)) + band.left(),
-                        reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + band.left(),
+                        reinterpret_cast<const QRgb*>(image.constScanLine(y)) + band.left(),
                         static_cast<size_t>(band.width()) * sizeof(QRgb));
     });
 }
@@ -274,6 +383,7 @@ void Redraw() {
     canvas->End_Painting();
     canvas->changed_.Add(canvas->drawn_);  // what was drawn since the clear differs too
     canvas->Present(canvas->changed_);
+    canvas->Bring_Up_To_Date(canvas->Band_Count());  // any band the present did not need
     canvas->changed_.Clear();
     canvas->print_turn_ = 0;
     ++canvas->redraws_;

@@ -10,6 +10,7 @@
 
 #include "surface/dirty.h"
 #include "surface/surface.h"
+#include "surface/triangle.h"
 
 namespace Surface {
 
@@ -26,7 +27,11 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    const QImage& Image() const { return image_; }          // what drawing goes to
+    // What drawing goes to, with everything drawn so far in it.
+    const QImage& Image() const {
+        Bring_Up_To_Date(Band_Count());
+        return image_;
+    }
     // What Redraw last showed, for off-screen canvases; a window shows Image() itself.
     const QImage& Presented() const { return presented_; }
     int Redraw_Count() const { return redraws_; }
@@ -42,7 +47,27 @@ public:
     // Called by Focus; a window takes the keyboard focus here.
     virtual void Take_Focus() {}
 
+protected:
+    double Pixel_Ratio() const { return pixel_ratio_; }
+    // The image with every band of rows through `band` (of Dirty_Bands::Band_Rows
+    // rows) drawn: a present draws each band just before copying it.
+    const QImage& Image_Through_Band(int band) const {
+        Bring_Up_To_Date(band + 1);
+        return image_;
+    }
+
 private:
+    // A frame's triangles wait to be drawn until their band of rows is needed
+    // (to be shown, or under text), and are then drawn a band at a time from the
+    // top: each band is cleared, drawn and copied while its pixels are in the cache.
+    // A triangle is planned when its first band is drawn; the plan lives on while
+    // bands below still hold its pixels.
+    struct Waiting_Triangle {
+        QPoint corners[3];
+        QRgb outline, fill;
+        int plan;  // its live plan in plans_, or Unplanned, or Finished
+    };
+    static constexpr int Unplanned = -1, Finished = -2;
     friend void Attach(Dialog_Handle, int32_t, bool);
     friend void Clear(int32_t);
     friend void SetFont(std::string_view, int32_t);
@@ -54,6 +79,20 @@ private:
 
     QPainter& Painter();
     void End_Painting();
+    int Band_Count() const { return static_cast<int>(band_waiting_.size()); }
+    Pixel_Rows Rows() const;
+    // Takes a triangle (image pixels): drawn at once over the bands already
+    // brought up to date, waiting for the others.
+    void Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb fill);
+    // Draws bands [bands_done_, band_end): each band's owed clear, then its
+    // waiting triangles in drawing order.
+    void Bring_Up_To_Date(int band_end) const;
+    // Draws plan's rows in [top, bottom); true, and the triangle Finished, when
+    // it has no pixels below.
+    bool Draw_Plan_Band(const Pixel_Rows& rows, Waiting_Triangle& triangle, Triangle_Plan& plan, int top,
+                        int bottom) const;
+    // Keeps plan for the triangle's bands below.
+    void Keep_Plan(Waiting_Triangle& triangle, const Triangle_Plan& plan) const;
     // Notes that the image changed inside rect (image pixels).
     void Touch(const QRect& rect);
     // The layout of text when it is printed with a transparent background at the
@@ -61,7 +100,7 @@ private:
     const QStaticText* Repeated_Layout(std::string_view text);
 
 
-    QImage image_;
+    mutable QImage image_;  // bands from bands_done_ on lag behind: see waiting_
     QImage presented_;
     QPainter painter_;
     double dpi_y_;
@@ -92,6 +131,12 @@ private:
     QRgb clear_rgb_ = qRgb(0, 0, 0);
     Dirty_Bands drawn_;
     Dirty_Bands changed_;
+    mutable std::vector<Waiting_Triangle> waiting_;
+    mutable std::vector<std::vector<int>> band_waiting_;  // per band: indices into waiting_
+    mutable std::vector<Triangle_Plan> plans_;
+    mutable std::vector<int> free_plans_;                 // slots of plans_ to reuse
+    mutable int bands_done_ = 0;                          // bands [0, bands_done_) are drawn
+    mutable Dirty_Bands to_clear_;                        // owed refills in clear_rgb_
 };
 
 // Makes canvas the surface found by (dialog, control_id); null unregisters.

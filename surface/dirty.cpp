@@ -48,6 +48,12 @@ void Dirty_Bands::Clear() {
     empty_ = true;
 }
 
+void Dirty_Bands::Clear_Band(int band) {
+    if (band < 0 || static_cast<size_t>(band) >= left_.size()) return;
+    left_[static_cast<size_t>(band)] = Nothing_Left;
+    right_[static_cast<size_t>(band)] = Nothing_Right;
+}
+
 QRect Dirty_Bands::Band_Rect(int band) const {
     const int top = band * Band_Rows;
     const int bottom = std::min(top + Band_Rows, height_) - 1;

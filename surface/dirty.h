@@ -9,7 +9,7 @@ namespace Surface {
 
 class Dirty_Bands {
 public:
-    static constexpr int Band_Rows = 16;
+    static constexpr int Band_Rows = 32;  // 245 KB of a 1920-wide frame: a band stays in the cache
 
     // An empty record for an image of width x height pixels.
     void Resize(int width, int height);
@@ -27,6 +27,15 @@ public:
         for (size_t band = 0; band < left_.size(); ++band)
             if (left_[band] <= right_[band]) visit(Band_Rect(static_cast<int>(band)));
     }
+
+    // Calls visit(left, right) with band's marked columns, if any.
+    template <typename Visit>
+    void For_Band(int band, Visit visit) const {
+        if (empty_ || band < 0 || static_cast<size_t>(band) >= left_.size()) return;
+        if (left_[band] <= right_[band]) visit(left_[band], right_[band]);
+    }
+    // Unmarks one band.
+    void Clear_Band(int band);
 
 private:
     QRect Band_Rect(int band) const;

@@ -73,13 +73,14 @@ void Surface_Widget::paintEvent(QPaintEvent* event) {
     for (const QRect& rect : asked) painter.drawImage(rect, Image(), Device_Rect(rect));
     if (!presenting_) return;
     // A frame: around its bands the area already shows what the image holds there.
+    // Each band is copied right after it is drawn, while it is in the cache.
     presenting_->For_Each([&](const QRect& band) {
-        painter.drawImage(Logical_Rect(band), Image(), band);
+        painter.drawImage(Logical_Rect(band), Image_Through_Band(band.top() / Dirty_Bands::Band_Rows), band);
     });
 }
 
 QRect Surface_Widget::Logical_Rect(const QRect& device) const {
-    const double ratio = Image().devicePixelRatio();
+    const double ratio = Pixel_Ratio();
     return QRect(QPoint(static_cast<int>(std::floor(device.left() / ratio)),
                         static_cast<int>(std::floor(device.top() / ratio))),
                  QPoint(static_cast<int>(std::ceil((device.right() + 1) / ratio)) - 1,
@@ -87,7 +88,7 @@ QRect Surface_Widget::Logical_Rect(const QRect& device) const {
 }
 
 QRect Surface_Widget::Device_Rect(const QRect& logical) const {
-    const double ratio = Image().devicePixelRatio();
+    const double ratio = Pixel_Ratio();
     return QRect(QPoint(static_cast<int>(logical.left() * ratio), static_cast<int>(logical.top() * ratio)),
                  QPoint(static_cast<int>((logical.right() + 1) * ratio) - 1,
                         static_cast<int>((logical.bottom() + 1) * ratio) - 1));

@@ -389,4 +389,72 @@ TEST(SurfaceFrames, RepeatedTextDrawsTheSamePixelsAsTheFirstTime) {
     Expect_Frames_As_Drawn_Afresh(lasting, 10, Draw_Text_Frame);
 }
 
+// Calls on the surface, and the same drawn straight into a reference image in
+// call order: triangles by Draw_Triangle, other polygons and text by QPainter.
+struct Reference_Frame {
+    QImage image;
+    QFont font;
+    explicit Reference_Frame(int width, int height) : image(width, height, QImage::Format_RGB32) {
+        image.fill(Qt::black);
+        font = QFont("courier new");
+        font.setStyleHint(QFont::TypeWriter);
+        font.setPixelSize(16);  // 12 points at 96 dots per inch
+    }
+    void Triangle(std::array<Surface::Point, 3> p, int32_t outline, int32_t fill) {
+        Surface::Polygon(p, outline, fill);
+        const QPoint corners[3] = {QPoint(std::lround(p[0].X), std::lround(p[0].Y)),
+                                   QPoint(std::lround(p[1].X), std::lround(p[1].Y)),
+                                   QPoint(std::lround(p[2].X), std::lround(p[2].Y))};
+        Surface::Draw_Triangle(image, corners, Surface::To_Rgb(outline), Surface::To_Rgb(fill));
+    }
+    void Square(int x, int y, int size, int32_t colour) {
+        const Surface::Point p[] = {{float(x), float(y)}, {float(x + size), float(y)},
+                                    {float(x + size), float(y + size)}, {float(x), float(y + size)}};
+        Surface::Polygon(p, colour, colour);
+        QPainter painter(&image);
+        painter.setPen(QPen(Surface::To_QColor(colour), 0));
+        painter.setBrush(Surface::To_QColor(colour));
+        const QPoint corners[] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+        painter.drawPolygon(corners, 4, Qt::WindingFill);
+    }
+    void Text(int x, int y, const char* text, int32_t colour) {
+        Surface::SetColor(colour, Surface::Transparent);
+        Surface::SetPos(float(x), float(y));
+        Surface::Print(text);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Surface::To_QColor(colour));
+        painter.drawText(QPoint(x, y + QFontMetrics(font).ascent()), QString::fromLatin1(text));
+    }
+};
+
+// Triangles wait and are drawn band by band; whatever comes between them (text,
+// other polygons, a look at the image) must still see them in call order.
+TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
+    constexpr int width = 300, height = 200;
+    Surface::Canvas canvas(width, height);
+    for (int frame = 0; frame < 3; ++frame) {
+        Surface::Register(Test_Dialog, Test_Control, &canvas);
+        Surface::Attach(Test_Dialog, Test_Control, true);
+        Surface::Clear(0);
+        Surface::SetFont("courier new", 12);
+        Reference_Frame reference(width, height);
+        const float shift = 7.0f * static_cast<float>(frame);
+        reference.Triangle({{{10 + shift, 5}, {290, 60}, {40, 190}}}, Red, Blue);    // many bands
+        reference.Triangle({{{-50, 90}, {120, 100 + shift}, {60, 130}}}, Green, Green);
+        reference.Text(20, 70 + static_cast<int>(shift), "over both", White);
+        reference.Triangle({{{30, 60}, {200, 75}, {90, 150}}}, Blue, Red);            // over the text
+        if (frame == 1) {
+            const QImage& seen = canvas.Image();  // a look in between draws what waits
+            ASSERT_EQ(reference.image, seen.convertToFormat(QImage::Format_RGB32)) << "frame " << frame;
+        }
+        reference.Triangle({{{150, 0}, {299, 199}, {140, 199}}}, White, Green);       // bands done and not
+        reference.Square(100 + frame, 120, 50, Blue);                                  // the general path
+        reference.Triangle({{{0, 199}, {300, 150}, {310, 210}}}, Red, Red);           // past the edges
+        Surface::Redraw();
+        ASSERT_EQ(reference.image, canvas.Presented()) << "frame " << frame;
+        ASSERT_EQ(reference.image, canvas.Image()) << "frame " << frame;
+    }
+}
+
 }  // namespace
