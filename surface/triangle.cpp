@@ -329,15 +329,16 @@ void Draw_Plan_Rows(const Pixel_Rows& raster, Triangle_Plan& plan, int row_begin
         }
         // Along rows: the pixels from `next` on, until one falls below the band.
         uint32_t* const column = bits + run.m;
+        const int64_t begin = run.begin, end = run.end;
         int64_t next = run.next;
         if (inc >= 0) {  // rows grow with k
-            for (int64_t n = run.n + next * inc; next < run.end; ++next, n += inc) {
+            for (int64_t n = run.n + next * inc; next < end; ++next, n += inc) {
                 const int64_t row = n >> 16;
                 if (row >= row_end) break;
                 column[row * stride + next] = colour;
             }
         } else {  // rows grow as k falls
-            for (int64_t n = run.n + next * inc; next >= run.begin; --next, n -= inc) {
+            for (int64_t n = run.n + next * inc; next >= begin; --next, n -= inc) {
                 const int64_t row = n >> 16;
                 if (row >= row_end) break;
                 column[row * stride + next] = colour;
