@@ -41,8 +41,9 @@ public:
     std::string Take_Key();
 
     // Redraw's copy of the finished image to where it is shown: Presented() for an
-    // off-screen canvas; a window repaints from Image() at once instead. Only
-    // `changed` (image pixels) differs from what was shown before.
+    // off-screen canvas; a window repaints from the image at once instead. Only
+    // `changed` (image pixels) differs from what was shown before; each of its
+    // bands is taken from Image_Through_Band, so it is drawn just before its copy.
     virtual void Present(const Dirty_Bands& changed);
     // Called by Focus; a window takes the keyboard focus here.
     virtual void Take_Focus() {}
@@ -57,17 +58,14 @@ protected:
     }
 
 private:
-    // A frame's triangles wait to be drawn until their band of rows is needed
-    // (to be shown, or under text), and are then drawn a band at a time from the
-    // top: each band is cleared, drawn and copied while its pixels are in the cache.
-    // A triangle is planned when its first band is drawn; the plan lives on while
-    // bands below still hold its pixels.
+    // A triangle waiting for its bands of rows (see waiting_).
     struct Waiting_Triangle {
         QPoint corners[3];
         QRgb outline, fill;
         int plan;  // its live plan in plans_, or Unplanned, or Finished
     };
     static constexpr int Unplanned = -1, Finished = -2;
+
     friend void Attach(Dialog_Handle, int32_t, bool);
     friend void Clear(int32_t);
     friend void SetFont(std::string_view, int32_t);
@@ -98,7 +96,6 @@ private:
     // The layout of text when it is printed with a transparent background at the
     // same turn as in the frame before; null the first time.
     const QStaticText* Repeated_Layout(std::string_view text);
-
 
     mutable QImage image_;  // bands from bands_done_ on lag behind: see waiting_
     QImage presented_;
@@ -131,6 +128,11 @@ private:
     QRgb clear_rgb_ = qRgb(0, 0, 0);
     Dirty_Bands drawn_;
     Dirty_Bands changed_;
+    // A frame's triangles wait to be drawn until their band of rows is needed
+    // (to be shown, or under text), and are then drawn a band at a time from the
+    // top: each band is cleared, drawn and copied while its pixels are in the cache.
+    // A triangle is planned when its first band is drawn; the plan lives on while
+    // bands below still hold its pixels.
     mutable std::vector<Waiting_Triangle> waiting_;
     mutable std::vector<std::vector<int>> band_waiting_;  // per band: indices into waiting_
     mutable std::vector<Triangle_Plan> plans_;
