@@ -79,8 +79,11 @@ void Plan_Fill(const Pixel_Rows& raster, QPoint top, QPoint middle, QPoint botto
     const int begin = std::max(top.y(), 0), end = std::min(bottom.y(), raster.height);
     if (begin >= end) return;
     const int split = std::clamp(middle.y(), begin, end);
-    if (begin < split) Add_Section(plan, begin, split, Make_Edge(top, bottom, begin), Make_Edge(top, middle, begin));
-    if (split < end) Add_Section(plan, split, end, Make_Edge(top, bottom, split), Make_Edge(middle, bottom, split));
+    const Edge long_edge = Make_Edge(top, bottom, begin);
+    if (begin < split) Add_Section(plan, begin, split, long_edge, Make_Edge(top, middle, begin));
+    if (split < end)  // the long edge stepped on to the split row: its crossing is linear in the row
+        Add_Section(plan, split, end, {long_edge.x + (split - begin) * long_edge.step, long_edge.step},
+                    Make_Edge(middle, bottom, split));
 }
 
 // ---- Outline: QPainter's cosmetic line, side by side, with its rules for the joins.
