@@ -136,6 +136,47 @@ void Stage_Overlay(benchmark::State& state) {
     });
 }
 
+// The same phases inside whole frames, one after the other as a tick runs them, the
+// view held at the start (no motion step): here each phase finds the caches and
+// branch history the others left, so they cost more than alone.
+void In_Tick_Phases(benchmark::State& state) {
+    Start(0);
+    using Clock = std::chrono::steady_clock;
+    const char* const names[] = {"in_tick/scene_build",  "in_tick/normals",       "in_tick/rotate_project",
+                                 "in_tick/order",        "in_tick/face_planning", "in_tick/overlay_text",
+                                 "in_tick/bands_present"};
+    for (const char* name : names) {
+        samples[name].clear();
+        samples[name].reserve(1 << 16);
+    }
+    for (auto _ : state) {
+        Clock::time_point at[8];
+        at[0] = Clock::now();
+        Build_Scene();
+        at[1] = Clock::now();
+        Commit_Vertices();
+        Compute_Normals();
+        at[2] = Clock::now();
+        Surface::Attach(Bench_Dialog, Bench_Control, true);
+        Surface::Clear(0);
+        Surface::SetFont("courier new", 12);
+        Rotate_Scene(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+        Project_Vertices();
+        at[3] = Clock::now();
+        Order_Faces(Face_Depth, Face_Order);
+        at[4] = Clock::now();
+        Paint_Faces();
+        at[5] = Clock::now();
+        Draw_Overlay(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+        at[6] = Clock::now();
+        Surface::Redraw();
+        at[7] = Clock::now();
+        for (int phase = 0; phase < 7; ++phase)
+            samples[names[phase]].push_back(
+                std::chrono::duration<double, std::milli>(at[phase + 1] - at[phase]).count());
+    }
+}
+
 // The machine's floor: fill a whole 1920x1080 frame and copy it once, as a
 // presenting surface must at least (the surface itself touches only what changed).
 void Baseline_Clear_Copy(benchmark::State& state) {
@@ -167,6 +208,7 @@ BENCHMARK(Stage_Rotate)->Name("stage/rotate_project");
 BENCHMARK(Stage_Order)->Name("stage/order");
 BENCHMARK(Stage_Paint)->Name("stage/face_painting");
 BENCHMARK(Stage_Overlay)->Name("stage/overlay_text");
+BENCHMARK(In_Tick_Phases)->Name("in_tick/phases")->MinTime(0.5);
 BENCHMARK(Baseline_Clear_Copy)->Name("baseline/clear_copy")->MinTime(1.0);
 
 int main(int argc, char** argv) {
