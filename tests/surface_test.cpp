@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "surface/canvas.h"
@@ -417,6 +418,10 @@ struct Reference_Frame {
         const QPoint corners[] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
         painter.drawPolygon(corners, 4, Qt::WindingFill);
     }
+    void Clear(int32_t colour) {
+        Surface::Clear(colour);
+        image.fill(Surface::To_Rgb(colour));
+    }
     void Text(int x, int y, const char* text, int32_t colour) {
         Surface::SetColor(colour, Surface::Transparent);
         Surface::SetPos(float(x), float(y));
@@ -454,6 +459,43 @@ TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
         Surface::Redraw();
         ASSERT_EQ(reference.image, canvas.Presented()) << "frame " << frame;
         ASSERT_EQ(reference.image, canvas.Image()) << "frame " << frame;
+    }
+}
+
+// Random frames of triangles, squares, text, looks at the image and clears in
+// two colours, against the reference drawn call by call.
+TEST(SurfaceFrames, RandomFramesMatchDrawingEveryCallAtOnce) {
+    constexpr int width = 200, height = 150;
+    std::mt19937 random(3226);
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const auto coordinate = [&](int size) { return static_cast<float>(below(size + 80) - 40); };
+    const int32_t colours[] = {Red, Green, Blue, White, 0x336699};
+    const char* const texts[] = {"status", "help", "W", "freccia su"};
+    Surface::Canvas canvas(width, height);
+    Surface::Register(Test_Dialog, Test_Control, &canvas);
+    Surface::Attach(Test_Dialog, Test_Control, true);
+    Surface::SetFont("courier new", 12);
+    Reference_Frame reference(width, height);
+    for (int frame = 0; frame < 40; ++frame) {
+        reference.Clear(below(6) == 0 ? Blue : 0);
+        for (int call = 0; call < 30; ++call) {
+            const int32_t colour = colours[below(5)];
+            const int kind = below(20);
+            if (kind < 15) {
+                reference.Triangle({{{coordinate(width), coordinate(height)},
+                                     {coordinate(width), coordinate(height)},
+                                     {coordinate(width), coordinate(height)}}},
+                                   colour, colours[below(5)]);
+            } else if (kind < 17) {
+                reference.Square(below(width) - 20, below(height) - 20, 5 + below(40), colour);
+            } else if (kind < 19) {
+                reference.Text(below(width) - 10, below(height) - 10, texts[below(4)], colour);
+            } else {
+                ASSERT_EQ(reference.image, canvas.Image()) << "frame " << frame << ", call " << call;
+            }
+        }
+        Surface::Redraw();
+        ASSERT_EQ(reference.image, canvas.Presented()) << "frame " << frame;
     }
 }
 
