@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -100,10 +101,7 @@ const QStaticText* Canvas::Repeated_Layout(std::string_view text) {
     return &turn.layout;
 }
 
-Pixel_Rows Canvas::Rows() const {
-    return {reinterpret_cast<uint32_t*>(image_.bits()), image_.bytesPerLine() / 4, image_.width(),
-            image_.height()};
-}
+Pixel_Rows Canvas::Rows() const { return Pixel_Rows::Of(image_); }
 
 namespace {
 
@@ -145,8 +143,9 @@ bool Canvas::Draw_Plan_Band(const Pixel_Rows& rows, Waiting_Triangle& triangle, 
 
 void Canvas::Keep_Plan(Waiting_Triangle& triangle, const Triangle_Plan& plan) const {
     if (free_plans_.empty()) {
-        free_plans_.push_back(static_cast<int>(plans_.size()));
-        plans_.emplace_back();
+        triangle.plan = static_cast<int>(plans_.size());
+        plans_.push_back(plan);
+        return;
     }
     triangle.plan = free_plans_.back();
     free_plans_.pop_back();
@@ -201,8 +200,8 @@ void Clear(int32_t colour) {
     // start again from the top.
     canvas->waiting_.clear();
     for (std::vector<int>& waiting : canvas->band_waiting_) waiting.clear();
-    canvas->free_plans_.clear();
-    for (int slot = 0; slot < static_cast<int>(canvas->plans_.size()); ++slot) canvas->free_plans_.push_back(slot);
+    canvas->free_plans_.resize(canvas->plans_.size());
+    std::iota(canvas->free_plans_.begin(), canvas->free_plans_.end(), 0);
     canvas->bands_done_ = 0;
     if (rgb == canvas->clear_rgb_) {
         // Only what was drawn since the last clear differs from the colour: that

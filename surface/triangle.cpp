@@ -108,38 +108,30 @@ struct Outline {
     bool last_axis_aligned = false;
 };
 
-// Cuts the side to the box (QPainter's order and arithmetic); true if nothing is left.
-// A side whose end is cut, or that vanishes, forgets the previous side's last pixel.
-bool Clip_Side(Outline& o, double& x1, double& y1, double& x2, double& y2) {
-    if (x1 < o.x_min) {
-        if (x2 <= o.x_min) return o.last = No_Pixel, true;
-        y1 += (y2 - y1) / (x2 - x1) * (o.x_min - x1), x1 = o.x_min;
-    } else if (x1 > o.x_max) {
-        if (x2 >= o.x_max) return o.last = No_Pixel, true;
-        y1 += (y2 - y1) / (x2 - x1) * (o.x_max - x1), x1 = o.x_max;
+// Cuts the side to lo <= a <= hi along one axis, moving b along it; true if nothing
+// is left. A cut end, or a vanished side, forgets the previous side's last pixel.
+bool Clip_Axis(Outline& o, double lo, double hi, double& a1, double& b1, double& a2, double& b2) {
+    if (a1 < lo) {
+        if (a2 <= lo) return o.last = No_Pixel, true;
+        b1 += (b2 - b1) / (a2 - a1) * (lo - a1), a1 = lo;
+    } else if (a1 > hi) {
+        if (a2 >= hi) return o.last = No_Pixel, true;
+        b1 += (b2 - b1) / (a2 - a1) * (hi - a1), a1 = hi;
     }
-    if (x2 < o.x_min) {
+    if (a2 < lo) {
         o.last = No_Pixel;
-        y2 += (y2 - y1) / (x2 - x1) * (o.x_min - x2), x2 = o.x_min;
-    } else if (x2 > o.x_max) {
+        b2 += (b2 - b1) / (a2 - a1) * (lo - a2), a2 = lo;
+    } else if (a2 > hi) {
         o.last = No_Pixel;
-        y2 += (y2 - y1) / (x2 - x1) * (o.x_max - x2), x2 = o.x_max;
-    }
-    if (y1 < o.y_min) {
-        if (y2 <= o.y_min) return o.last = No_Pixel, true;
-        x1 += (x2 - x1) / (y2 - y1) * (o.y_min - y1), y1 = o.y_min;
-    } else if (y1 > o.y_max) {
-        if (y2 >= o.y_max) return o.last = No_Pixel, true;
-        x1 += (x2 - x1) / (y2 - y1) * (o.y_max - y1), y1 = o.y_max;
-    }
-    if (y2 < o.y_min) {
-        o.last = No_Pixel;
-        x2 += (x2 - x1) / (y2 - y1) * (o.y_min - y2), y2 = o.y_min;
-    } else if (y2 > o.y_max) {
-        o.last = No_Pixel;
-        x2 += (x2 - x1) / (y2 - y1) * (o.y_max - y2), y2 = o.y_max;
+        b2 += (b2 - b1) / (a2 - a1) * (hi - a2), a2 = hi;
     }
     return false;
+}
+
+// Cuts the side to the box, x first (QPainter's order and arithmetic); true if nothing is left.
+bool Clip_Side(Outline& o, double& x1, double& y1, double& x2, double& y2) {
+    return Clip_Axis(o, o.x_min, o.x_max, x1, y1, x2, y2) ||
+           Clip_Axis(o, o.y_min, o.y_max, y1, x1, y2, x2);
 }
 
 int To_26_6(double pixels) { return static_cast<int>(pixels * 64.0); }  // truncates, as QPainter
@@ -353,8 +345,7 @@ void Draw_Plan_Rows(const Pixel_Rows& raster, Triangle_Plan& plan, int row_begin
 
 void Draw_Triangle(QImage& image, const QPoint (&corners)[3], QRgb outline, QRgb fill) {
     if (image.isNull() || image.format() != QImage::Format_RGB32) return;
-    const Pixel_Rows raster{reinterpret_cast<uint32_t*>(image.bits()), image.bytesPerLine() / 4,
-                            image.width(), image.height()};
+    const Pixel_Rows raster = Pixel_Rows::Of(image);
     Triangle_Plan plan;
     if (Plan_Triangle(raster, corners, outline, fill, plan))
         Draw_Plan_Rows(raster, plan, plan.top, plan.bottom);

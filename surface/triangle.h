@@ -33,6 +33,12 @@ struct Pixel_Rows {
     qsizetype stride = 0;  // words per row
     int width = 0, height = 0;
 
+    // The words of an RGB32 image (detached, so writing them changes only this image).
+    static Pixel_Rows Of(QImage& image) {
+        return {reinterpret_cast<uint32_t*>(image.bits()), image.bytesPerLine() / 4, image.width(),
+                image.height()};
+    }
+
     uint32_t* Row(int y) const { return bits + y * stride; }
 };
 

@@ -194,8 +194,7 @@ TEST_P(TriangleMatchesQPainter, BandByBandDrawsTheSamePixelsAsWhole) {
     }
     for (const int band : {1, 3, 16, 32}) {
         QImage banded = Blank(family.width, family.height);
-        const Surface::Pixel_Rows rows{reinterpret_cast<uint32_t*>(banded.bits()),
-                                       banded.bytesPerLine() / 4, banded.width(), banded.height()};
+        const Surface::Pixel_Rows rows = Surface::Pixel_Rows::Of(banded);
         std::vector<Surface::Triangle_Plan> plans;
         for (std::size_t i = 0; i < frame.size(); ++i) {
             const QPoint c[3] = {frame[i][0], frame[i][1], frame[i][2]};
