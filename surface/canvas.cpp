@@ -4,8 +4,10 @@
 #include <QFontMetrics>
 #include <QPolygon>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <numeric>
 #include <vector>
 #if defined(__SSE2__)
@@ -152,6 +154,63 @@ void Canvas::Keep_Plan(Waiting_Triangle& triangle, const Triangle_Plan& plan) co
     plans_[static_cast<size_t>(triangle.plan)] = plan;
 }
 
+namespace {
+
+// glibc's wmemset has the widest store loop at hand; wchar_t is a 32-bit word here.
+void Fill_Words(uint32_t* words, int count, uint32_t value) {
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    std::wmemset(reinterpret_cast<wchar_t*>(words), static_cast<wchar_t>(value), static_cast<size_t>(count));
+}
+
+// A triangle's pixels, by either rule, lie within a pixel of its corners.
+struct Footprint {
+    int left, top, right, bottom;  // inclusive
+
+    explicit Footprint(const QPoint (&corners)[3]) {
+        const auto [min_x, max_x] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x()});
+        const auto [min_y, max_y] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y()});
+        left = min_x - 1;
+        right = max_x + 1;
+        top = min_y - 1;
+        bottom = max_y + 1;
+    }
+};
+
+// Where the band being drawn may hold other than the clear colour, a column
+// range per row: a triangle all in the clear colour that meets none of it
+// would write the clear colour over itself, and is left out.
+class Band_Ink {
+public:
+    explicit Band_Ink(int top) : top_(top) {
+        left_.fill(INT_MAX);
+        right_.fill(INT_MIN);
+    }
+
+    void Add(const Footprint& f) {
+        const int first = std::max(f.top - top_, 0), last = std::min(f.bottom - top_, Rows - 1);
+        for (int r = first; r <= last; ++r) {
+            left_[static_cast<size_t>(r)] = std::min(left_[static_cast<size_t>(r)], f.left);
+            right_[static_cast<size_t>(r)] = std::max(right_[static_cast<size_t>(r)], f.right);
+        }
+    }
+
+    // Whether f lies within the band's rows and meets no ink there.
+    bool Misses(const Footprint& f) const {
+        if (f.top < top_ || f.bottom >= top_ + Rows) return false;
+        for (int r = f.top - top_; r <= f.bottom - top_; ++r)
+            if (f.left <= right_[static_cast<size_t>(r)] && left_[static_cast<size_t>(r)] <= f.right)
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr int Rows = Dirty_Bands::Band_Rows;
+    int top_;
+    std::array<int, Rows> left_, right_;
+};
+
+}  // namespace
+
 void Canvas::Bring_Up_To_Date(int band_end) const {
     band_end = std::min(band_end, Band_Count());
     if (band_end <= bands_done_) return;
@@ -162,13 +221,22 @@ void Canvas::Bring_Up_To_Date(int band_end) const {
         const int top = band * Dirty_Bands::Band_Rows;
         const int bottom = std::min(top + Dirty_Bands::Band_Rows, rows.height);
         to_clear_.For_Band(band, [&](int left, int right) {
-            for (int y = top; y < bottom; ++y) std::fill(rows.Row(y) + left, rows.Row(y) + right + 1, clear);
+            for (int y = top; y < bottom; ++y) Fill_Words(rows.Row(y) + left, right + 1 - left, clear);
         });
         to_clear_.Clear_Band(band);
+        // A band is drawn here once after each clear: now it is all clear colour.
+        Band_Ink ink(top);
         std::vector<int>& waiting = band_waiting_[static_cast<size_t>(band)];
         for (const int index : waiting) {
             Waiting_Triangle& triangle = waiting_[static_cast<size_t>(index)];
             if (triangle.plan == Finished) continue;
+            const Footprint footprint(triangle.corners);
+            if (triangle.outline != clear || triangle.fill != clear) {
+                ink.Add(footprint);
+            } else if (triangle.plan == Unplanned && ink.Misses(footprint)) {
+                triangle.plan = Finished;
+                continue;
+            }
             if (triangle.plan == Unplanned) {  // its first band: planned here, kept if it reaches below
                 if (!Plan_Triangle(rows, triangle.corners, triangle.outline, triangle.fill, scratch)) {
                     triangle.plan = Finished;
@@ -333,17 +401,20 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     }
     const QRect box(QPoint(To_Pixel(left) - 2, To_Pixel(top) - 2),
                     QPoint(To_Pixel(right) + 2, To_Pixel(bottom) + 2));
-    canvas->Touch(box);
 
     // Triangles, nearly every polygon of a frame, take the dedicated path with
     // QPainter's own pixels; the general path costs microseconds a call.
     if (clipped.size() == 3 && canvas->image_.format() == QImage::Format_RGB32) {
+        const QRgb outline_rgb = To_Rgb(outline), fill_rgb = To_Rgb(fill);
+        // One all in the clear colour changes no pixel outside what is drawn already.
+        if (outline_rgb != canvas->clear_rgb_ || fill_rgb != canvas->clear_rgb_) canvas->Touch(box);
         const QPoint corners[3] = {QPoint(To_Pixel(clipped[0].X), To_Pixel(clipped[0].Y)),
                                    QPoint(To_Pixel(clipped[1].X), To_Pixel(clipped[1].Y)),
                                    QPoint(To_Pixel(clipped[2].X), To_Pixel(clipped[2].Y))};
-        canvas->Add_Triangle(corners, To_Rgb(outline), To_Rgb(fill));
+        canvas->Add_Triangle(corners, outline_rgb, fill_rgb);
         return;
     }
+    canvas->Touch(box);
 
     // Over everything drawn before it.
     canvas->Bring_Up_To_Date(Band_Of(box.bottom(), canvas->Band_Count()) + 1);

@@ -462,33 +462,76 @@ TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
     }
 }
 
+// A triangle all in the clear colour is left out only where the band holds
+// nothing else; moved around a drawn triangle a pixel at a time (one reaching
+// into the band below), each must still cover what it overlaps.
+TEST(SurfaceFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
+    constexpr int width = 96, height = 96;
+    Surface::Canvas canvas(width, height);
+    Surface::Register(Test_Dialog, Test_Control, &canvas);
+    Surface::Attach(Test_Dialog, Test_Control, true);
+    const std::array<std::array<Surface::Point, 3>, 2> drawn{{
+        {{{40, 36}, {52, 38}, {45, 47}}},  // inside the second band
+        {{{40, 22}, {55, 30}, {44, 40}}},  // from the first band into the second
+    }};
+    const std::array<std::array<Surface::Point, 3>, 2> moved{{
+        {{{0, 0}, {5, 0}, {2, 4}}},  // flat top
+        {{{2, 0}, {5, 4}, {0, 4}}},  // flat bottom
+    }};
+    for (const auto& under : drawn) {
+        for (const auto& shape : moved) {
+            for (int dy = -14; dy <= 14; ++dy) {
+                for (int dx = -16; dx <= 16; ++dx) {
+                    Reference_Frame reference(width, height);
+                    reference.Clear(0);
+                    reference.Triangle(under, Red, Green);
+                    std::array<Surface::Point, 3> at = shape;
+                    for (Surface::Point& p : at) p = {p.X + 46.0f + float(dx), p.Y + 38.0f + float(dy)};
+                    reference.Triangle(at, 0, 0);
+                    Surface::Redraw();
+                    ASSERT_EQ(reference.image, canvas.Presented()) << "dx " << dx << ", dy " << dy;
+                }
+            }
+        }
+    }
+}
+
 // Random frames of triangles, squares, text, looks at the image and clears in
-// two colours, against the reference drawn call by call.
+// two colours, against the reference drawn call by call. Small triangles in the
+// clear colour, which the canvas leaves out where they would change nothing,
+// fall both on what is drawn and beside it.
 TEST(SurfaceFrames, RandomFramesMatchDrawingEveryCallAtOnce) {
     constexpr int width = 200, height = 150;
     std::mt19937 random(3226);
     const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
     const auto coordinate = [&](int size) { return static_cast<float>(below(size + 80) - 40); };
-    const int32_t colours[] = {Red, Green, Blue, White, 0x336699};
+    const int32_t colours[] = {Red, Green, Blue, White, 0x336699, 0};
     const char* const texts[] = {"status", "help", "W", "freccia su"};
     Surface::Canvas canvas(width, height);
     Surface::Register(Test_Dialog, Test_Control, &canvas);
     Surface::Attach(Test_Dialog, Test_Control, true);
     Surface::SetFont("courier new", 12);
     Reference_Frame reference(width, height);
-    for (int frame = 0; frame < 40; ++frame) {
-        reference.Clear(below(6) == 0 ? Blue : 0);
-        for (int call = 0; call < 30; ++call) {
-            const int32_t colour = colours[below(5)];
-            const int kind = below(20);
-            if (kind < 15) {
+    for (int frame = 0; frame < 60; ++frame) {
+        const int32_t clear = below(6) == 0 ? Blue : 0;
+        reference.Clear(clear);
+        for (int call = 0; call < 40; ++call) {
+            const int32_t colour = colours[below(6)];
+            const int kind = below(24);
+            if (kind < 12) {
                 reference.Triangle({{{coordinate(width), coordinate(height)},
                                      {coordinate(width), coordinate(height)},
                                      {coordinate(width), coordinate(height)}}},
-                                   colour, colours[below(5)]);
-            } else if (kind < 17) {
-                reference.Square(below(width) - 20, below(height) - 20, 5 + below(40), colour);
+                                   colour, colours[below(6)]);
             } else if (kind < 19) {
+                const float x = coordinate(width), y = coordinate(height);
+                const auto nearby = [&] { return static_cast<float>(below(25) - 12); };
+                const bool in_clear = below(3) != 0;
+                reference.Triangle({{{x, y}, {x + nearby(), y + nearby()}, {x + nearby(), y + nearby()}}},
+                                   in_clear ? clear : colour, in_clear ? clear : colours[below(6)]);
+            } else if (kind < 21) {
+                reference.Square(below(width) - 20, below(height) - 20, 5 + below(40), colour);
+            } else if (kind < 23) {
                 reference.Text(below(width) - 10, below(height) - 10, texts[below(4)], colour);
             } else {
                 ASSERT_EQ(reference.image, canvas.Image()) << "frame " << frame << ", call " << call;
