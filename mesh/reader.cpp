@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "mesh/lines.h"
 #include "mesh/mesh.h"
 
 namespace {
@@ -121,7 +122,7 @@ struct Line {
     bool Short = false;
 };
 
-Line Take_Line(const std::string& text) {
+Line Take_Line(std::string_view text) {
     Line line{text, 0, text.size() <= Short_Line};
     if (!line.Short) return line;
     const char* const data = text.data();
@@ -265,13 +266,16 @@ inline int32_t Integer_From(const Line& line, size_t from) {
 // Up to 2^24 every integer is a float, so the sum needs no rounding on either path.
 constexpr int64_t Exact_Float_Integers = int64_t{1} << 24;
 
+// A coordinate read as a whole number (Plain_Integer's), plus its offset.
+inline float Whole_Coordinate(int32_t offset, int32_t value) {
+    const int64_t sum = int64_t{offset} + value;
+    if (sum >= -Exact_Float_Integers && sum <= Exact_Float_Integers) return static_cast<float>(sum);
+    return static_cast<float>(static_cast<long double>(offset) + value);
+}
+
 inline float Offset_Coordinate(int32_t offset, const Line& line, size_t from) {
     int32_t value;
-    if (Plain_Integer(line.Text, from, value)) {
-        const int64_t sum = int64_t{offset} + value;
-        if (sum >= -Exact_Float_Integers && sum <= Exact_Float_Integers)
-            return static_cast<float>(sum);
-    }
+    if (Plain_Integer(line.Text, from, value)) return Whole_Coordinate(offset, value);
     return static_cast<float>(static_cast<long double>(offset) + Number_From(line.Text, from));
 }
 
@@ -341,24 +345,31 @@ void Open_Block(Reading& r, bool& block) {
         r.Repair = true;
 }
 
-void Read_Vertex(Reading& r, const Line& line) {
-    const size_t h_at = Past_Leading<Vertex_Field>(line);
-    const int32_t h = Integer_From(line, Number_Start<Vertex_Field>(h_at));
-    if (h < 0 || h >= r.Declared_Vertices) {
-        r.Repair = true;
-        return;
-    }
-    Vertex_Record& v = View_Vertex[static_cast<size_t>(r.Vertex_Base + h)];
-    size_t x_at, y_at, z_at;
-    Past_Colon_Markers<X_Field, Y_Field, Z_Field>(line, x_at, y_at, z_at);
-    v.X = Offset_Coordinate(r.X_Offset, line, Number_Start<X_Field>(x_at));
-    v.Y = Offset_Coordinate(r.Y_Offset, line, Number_Start<Y_Field>(y_at));
-    v.Z = Offset_Coordinate(r.Z_Offset, line, Number_Start<Z_Field>(z_at));
+bool Is_Vertex_Index(Reading& r, int32_t h) {
+    if (h >= 0 && h < r.Declared_Vertices) return true;
+    r.Repair = true;
+    return false;
+}
+
+void Store_Vertex(Reading& r, int32_t h, const Vertex_Record& read) {
+    View_Vertex[static_cast<size_t>(r.Vertex_Base + h)] = read;
     if (h + 1 == r.Declared_Vertices) {
         r.Vertex_Block = false;
         r.Vertices_Closed = true;
         Vertex_Count = r.Vertex_Base + h + 1;
     }
+}
+
+void Read_Vertex(Reading& r, const Line& line) {
+    const size_t h_at = Past_Leading<Vertex_Field>(line);
+    const int32_t h = Integer_From(line, Number_Start<Vertex_Field>(h_at));
+    if (!Is_Vertex_Index(r, h)) return;
+    size_t x_at, y_at, z_at;
+    Past_Colon_Markers<X_Field, Y_Field, Z_Field>(line, x_at, y_at, z_at);
+    Store_Vertex(r, h,
+                 {Offset_Coordinate(r.X_Offset, line, Number_Start<X_Field>(x_at)),
+                  Offset_Coordinate(r.Y_Offset, line, Number_Start<Y_Field>(y_at)),
+                  Offset_Coordinate(r.Z_Offset, line, Number_Start<Z_Field>(z_at))});
 }
 
 bool Is_Corner(const Reading& r, int32_t corner) {
@@ -386,6 +397,24 @@ void Close_Faces(Reading& r, int32_t k) {
     End_Object(r);
 }
 
+// Face k of the object with corners a, b, c; false (and nothing stored) when
+// k or a corner lies outside the object.
+bool Is_Face(Reading& r, int32_t k, int32_t a, int32_t b, int32_t c) {
+    if (k >= 0 && k < r.Declared_Faces && Is_Corner(r, a) && Is_Corner(r, b) && Is_Corner(r, c))
+        return true;
+    r.Repair = true;
+    return false;
+}
+
+void Store_Face(Reading& r, int32_t k, int32_t a, int32_t b, int32_t c, int32_t colour) {
+    Face_Record& f = Face[static_cast<size_t>(r.Face_Base + k)];
+    f.A = r.Vertex_Base + a;
+    f.B = r.Vertex_Base + b;
+    f.C = r.Vertex_Base + c;
+    Set_Colour(f, colour);
+    if (k + 1 == r.Declared_Faces) Close_Faces(r, k);
+}
+
 void Read_Face(Reading& r, const Line& line) {
     const size_t k_at = Past_Leading<Face_Field>(line);
     const int32_t k = Integer_From(line, Number_Start<Face_Field>(k_at));
@@ -395,18 +424,93 @@ void Read_Face(Reading& r, const Line& line) {
     const int32_t a = Integer_From(line, Number_Start<A_Field>(a_at));
     const int32_t b = Integer_From(line, Number_Start<B_Field>(b_at));
     const int32_t c = Integer_From(line, Number_Start<C_Field>(c_at));
-    const bool corners = Is_Corner(r, a) && Is_Corner(r, b) && Is_Corner(r, c);
-    if (k < 0 || k >= r.Declared_Faces || !corners) {
-        r.Repair = true;
-        return;
+    if (!Is_Face(r, k, a, b, c)) return;
+    Store_Face(r, k, a, b, c, colour_at == npos ? r.Default_Colour : Integer_From(line, colour_at));
+}
+
+// ---- The writers' own lines, read in one pass.
+// The writers put every vertex and face on a line of one layout, with whole
+// numbers. Matching such a line byte by byte also shows that each marker's first
+// occurrence is where the layout puts it, so its fields are the ones the marker
+// search finds; every other line takes the search.
+
+// The bytes of `literal` at p, exactly; p moves past them. Stops at a line's '\0'.
+template <size_t N>
+inline bool Take(const char*& p, const char (&literal)[N]) {
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (p[i] != literal[i]) return false;
+    p += N - 1;
+    return true;
+}
+
+// 1 to Plain_Digits digits: what Plain_Integer reads from them.
+inline bool Take_Digits(const char*& p, int32_t& value) {
+    const char* const first = p;
+    uint32_t magnitude = 0;  // may wrap past 9 digits, which are turned down
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+        magnitude = magnitude * 10 + digit;
+    if (p == first || p - first > Plain_Digits) return false;
+    value = static_cast<int32_t>(magnitude);
+    return true;
+}
+
+// A number as the writers put it: a blank or a minus, then digits.
+inline bool Take_Number(const char*& p, int32_t& value) {
+    const bool negative = *p == '-';
+    if (!negative && *p != ' ') return false;
+    ++p;
+    if (!Take_Digits(p, value)) return false;
+    if (negative) value = -value;
+    return true;
+}
+
+struct Written_Face {
+    int32_t k, a, b, c, colour;
+};
+
+// "Face k:  A:a B:b C:c colore: n" with one or more blanks before "A:".
+bool Take_Written_Face(std::string_view text, Written_Face& f) {
+    const char* p = text.data();
+    if (!Take(p, "Face ") || !Take_Digits(p, f.k) || !Take(p, ": ")) return false;
+    while (*p == ' ') ++p;
+    return Take(p, "A:") && Take_Digits(p, f.a) && Take(p, " B:") && Take_Digits(p, f.b) &&
+           Take(p, " C:") && Take_Digits(p, f.c) && Take(p, " colore:") && Take_Number(p, f.colour) &&
+           p == text.data() + text.size();
+}
+
+struct Written_Vertex {
+    int32_t h, x, y, z;
+};
+
+// "Vertex h: X: x Y: y Z: z".
+bool Take_Written_Vertex(std::string_view text, Written_Vertex& v) {
+    const char* p = text.data();
+    return Take(p, "Vertex ") && Take_Digits(p, v.h) && Take(p, ": X:") && Take_Number(p, v.x) &&
+           Take(p, " Y:") && Take_Number(p, v.y) && Take(p, " Z:") && Take_Number(p, v.z) &&
+           p == text.data() + text.size();
+}
+
+// Reads a line of the writers' layout as the general path would; false for any other line.
+bool Read_Written_Line(Reading& r, std::string_view text) {
+    constexpr size_t index_at_face = 5, index_at_vertex = 7;  // where "Face 0" and "Vertex 0" have their 0
+    if (text.starts_with('F')) {
+        Written_Face f;
+        if (!Take_Written_Face(text, f)) return false;
+        if (text[index_at_face] == '0') Open_Block(r, r.Face_Block);
+        if (r.Face_Block && Is_Face(r, f.k, f.a, f.b, f.c)) Store_Face(r, f.k, f.a, f.b, f.c, f.colour);
+        return true;
     }
-    const int32_t colour = colour_at == npos ? r.Default_Colour : Integer_From(line, colour_at);
-    Face_Record& f = Face[static_cast<size_t>(r.Face_Base + k)];
-    f.A = r.Vertex_Base + a;
-    f.B = r.Vertex_Base + b;
-    f.C = r.Vertex_Base + c;
-    Set_Colour(f, colour);
-    if (k + 1 == r.Declared_Faces) Close_Faces(r, k);
+    if (text.starts_with('V')) {
+        Written_Vertex v;
+        if (!Take_Written_Vertex(text, v)) return false;
+        if (text[index_at_vertex] == '0') Open_Block(r, r.Vertex_Block);
+        if (r.Vertex_Block && Is_Vertex_Index(r, v.h))
+            Store_Vertex(r, v.h,
+                         {Whole_Coordinate(r.X_Offset, v.x), Whole_Coordinate(r.Y_Offset, v.y),
+                          Whole_Coordinate(r.Z_Offset, v.z)});
+        return true;
+    }
+    return false;
 }
 
 bool Outside_Vertices(int32_t corner) {
@@ -424,7 +528,9 @@ void Repair_Store() {
     }
 }
 
-void Read_Line(Reading& r, const Line& line) {
+void Read_Line(Reading& r, std::string_view text) {
+    if (Read_Written_Line(r, text)) return;
+    const Line line = Take_Line(text);
     if (Starts_With<Header_Start>(line)) Read_Header(r, line);
     if (Starts_With<Vertex_Start>(line)) Open_Block(r, r.Vertex_Block);
     if (r.Vertex_Block && Contains<Vertex_Word>(line)) Read_Vertex(r, line);
@@ -432,10 +538,10 @@ void Read_Line(Reading& r, const Line& line) {
     if (r.Face_Block && Contains<Face_Word>(line)) Read_Face(r, line);
 }
 
-}  // namespace
-
-void Read_Mesh_Text(std::span<const std::string> lines, int32_t x_offset, int32_t y_offset,
-                    int32_t z_offset, int32_t default_colour) {
+// Every line is followed by a '\0'.
+template <typename Text_Line>
+void Read_Lines(std::span<const Text_Line> lines, int32_t x_offset, int32_t y_offset, int32_t z_offset,
+                int32_t default_colour) {
     Reading r;
     r.Vertex_Base = Vertex_Count;
     r.Face_Base = Face_Count;
@@ -443,7 +549,19 @@ void Read_Mesh_Text(std::span<const std::string> lines, int32_t x_offset, int32_
     r.Y_Offset = y_offset;
     r.Z_Offset = z_offset;
     r.Default_Colour = default_colour;
-    for (const std::string& text : lines) Read_Line(r, Take_Line(text));
+    for (const std::string_view text : lines) Read_Line(r, text);
     if (r.In_Object) r.Repair = true;  // the last object never closed
     if (r.Repair) Repair_Store();
+}
+
+}  // namespace
+
+void Read_Mesh_Text(std::span<const std::string> lines, int32_t x_offset, int32_t y_offset,
+                    int32_t z_offset, int32_t default_colour) {
+    Read_Lines(lines, x_offset, y_offset, z_offset, default_colour);
+}
+
+void Read_Mesh_Lines(std::span<const std::string_view> lines, int32_t x_offset, int32_t y_offset,
+                     int32_t z_offset, int32_t default_colour) {
+    Read_Lines(lines, x_offset, y_offset, z_offset, default_colour);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "mesh/lines.h"
 #include "mesh/mesh.h"
 #include "mesh/number_text.h"
 
@@ -39,15 +40,16 @@ constexpr std::array<Face_Line, 12> Box_Faces{{
     {"Face 11: A:4 B:2 C:7 colore:", false},
 }};
 
-// Reused from call to call: the strings keep their capacity, so a tick of
-// ~1,500 objects allocates nothing here.
-std::array<std::string, 22> Lines;
+// A call's lines are composed in fixed buffers, each ended by a '\0', and read
+// from there; strings are made of them only when someone asks for the text.
+constexpr size_t Most_Lines = 22;
+constexpr size_t Line_Room = 160;  // a vertex line takes at most 16 + 4 * Number_Text_Room, and its '\0'
+std::array<std::array<char, Line_Room>, Most_Lines> Line_Buffers;
+std::array<std::string_view, Most_Lines> Line_Views;
 size_t Line_Count = 0;
 
-// Lines are copied into their strings once all are composed: a copy right behind a
-// line's many small writes would wait for them to land.
-constexpr size_t Line_Room = 160;  // a vertex line takes at most 16 + 4 * Number_Text_Room
-std::array<std::array<char, Line_Room>, Lines.size()> Line_Buffers;
+// Reused from call to call: the strings keep their capacity.
+std::array<std::string, Most_Lines> Lines;
 
 struct Line_Text {
     char* const Start;
@@ -59,14 +61,9 @@ Line_Text Start_Line() {
     return {start, start};
 }
 
-std::array<size_t, Lines.size()> Line_Sizes;
-
 void End_Line(const Line_Text& line) {
-    Line_Sizes[Line_Count++] = static_cast<size_t>(line.End - line.Start);
-}
-
-void Copy_Lines() {
-    for (size_t i = 0; i < Line_Count; ++i) Lines[i].assign(Line_Buffers[i].data(), Line_Sizes[i]);
+    *line.End = '\0';
+    Line_Views[Line_Count++] = std::string_view(line.Start, static_cast<size_t>(line.End - line.Start));
 }
 
 void Put(Line_Text& line, std::string_view piece) {
@@ -124,11 +121,11 @@ void Write_Faces(std::span<const Face_Line> faces, int32_t front_colour, int32_t
 }
 
 void Hand_Over(int32_t front_colour) {
-    Copy_Lines();
-    const auto lines = Last_Written_Lines();
-    if (Mesh_Text_Log != nullptr)
+    if (Mesh_Text_Log != nullptr) {
+        const auto lines = Last_Written_Lines();
         Mesh_Text_Log->insert(Mesh_Text_Log->end(), lines.begin(), lines.end());
-    Read_Mesh_Text(lines, 0, 0, 0, front_colour);
+    }
+    Read_Mesh_Lines(std::span<const std::string_view>(Line_Views).first(Line_Count), 0, 0, 0, front_colour);
 }
 
 }  // namespace
@@ -160,5 +157,6 @@ void Write_Box(std::span<const Corner_Point, 4> corners, int32_t front_colour,
 }
 
 std::span<const std::string> Last_Written_Lines() {
+    for (size_t i = 0; i < Line_Count; ++i) Lines[i].assign(Line_Views[i]);
     return std::span<const std::string>(Lines).first(Line_Count);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -396,6 +397,67 @@ TEST_F(MeshTest, PlainIntegersReadLikeAnyNumber) {
         EXPECT_EQ(xyz[1], xyz[0]) << c.plain;
         EXPECT_EQ(rgb[1], rgb[0]) << c.plain;
         EXPECT_EQ(corners[1], corners[0]) << c.plain;
+    }
+}
+
+// Lines in the writers' own layout are read in one pass; in capitals the same
+// lines take the marker search. Both must leave the same store, for the layout
+// itself and for every near miss of it.
+TEST_F(MeshTest, WritersLayoutReadsLikeTheMarkerSearch) {
+    const std::string head = "Tri-mesh, Vertices: 3     Faces: 2";
+    const std::vector<Lines> texts = {
+        Rectangle_Text(),
+        {head, "Vertex 0: X:-2160 Y: 0 Z: 40", "Vertex 1: X: 16777217 Y:-16777217 Z: 999999999",
+         "Vertex 2: X:-999999999 Y: 000000012 Z:-0", "Face 0: A:2 B:1 C:0 colore: 255",
+         "Face 1:   A:0 B:02 C:1 colore:-300"},
+        // out of the object, out of order, or before any block opened
+        {head, "Vertex 1: X: 1 Y: 2 Z: 3", "Vertex 0: X: 4 Y: 5 Z: 6", "Vertex 3: X: 7 Y: 8 Z: 9",
+         "Vertex 2: X: 1 Y: 1 Z: 1", "Face 1: A:0 B:1 C:2 colore: 5", "Face 0: A:0 B:1 C:3 colore: 5",
+         "Face 0: A:0 B:1 C:2 colore: 6", "Face 05: A:2 B:1 C:0 colore: 7", "Face 2: A:0 B:0 C:0 colore: 8"},
+        {"Vertex 0: X: 1 Y: 2 Z: 3", "Face 0: A:0 B:0 C:0 colore: 1", head, "Vertex 00: X: 1 Y: 2 Z: 3",
+         "Vertex 2: X: 1 Y: 2 Z: 3", "Face 00: A:0 B:1 C:2 colore: 4", "Face 1: A:1 B:1 C:1 colore: 4"},
+        // near misses: other numbers, blanks, signs and endings
+        {head, "Vertex 0: X: 1.5 Y: 2 Z: 3", "Vertex 1: X: 1 Y: 2 Z: 3E+2", "Vertex 2: X: 1 Y: 2 Z: 3 ",
+         "Face 0: A:0 B:1 C:2 colore: 1234567890", "Face 1: A:0 B:1 C:2 colore: 5.9"},
+        {head, "Vertex 0: X:  1 Y: 2 Z: 3", "Vertex 1: X:+1 Y: 2 Z: 3", "Vertex 2: X: 1 Y: 2 Z: 3 X: 4",
+         "Face 0: A: 1 B:1 C:2 colore: 1", "Face 1: A:0 B:1 C:2 colore: 5 colore: 6"},
+        {head, "Vertex 0: X: 1 Y: 2", "Vertex 1: X: 1 Y: 2 Z:", "Vertex 2: X:1 Y: 2 Z: 3",
+         "Face 0: A:0 B:1 C:2", "Face 1: A:0 B:1 C:2 colore:", "Face 1: A:0 B:1 C:2 colore:7"},
+        {head, "Vertex 0:  X: 1 Y: 2 Z: 3", "Vertex 1: X: 0000000001 Y: 2 Z: 3", "Vertex 2: X: 1 Y: 2 Z: 3",
+         "Face 0:A:0 B:1 C:2 colore: 1", "Face 1: A:0  B:1 C:2 colore: 9", "Face 1: A:1 B:1 C:2 colore: 3"},
+        {head, std::string("Vertex 0: X: 1 Y: 2 Z: 3\0", 25), "Vertex 1: X: 1 Y: 2 Z: 3",
+         "Vertex 2: X: 1 Y: 2 Z: 3", std::string("Face 0: A:0 B:1 C:2 colore: 1\0 2", 32),
+         "Face 1: A:0 B:1 C:2 colore: 2"},
+    };
+    const auto capitals = [](Lines lines) {
+        for (std::string& line : lines)
+            for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return lines;
+    };
+    for (const int32_t offset : {0, 7, 16777200}) {
+        for (size_t t = 0; t < texts.size(); ++t) {
+            SetUp();
+            Read(texts[t], offset, -offset, offset, 13353215);
+            const std::vector<Vertex_Record> vertices = View_Vertex;
+            const std::vector<Face_Record> faces = Face;
+            const int32_t vertex_count = Vertex_Count, face_count = Face_Count;
+            SetUp();
+            Read(capitals(texts[t]), offset, -offset, offset, 13353215);
+            const auto where = "text " + std::to_string(t) + ", offset " + std::to_string(offset);
+            EXPECT_EQ(vertex_count, Vertex_Count) << where;
+            EXPECT_EQ(face_count, Face_Count) << where;
+            ASSERT_EQ(vertices.size(), View_Vertex.size()) << where;
+            ASSERT_EQ(faces.size(), Face.size()) << where;
+            for (size_t v = 0; v < vertices.size(); ++v)
+                EXPECT_EQ((std::array<float, 3>{vertices[v].X, vertices[v].Y, vertices[v].Z}), Xyz(v))
+                    << where << ", vertex " << v;
+            for (size_t f = 0; f < faces.size(); ++f) {
+                EXPECT_EQ((std::array<int32_t, 3>{faces[f].A, faces[f].B, faces[f].C}), Corners(f))
+                    << where << ", face " << f;
+                EXPECT_EQ((std::array<int32_t, 3>{faces[f].Red, faces[f].Green, faces[f].Blue}), Rgb(f))
+                    << where << ", face " << f;
+            }
+        }
     }
 }
 
