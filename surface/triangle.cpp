@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace Surface {
 
@@ -56,17 +59,46 @@ void Fill_Span(uint32_t* p, int64_t n, const uint32_t (&block)[8]) {
     }
 }
 
-// Fills rows [row, end) between edges a and b, whichever is left; steps both.
-void Fill_Rows(const Pixel_Rows raster, Edge a, Edge b, int row, int end, uint32_t colour) {
-    const uint32_t block[8] = {colour, colour, colour, colour, colour, colour, colour, colour};
+// Calls fill(row words, first, count) for the span of each row in [row, end)
+// between edges a and b, whichever is left; steps both.
+template <typename Fill>
+inline void For_Spans(const Pixel_Rows raster, Edge a, Edge b, int row, int end, Fill fill) {
     for (; row < end; ++row) {
         const int64_t first = std::max<int64_t>(std::min(a.x, b.x) >> 16, 0);
         const int64_t last = std::min<int64_t>(std::max(a.x, b.x) >> 16, raster.width);
-        if (first < last) Fill_Span(raster.Row(row) + first, last - first, block);
+        if (first < last) fill(raster.Row(row) + first, last - first);
         a.x += a.step;
         b.x += b.step;
     }
 }
+
+void Fill_Rows_Narrow(const Pixel_Rows raster, Edge a, Edge b, int row, int end, uint32_t colour) {
+    const uint32_t block[8] = {colour, colour, colour, colour, colour, colour, colour, colour};
+    For_Spans(raster, a, b, row, end, [&](uint32_t* p, int64_t n) { Fill_Span(p, n, block); });
+}
+
+using Fill_Rows_Function = void (*)(const Pixel_Rows, Edge, Edge, int, int, uint32_t);
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Spans are short and of every length: one masked store takes up to 16 words
+// without a branch on the length.
+__attribute__((target("avx512f"), flatten)) void Fill_Rows_Wide(const Pixel_Rows raster, Edge a, Edge b,
+                                                                int row, int end, uint32_t colour) {
+    const __m512i words = _mm512_set1_epi32(static_cast<int>(colour));
+    For_Spans(raster, a, b, row, end, [&](uint32_t* p, int64_t n) __attribute__((target("avx512f"))) {
+        for (; n > 16; n -= 16, p += 16) _mm512_storeu_si512(p, words);
+        _mm512_mask_storeu_epi32(p, static_cast<__mmask16>((1u << n) - 1), words);
+    });
+}
+
+Fill_Rows_Function Widest_Fill_Rows() {
+    return __builtin_cpu_supports("avx512f") ? Fill_Rows_Wide : Fill_Rows_Narrow;
+}
+#else
+Fill_Rows_Function Widest_Fill_Rows() { return Fill_Rows_Narrow; }
+#endif
+
+Fill_Rows_Function Fill_Rows = Widest_Fill_Rows();
 
 void Add_Section(Triangle_Plan& plan, int begin, int end, Edge a, Edge b) {
     plan.sections[plan.section_count++] = {begin, end, a.x, a.step, b.x, b.step};
@@ -341,6 +373,11 @@ void Draw_Plan_Rows(const Pixel_Rows& raster, Triangle_Plan& plan, int row_begin
         }
         run.next = next;
     }
+}
+
+bool Use_Widest_Stores(bool widest) {
+    Fill_Rows = widest ? Widest_Fill_Rows() : Fill_Rows_Narrow;
+    return Fill_Rows != Fill_Rows_Narrow;
 }
 
 void Draw_Triangle(QImage& image, const QPoint (&corners)[3], QRgb outline, QRgb fill) {

@@ -211,6 +211,29 @@ TEST_P(TriangleMatchesQPainter, BandByBandDrawsTheSamePixelsAsWhole) {
     }
 }
 
+// Spans written with the widest stores (masked, up to 16 words) must set the
+// same pixels as the plain ones, up to each span's last word and no further.
+TEST_P(TriangleMatchesQPainter, WidestStoresDrawTheSamePixelsAsPlainOnes) {
+    const Family& family = GetParam();
+    if (!Surface::Use_Widest_Stores(true)) GTEST_SKIP() << "no wider stores on this processor";
+    Random_Corners corners(family);
+    std::vector<Corners> frame;
+    for (int i = 0; i < std::min(family.count, 600); ++i) frame.push_back(corners.Next());
+    QImage pictures[2];
+    for (const bool widest : {true, false}) {
+        Surface::Use_Widest_Stores(widest);
+        QImage& image = pictures[widest ? 0 : 1];
+        image = Blank(family.width, family.height);
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            const QPoint c[3] = {frame[i][0], frame[i][1], frame[i][2]};
+            Surface::Draw_Triangle(image, c, Outline - static_cast<QRgb>(i), Fill + static_cast<QRgb>(i));
+        }
+    }
+    Surface::Use_Widest_Stores(true);
+    ASSERT_EQ(Picture(pictures[1]), Picture(pictures[0]));
+    ASSERT_EQ(pictures[1], pictures[0]);
+}
+
 // ---- Pixel pictures on a tiny image: fill inside, outline on the sides, nothing outside.
 
 struct Picture_Case {
