@@ -194,10 +194,10 @@ public:
         }
     }
 
-    // Whether f lies within the band's rows and meets no ink there.
+    // Whether f meets no ink in the band's rows.
     bool Misses(const Footprint& f) const {
-        if (f.top < top_ || f.bottom >= top_ + Rows) return false;
-        for (int r = f.top - top_; r <= f.bottom - top_; ++r)
+        const int first = std::max(f.top - top_, 0), last = std::min(f.bottom - top_, Rows - 1);
+        for (int r = first; r <= last; ++r)
             if (f.left <= right_[static_cast<size_t>(r)] && left_[static_cast<size_t>(r)] <= f.right)
                 return false;
         return true;
@@ -233,8 +233,11 @@ void Canvas::Bring_Up_To_Date(int band_end) const {
             const Footprint footprint(triangle.corners);
             if (triangle.outline != clear || triangle.fill != clear) {
                 ink.Add(footprint);
-            } else if (triangle.plan == Unplanned && ink.Misses(footprint)) {
-                triangle.plan = Finished;
+            } else if (ink.Misses(footprint)) {  // this band of it is left out
+                if (footprint.bottom < bottom) {  // and it has no rows below
+                    if (triangle.plan >= 0) free_plans_.push_back(triangle.plan);
+                    triangle.plan = Finished;
+                }
                 continue;
             }
             if (triangle.plan == Unplanned) {  // its first band: planned here, kept if it reaches below

@@ -354,18 +354,23 @@ void Draw_Plan_Rows(const Pixel_Rows& raster, Triangle_Plan& plan, int row_begin
             for (int64_t k = begin; k < end; ++k, row += stride, n += inc) row[n >> 16] = colour;
             continue;
         }
-        // Along rows: the pixels from `next` on, until one falls below the band.
+        // Along rows: the pixels from `next` on, until one falls below the band;
+        // those in rows left out above the band are passed over.
         uint32_t* const column = bits + run.m;
         const int64_t begin = run.begin, end = run.end;
         int64_t next = run.next;
         if (inc >= 0) {  // rows grow with k
-            for (int64_t n = run.n + next * inc; next < end; ++next, n += inc) {
+            int64_t n = run.n + next * inc;
+            for (; next < end && (n >> 16) < row_begin; ++next, n += inc) {}
+            for (; next < end; ++next, n += inc) {
                 const int64_t row = n >> 16;
                 if (row >= row_end) break;
                 column[row * stride + next] = colour;
             }
         } else {  // rows grow as k falls
-            for (int64_t n = run.n + next * inc; next >= begin; --next, n -= inc) {
+            int64_t n = run.n + next * inc;
+            for (; next >= begin && (n >> 16) < row_begin; --next, n -= inc) {}
+            for (; next >= begin; --next, n -= inc) {
                 const int64_t row = n >> 16;
                 if (row >= row_end) break;
                 column[row * stride + next] = colour;

@@ -70,8 +70,8 @@ bool Plan_Triangle(const Pixel_Rows& rows, const QPoint (&corners)[3], QRgb outl
                    Triangle_Plan& plan);
 
 // Writes the planned pixels in rows [row_begin, row_end). A plan is drawn by
-// bands in order from the top, with no row between its top and bottom skipped;
-// its pixels then come out exactly as Draw_Triangle's.
+// bands in order from the top; its pixels in the rows drawn then come out exactly
+// as Draw_Triangle's. Rows between bands may be left out: nothing is written there.
 void Draw_Plan_Rows(const Pixel_Rows& rows, Triangle_Plan& plan, int row_begin, int row_end);
 
 // Spans are written with the processor's widest stores where it has them (the

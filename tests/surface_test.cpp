@@ -462,9 +462,10 @@ TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
     }
 }
 
-// A triangle all in the clear colour is left out only where the band holds
+// A triangle all in the clear colour is left out of the bands where they hold
 // nothing else; moved around a drawn triangle a pixel at a time (one reaching
-// into the band below), each must still cover what it overlaps.
+// into the band below), small ones and ones through three bands must still cover
+// what they overlap.
 TEST(SurfaceFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
     constexpr int width = 96, height = 96;
     Surface::Canvas canvas(width, height);
@@ -474,9 +475,11 @@ TEST(SurfaceFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
         {{{40, 36}, {52, 38}, {45, 47}}},  // inside the second band
         {{{40, 22}, {55, 30}, {44, 40}}},  // from the first band into the second
     }};
-    const std::array<std::array<Surface::Point, 3>, 2> moved{{
-        {{{0, 0}, {5, 0}, {2, 4}}},  // flat top
-        {{{2, 0}, {5, 4}, {0, 4}}},  // flat bottom
+    const std::array<std::array<Surface::Point, 3>, 4> moved{{
+        {{{0, 0}, {5, 0}, {2, 4}}},     // flat top
+        {{{2, 0}, {5, 4}, {0, 4}}},     // flat bottom
+        {{{0, -30}, {3, 40}, {9, 45}}},  // through three bands
+        {{{-9, -20}, {9, -19}, {0, 34}}},
     }};
     for (const auto& under : drawn) {
         for (const auto& shape : moved) {

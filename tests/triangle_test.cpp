@@ -211,6 +211,33 @@ TEST_P(TriangleMatchesQPainter, BandByBandDrawsTheSamePixelsAsWhole) {
     }
 }
 
+// Bands may be left out of a plan's drawing: the rows drawn still get exactly the
+// pixels of drawing it whole, and the rows left out keep theirs.
+TEST_P(TriangleMatchesQPainter, BandsLeftOutKeepTheirPixels) {
+    const Family& family = GetParam();
+    Random_Corners corners(family);
+    for (int i = 0; i < std::min(family.count, 300); ++i) {
+        const Corners drawn = corners.Next();
+        const QPoint c[3] = {drawn[0], drawn[1], drawn[2]};
+        QImage whole = Blank(family.width, family.height);
+        Surface::Draw_Triangle(whole, c, Outline, Fill);
+        for (const int band : {1, 4, 9}) {
+            QImage banded = Blank(family.width, family.height);
+            const Surface::Pixel_Rows rows = Surface::Pixel_Rows::Of(banded);
+            Surface::Triangle_Plan plan;
+            if (!Surface::Plan_Triangle(rows, c, Outline, Fill, plan)) continue;
+            const auto left_out = [&](int top) { return (top / band + i) % 3 == 1; };
+            for (int top = 0; top < family.height; top += band)
+                if (!left_out(top)) Surface::Draw_Plan_Rows(rows, plan, top, std::min(top + band, family.height));
+            for (int y = 0; y < family.height; ++y) {
+                const QImage expected = left_out(y - y % band) ? Blank(family.width, 1) : whole.copy(0, y, family.width, 1);
+                ASSERT_EQ(expected, banded.copy(0, y, family.width, 1))
+                    << "row " << y << ", bands of " << band << ", " << testing::PrintToString(drawn);
+            }
+        }
+    }
+}
+
 // Spans written with the widest stores (masked, up to 16 words) must set the
 // same pixels as the plain ones, up to each span's last word and no further.
 TEST_P(TriangleMatchesQPainter, WidestStoresDrawTheSamePixelsAsPlainOnes) {
