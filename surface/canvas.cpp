@@ -123,7 +123,7 @@ void Canvas::Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb fill) {
         const Pixel_Rows rows = Rows();
         Triangle_Plan plan;
         if (!Plan_Triangle(rows, corners, outline, fill, plan)) return;
-        if (Draw_Plan_Band(rows, triangle, plan, plan.top, done_rows)) return;
+        if (Draw_Plan_Band(rows, triangle, plan, {plan.top, done_rows}, done_rows)) return;
         Keep_Plan(triangle, plan);
     }
     if (last < bands_done_) return;
@@ -135,10 +135,10 @@ void Canvas::Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb fill) {
     if (waiting_.size() >= most_waiting) Bring_Up_To_Date(bands);
 }
 
-bool Canvas::Draw_Plan_Band(const Pixel_Rows& rows, Waiting_Triangle& triangle, Triangle_Plan& plan, int top,
-                            int bottom) const {
-    Draw_Plan_Rows(rows, plan, top, bottom);
-    if (plan.bottom > bottom) return false;
+bool Canvas::Draw_Plan_Band(const Pixel_Rows& rows, Waiting_Triangle& triangle, Triangle_Plan& plan,
+                            Row_Span drawn, int band_bottom) const {
+    Draw_Plan_Rows(rows, plan, drawn.begin, drawn.end);
+    if (plan.bottom > band_bottom) return false;
     triangle.plan = Finished;
     return true;
 }
@@ -177,8 +177,8 @@ struct Footprint {
 };
 
 // Where the band being drawn may hold other than the clear colour, a column
-// range per row: a triangle all in the clear colour that meets none of it
-// would write the clear colour over itself, and is left out.
+// range per row: a triangle all in the clear colour writes the clear colour over
+// itself outside it, so only its rows that meet it are drawn.
 class Band_Ink {
 public:
     explicit Band_Ink(int top) : top_(top) {
@@ -194,13 +194,16 @@ public:
         }
     }
 
-    // Whether f meets no ink in the band's rows.
-    bool Misses(const Footprint& f) const {
+    // The band's rows from the first to the last where f meets ink; empty if none.
+    Row_Span Rows_Met(const Footprint& f) const {
         const int first = std::max(f.top - top_, 0), last = std::min(f.bottom - top_, Rows - 1);
-        for (int r = first; r <= last; ++r)
-            if (f.left <= right_[static_cast<size_t>(r)] && left_[static_cast<size_t>(r)] <= f.right)
-                return false;
-        return true;
+        const auto meets = [&](int r) {
+            return f.left <= right_[static_cast<size_t>(r)] && left_[static_cast<size_t>(r)] <= f.right;
+        };
+        int begin = first, end = last + 1;
+        while (begin < end && !meets(begin)) ++begin;
+        while (end > begin && !meets(end - 1)) --end;
+        return {top_ + begin, top_ + end};
     }
 
 private:
@@ -231,26 +234,30 @@ void Canvas::Bring_Up_To_Date(int band_end) const {
             Waiting_Triangle& triangle = waiting_[static_cast<size_t>(index)];
             if (triangle.plan == Finished) continue;
             const Footprint footprint(triangle.corners);
+            Row_Span drawn{top, bottom};
             if (triangle.outline != clear || triangle.fill != clear) {
                 ink.Add(footprint);
-            } else if (ink.Misses(footprint)) {  // this band of it is left out
-                if (footprint.bottom < bottom) {  // and it has no rows below
-                    if (triangle.plan >= 0) free_plans_.push_back(triangle.plan);
-                    triangle.plan = Finished;
+            } else {  // only its rows that meet ink are drawn
+                drawn = ink.Rows_Met(footprint);
+                if (drawn.begin >= drawn.end) {
+                    if (footprint.bottom < bottom) {  // and it has no rows below
+                        if (triangle.plan >= 0) free_plans_.push_back(triangle.plan);
+                        triangle.plan = Finished;
+                    }
+                    continue;
                 }
-                continue;
             }
             if (triangle.plan == Unplanned) {  // its first band: planned here, kept if it reaches below
                 if (!Plan_Triangle(rows, triangle.corners, triangle.outline, triangle.fill, scratch)) {
                     triangle.plan = Finished;
                     continue;
                 }
-                if (Draw_Plan_Band(rows, triangle, scratch, top, bottom)) continue;
+                if (Draw_Plan_Band(rows, triangle, scratch, drawn, bottom)) continue;
                 Keep_Plan(triangle, scratch);
                 continue;
             }
             const int slot = triangle.plan;
-            if (Draw_Plan_Band(rows, triangle, plans_[static_cast<size_t>(slot)], top, bottom))
+            if (Draw_Plan_Band(rows, triangle, plans_[static_cast<size_t>(slot)], drawn, bottom))
                 free_plans_.push_back(slot);
         }
         waiting.clear();

@@ -14,6 +14,10 @@
 
 namespace Surface {
 
+struct Row_Span {
+    int begin, end;  // image rows [begin, end)
+};
+
 // One surface: the image drawn into, the presented image, text state and the
 // pending-key slot. Off-screen canvases are created by tests and dotclock-snap;
 // the window widget owns one for its window.
@@ -85,10 +89,10 @@ private:
     // Draws bands [bands_done_, band_end): each band's owed clear, then its
     // waiting triangles in drawing order.
     void Bring_Up_To_Date(int band_end) const;
-    // Draws plan's rows in [top, bottom); true, and the triangle Finished, when
-    // it has no pixels below.
-    bool Draw_Plan_Band(const Pixel_Rows& rows, Waiting_Triangle& triangle, Triangle_Plan& plan, int top,
-                        int bottom) const;
+    // Draws plan's rows in `drawn`; true, and the triangle Finished, when it has
+    // no pixels below band_bottom.
+    bool Draw_Plan_Band(const Pixel_Rows& rows, Waiting_Triangle& triangle, Triangle_Plan& plan,
+                        Row_Span drawn, int band_bottom) const;
     // Keeps plan for the triangle's bands below.
     void Keep_Plan(Waiting_Triangle& triangle, const Triangle_Plan& plan) const;
     // Notes that the image changed inside rect (image pixels).
