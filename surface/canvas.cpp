@@ -396,10 +396,39 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     if (right_most->X < -2 || bottom_most->Y < -2 || left_most->X > width + 2 || top_most->Y > height + 2)
         return;
 
-    thread_local std::vector<Clip_Point> clipped;
+    // Triangles, nearly every polygon of a frame, take the dedicated path with
+    // QPainter's own pixels; the general path costs microseconds a call.
+    const bool triangle_path = canvas->image_.format() == QImage::Format_RGB32;
+    const auto take_triangle = [&](const QPoint (&corners)[3]) {
+        const QRgb outline_rgb = To_Rgb(outline), fill_rgb = To_Rgb(fill);
+        // One all in the clear colour changes no pixel outside what is drawn already.
+        if (outline_rgb != canvas->clear_rgb_ || fill_rgb != canvas->clear_rgb_) {
+            const auto [left, right] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x()});
+            const auto [top, bottom] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y()});
+            canvas->Touch(QRect(QPoint(left - 2, top - 2), QPoint(right + 2, bottom + 2)));
+        }
+        canvas->Add_Triangle(corners, outline_rgb, fill_rgb);
+    };
     const Clip_Rect guard = Guard_Rect(width, height);
+    if (points.size() == 3 && triangle_path && left_most->X >= guard.Left && right_most->X <= guard.Right &&
+        top_most->Y >= guard.Top && bottom_most->Y <= guard.Bottom) {  // nothing to clip
+        const QPoint corners[3] = {QPoint(To_Pixel(points[0].X), To_Pixel(points[0].Y)),
+                                   QPoint(To_Pixel(points[1].X), To_Pixel(points[1].Y)),
+                                   QPoint(To_Pixel(points[2].X), To_Pixel(points[2].Y))};
+        take_triangle(corners);
+        return;
+    }
+
+    thread_local std::vector<Clip_Point> clipped;
     Clip_Polygon(points, guard, clipped);
     if (clipped.size() < 2) return;
+    if (clipped.size() == 3 && triangle_path) {
+        const QPoint corners[3] = {QPoint(To_Pixel(clipped[0].X), To_Pixel(clipped[0].Y)),
+                                   QPoint(To_Pixel(clipped[1].X), To_Pixel(clipped[1].Y)),
+                                   QPoint(To_Pixel(clipped[2].X), To_Pixel(clipped[2].Y))};
+        take_triangle(corners);
+        return;
+    }
 
     // The polygon's pixels, with room to spare for the outline.
     double left = clipped[0].X, right = left, top = clipped[0].Y, bottom = top;
@@ -411,19 +440,6 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     }
     const QRect box(QPoint(To_Pixel(left) - 2, To_Pixel(top) - 2),
                     QPoint(To_Pixel(right) + 2, To_Pixel(bottom) + 2));
-
-    // Triangles, nearly every polygon of a frame, take the dedicated path with
-    // QPainter's own pixels; the general path costs microseconds a call.
-    if (clipped.size() == 3 && canvas->image_.format() == QImage::Format_RGB32) {
-        const QRgb outline_rgb = To_Rgb(outline), fill_rgb = To_Rgb(fill);
-        // One all in the clear colour changes no pixel outside what is drawn already.
-        if (outline_rgb != canvas->clear_rgb_ || fill_rgb != canvas->clear_rgb_) canvas->Touch(box);
-        const QPoint corners[3] = {QPoint(To_Pixel(clipped[0].X), To_Pixel(clipped[0].Y)),
-                                   QPoint(To_Pixel(clipped[1].X), To_Pixel(clipped[1].Y)),
-                                   QPoint(To_Pixel(clipped[2].X), To_Pixel(clipped[2].Y))};
-        canvas->Add_Triangle(corners, outline_rgb, fill_rgb);
-        return;
-    }
     canvas->Touch(box);
 
     // Over everything drawn before it.
