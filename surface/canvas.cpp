@@ -113,12 +113,15 @@ int Band_Of(int y, int bands) { return std::clamp(y / Dirty_Bands::Band_Rows, 0,
 }  // namespace
 
 void Canvas::Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb fill) {
-    // Every pixel of either rule lies within a pixel of the corners' rows.
+    // Every pixel of either rule lies within a pixel of the corners.
+    const auto [min_x, max_x] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x()});
     const auto [min_y, max_y] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y()});
+    const QRect footprint(QPoint(min_x - 1, min_y - 1), QPoint(max_x + 1, max_y + 1));
+    if (outline != clear_rgb_ || fill != clear_rgb_) Touch(footprint.adjusted(-1, -1, 1, 1));
     const int bands = Band_Count(), done_rows = bands_done_ * Dirty_Bands::Band_Rows;
-    if (max_y + 1 < 0 || min_y - 1 >= image_.height()) return;
-    const int first = Band_Of(min_y - 1, bands), last = Band_Of(max_y + 1, bands);
-    Waiting_Triangle triangle{{corners[0], corners[1], corners[2]}, outline, fill, Unplanned};
+    if (footprint.bottom() < 0 || footprint.top() >= image_.height()) return;
+    const int first = Band_Of(footprint.top(), bands), last = Band_Of(footprint.bottom(), bands);
+    Waiting_Triangle triangle{{corners[0], corners[1], corners[2]}, footprint, outline, fill, Unplanned};
     if (first < bands_done_) {  // over bands drawn already, in order: its part there now
         const Pixel_Rows rows = Rows();
         Triangle_Plan plan;
@@ -162,20 +165,6 @@ void Fill_Words(uint32_t* words, int count, uint32_t value) {
     std::wmemset(reinterpret_cast<wchar_t*>(words), static_cast<wchar_t>(value), static_cast<size_t>(count));
 }
 
-// A triangle's pixels, by either rule, lie within a pixel of its corners.
-struct Footprint {
-    int left, top, right, bottom;  // inclusive
-
-    explicit Footprint(const QPoint (&corners)[3]) {
-        const auto [min_x, max_x] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x()});
-        const auto [min_y, max_y] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y()});
-        left = min_x - 1;
-        right = max_x + 1;
-        top = min_y - 1;
-        bottom = max_y + 1;
-    }
-};
-
 // Where the band being drawn may hold other than the clear colour, a column
 // range per row: a triangle all in the clear colour writes the clear colour over
 // itself outside it, so only its rows that meet it are drawn.
@@ -186,19 +175,19 @@ public:
         right_.fill(INT_MIN);
     }
 
-    void Add(const Footprint& f) {
-        const int first = std::max(f.top - top_, 0), last = std::min(f.bottom - top_, Rows - 1);
+    void Add(const QRect& f) {
+        const int first = std::max(f.top() - top_, 0), last = std::min(f.bottom() - top_, Rows - 1);
         for (int r = first; r <= last; ++r) {
-            left_[static_cast<size_t>(r)] = std::min(left_[static_cast<size_t>(r)], f.left);
-            right_[static_cast<size_t>(r)] = std::max(right_[static_cast<size_t>(r)], f.right);
+            left_[static_cast<size_t>(r)] = std::min(left_[static_cast<size_t>(r)], f.left());
+            right_[static_cast<size_t>(r)] = std::max(right_[static_cast<size_t>(r)], f.right());
         }
     }
 
     // The band's rows from the first to the last where f meets ink; empty if none.
-    Row_Span Rows_Met(const Footprint& f) const {
-        const int first = std::max(f.top - top_, 0), last = std::min(f.bottom - top_, Rows - 1);
+    Row_Span Rows_Met(const QRect& f) const {
+        const int first = std::max(f.top() - top_, 0), last = std::min(f.bottom() - top_, Rows - 1);
         const auto meets = [&](int r) {
-            return f.left <= right_[static_cast<size_t>(r)] && left_[static_cast<size_t>(r)] <= f.right;
+            return f.left() <= right_[static_cast<size_t>(r)] && left_[static_cast<size_t>(r)] <= f.right();
         };
         int begin = first, end = last + 1;
         while (begin < end && !meets(begin)) ++begin;
@@ -233,14 +222,14 @@ void Canvas::Bring_Up_To_Date(int band_end) const {
         for (const int index : waiting) {
             Waiting_Triangle& triangle = waiting_[static_cast<size_t>(index)];
             if (triangle.plan == Finished) continue;
-            const Footprint footprint(triangle.corners);
+            const QRect& footprint = triangle.footprint;
             Row_Span drawn{top, bottom};
             if (triangle.outline != clear || triangle.fill != clear) {
                 ink.Add(footprint);
             } else {  // only its rows that meet ink are drawn
                 drawn = ink.Rows_Met(footprint);
                 if (drawn.begin >= drawn.end) {
-                    if (footprint.bottom < bottom) {  // and it has no rows below
+                    if (footprint.bottom() < bottom) {  // and it has no rows below
                         if (triangle.plan >= 0) free_plans_.push_back(triangle.plan);
                         triangle.plan = Finished;
                     }
@@ -399,23 +388,13 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     // Triangles, nearly every polygon of a frame, take the dedicated path with
     // QPainter's own pixels; the general path costs microseconds a call.
     const bool triangle_path = canvas->image_.format() == QImage::Format_RGB32;
-    const auto take_triangle = [&](const QPoint (&corners)[3]) {
-        const QRgb outline_rgb = To_Rgb(outline), fill_rgb = To_Rgb(fill);
-        // One all in the clear colour changes no pixel outside what is drawn already.
-        if (outline_rgb != canvas->clear_rgb_ || fill_rgb != canvas->clear_rgb_) {
-            const auto [left, right] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x()});
-            const auto [top, bottom] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y()});
-            canvas->Touch(QRect(QPoint(left - 2, top - 2), QPoint(right + 2, bottom + 2)));
-        }
-        canvas->Add_Triangle(corners, outline_rgb, fill_rgb);
-    };
     const Clip_Rect guard = Guard_Rect(width, height);
     if (points.size() == 3 && triangle_path && left_most->X >= guard.Left && right_most->X <= guard.Right &&
         top_most->Y >= guard.Top && bottom_most->Y <= guard.Bottom) {  // nothing to clip
         const QPoint corners[3] = {QPoint(To_Pixel(points[0].X), To_Pixel(points[0].Y)),
                                    QPoint(To_Pixel(points[1].X), To_Pixel(points[1].Y)),
                                    QPoint(To_Pixel(points[2].X), To_Pixel(points[2].Y))};
-        take_triangle(corners);
+        canvas->Add_Triangle(corners, To_Rgb(outline), To_Rgb(fill));
         return;
     }
 
@@ -426,7 +405,7 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
         const QPoint corners[3] = {QPoint(To_Pixel(clipped[0].X), To_Pixel(clipped[0].Y)),
                                    QPoint(To_Pixel(clipped[1].X), To_Pixel(clipped[1].Y)),
                                    QPoint(To_Pixel(clipped[2].X), To_Pixel(clipped[2].Y))};
-        take_triangle(corners);
+        canvas->Add_Triangle(corners, To_Rgb(outline), To_Rgb(fill));
         return;
     }
 

@@ -65,6 +65,7 @@ private:
     // A triangle waiting for its bands of rows (see waiting_).
     struct Waiting_Triangle {
         QPoint corners[3];
+        QRect footprint;  // holds every pixel of either rule
         QRgb outline, fill;
         int plan;  // its live plan in plans_, or Unplanned, or Finished
     };
@@ -84,7 +85,8 @@ private:
     int Band_Count() const { return static_cast<int>(band_waiting_.size()); }
     Pixel_Rows Rows() const;
     // Takes a triangle (image pixels): drawn at once over the bands already
-    // brought up to date, waiting for the others.
+    // brought up to date, waiting for the others. One all in the clear colour
+    // marks nothing: it changes no pixel outside what is drawn already.
     void Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb fill);
     // Draws bands [bands_done_, band_end): each band's owed clear, then its
     // waiting triangles in drawing order.
