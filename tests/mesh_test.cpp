@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/lines.h"
 #include "mesh/mesh.h"
 
 namespace {
@@ -400,13 +401,16 @@ TEST_F(MeshTest, PlainIntegersReadLikeAnyNumber) {
     }
 }
 
-// Lines in the writers' own layout are read in one pass; in capitals the same
-// lines take the marker search. Both must leave the same store, for the layout
-// itself and for every near miss of it.
+// Lines in the writers' own layout are read in one pass (from strings, or from
+// views into buffers as the writers hand them over); in capitals the same lines
+// take the marker search. All must leave the same store, for the layout itself
+// and for every near miss of it.
 TEST_F(MeshTest, WritersLayoutReadsLikeTheMarkerSearch) {
     const std::string head = "Tri-mesh, Vertices: 3     Faces: 2";
     const std::vector<Lines> texts = {
         Rectangle_Text(),
+        {head, "Vertex 0: X: 12345 Y:-123456 Z: 1234567", "Vertex 1: X: 12 Y: 00000001 Z: 87654321",
+         "Vertex 2: X: 0 Y:-9 Z: 100", "Face 0: A:0 B:1 C:2 colore: 11823615", "Face 1: A:1 B:2 C:0 colore:-99999"},
         {head, "Vertex 0: X:-2160 Y: 0 Z: 40", "Vertex 1: X: 16777217 Y:-16777217 Z: 999999999",
          "Vertex 2: X:-999999999 Y: 000000012 Z:-0", "Face 0: A:2 B:1 C:0 colore: 255",
          "Face 1:   A:0 B:02 C:1 colore:-300"},
@@ -434,28 +438,42 @@ TEST_F(MeshTest, WritersLayoutReadsLikeTheMarkerSearch) {
             for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return lines;
     };
+    // Each line in a buffer of its own, its '\0' followed by stray digits.
+    const auto read_views = [](const Lines& lines, int32_t offset) {
+        std::vector<std::string> buffers;
+        std::vector<std::string_view> views;
+        for (const std::string& line : lines) buffers.push_back(line + '\0' + "7777777");
+        for (size_t i = 0; i < lines.size(); ++i) views.emplace_back(buffers[i].data(), lines[i].size());
+        Read_Mesh_Lines(views, offset, -offset, offset, 13353215);
+    };
     for (const int32_t offset : {0, 7, 16777200}) {
         for (size_t t = 0; t < texts.size(); ++t) {
-            SetUp();
-            Read(texts[t], offset, -offset, offset, 13353215);
-            const std::vector<Vertex_Record> vertices = View_Vertex;
-            const std::vector<Face_Record> faces = Face;
-            const int32_t vertex_count = Vertex_Count, face_count = Face_Count;
-            SetUp();
-            Read(capitals(texts[t]), offset, -offset, offset, 13353215);
-            const auto where = "text " + std::to_string(t) + ", offset " + std::to_string(offset);
-            EXPECT_EQ(vertex_count, Vertex_Count) << where;
-            EXPECT_EQ(face_count, Face_Count) << where;
-            ASSERT_EQ(vertices.size(), View_Vertex.size()) << where;
-            ASSERT_EQ(faces.size(), Face.size()) << where;
-            for (size_t v = 0; v < vertices.size(); ++v)
-                EXPECT_EQ((std::array<float, 3>{vertices[v].X, vertices[v].Y, vertices[v].Z}), Xyz(v))
-                    << where << ", vertex " << v;
-            for (size_t f = 0; f < faces.size(); ++f) {
-                EXPECT_EQ((std::array<int32_t, 3>{faces[f].A, faces[f].B, faces[f].C}), Corners(f))
-                    << where << ", face " << f;
-                EXPECT_EQ((std::array<int32_t, 3>{faces[f].Red, faces[f].Green, faces[f].Blue}), Rgb(f))
-                    << where << ", face " << f;
+            for (const bool as_views : {false, true}) {
+                SetUp();
+                if (as_views)
+                    read_views(texts[t], offset);
+                else
+                    Read(texts[t], offset, -offset, offset, 13353215);
+                const std::vector<Vertex_Record> vertices = View_Vertex;
+                const std::vector<Face_Record> faces = Face;
+                const int32_t vertex_count = Vertex_Count, face_count = Face_Count;
+                SetUp();
+                Read(capitals(texts[t]), offset, -offset, offset, 13353215);
+                const auto where = "text " + std::to_string(t) + ", offset " + std::to_string(offset) +
+                                   (as_views ? ", as views" : "");
+                EXPECT_EQ(vertex_count, Vertex_Count) << where;
+                EXPECT_EQ(face_count, Face_Count) << where;
+                ASSERT_EQ(vertices.size(), View_Vertex.size()) << where;
+                ASSERT_EQ(faces.size(), Face.size()) << where;
+                for (size_t v = 0; v < vertices.size(); ++v)
+                    EXPECT_EQ((std::array<float, 3>{vertices[v].X, vertices[v].Y, vertices[v].Z}), Xyz(v))
+                        << where << ", vertex " << v;
+                for (size_t f = 0; f < faces.size(); ++f) {
+                    EXPECT_EQ((std::array<int32_t, 3>{faces[f].A, faces[f].B, faces[f].C}), Corners(f))
+                        << where << ", face " << f;
+                    EXPECT_EQ((std::array<int32_t, 3>{faces[f].Red, faces[f].Green, faces[f].Blue}), Rgb(f))
+                        << where << ", face " << f;
+                }
             }
         }
     }
