@@ -1,5 +1,6 @@
 // Face normals, flat shading against the light, and the painter's order.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -64,10 +65,62 @@ struct Keyed_Face {
 std::vector<Keyed_Face> Keyed;
 std::vector<Range> Pending_Ranges;
 
+constexpr int32_t Block = 16;            // places looked at by a scan at once
+constexpr int32_t Blocks_From = 2 * Block;  // shorter ranges are scanned place by place
+
+// The exchanges the two scans of a pass make while there is room for a block of
+// places between them, found a block at a time without a branch per key: each
+// scan's stops in a block are listed, then paired in order, as the scans pair them.
+// Every stop listed on the left lies before every stop listed on the right, and
+// the scans never reach the ends of the range here. i and j are left just past
+// the last pair exchanged, where the scans go on from.
+void Exchange_By_Blocks(Keyed_Face* entry, int32_t x, int32_t& i, int32_t& j) {
+    std::array<uint8_t, Block> left{}, right{};
+    int32_t left_count = 0, left_used = 0, right_count = 0, right_used = 0;
+    int32_t left_base = 0, right_base = 0;
+    int32_t unseen_left = i, unseen_right = j;  // the places not yet looked at
+    int32_t last_left = -1, last_right = -1;
+    for (;;) {
+        if (left_used == left_count) {
+            if (unseen_right - unseen_left + 1 < Block) break;
+            left_base = unseen_left;
+            left_count = left_used = 0;
+            for (int32_t k = 0; k < Block; ++k) {
+                left[static_cast<std::size_t>(left_count)] = static_cast<uint8_t>(k);
+                left_count += !(entry[left_base + k].key > x);
+            }
+            unseen_left += Block;
+        }
+        if (right_used == right_count) {
+            if (unseen_right - unseen_left + 1 < Block) break;
+            right_base = unseen_right;
+            right_count = right_used = 0;
+            for (int32_t k = 0; k < Block; ++k) {
+                right[static_cast<std::size_t>(right_count)] = static_cast<uint8_t>(k);
+                right_count += !(entry[right_base - k].key < x);
+            }
+            unseen_right -= Block;
+        }
+        const int32_t pairs = std::min(left_count - left_used, right_count - right_used);
+        for (int32_t m = 0; m < pairs; ++m) {
+            last_left = left_base + left[static_cast<std::size_t>(left_used + m)];
+            last_right = right_base - right[static_cast<std::size_t>(right_used + m)];
+            std::swap(entry[last_left], entry[last_right]);
+        }
+        left_used += pairs;
+        right_used += pairs;
+    }
+    if (last_left >= 0) {
+        i = last_left + 1;
+        j = last_right - 1;
+    }
+}
+
 // One pass of the exchange sort over lo .. hi; returns where i and j stopped.
 std::pair<int32_t, int32_t> Partition(Keyed_Face* entry, int32_t lo, int32_t hi) {
     const int32_t x = entry[lo + (hi - lo) / 2].key;
     int32_t i = lo, j = hi;
+    if (hi - lo + 1 >= Blocks_From) Exchange_By_Blocks(entry, x, i, j);
     while (i <= j) {
         while (entry[i].key > x && i < hi) ++i;
         while (entry[j].key < x && j > lo) --j;

@@ -440,7 +440,7 @@ TEST_F(Render, SortMatchesTheRecursionOnManyEqualKeys) {
         for (int32_t k = 0; k < 300; ++k) keys[random() % keys.size()] = Hidden_Key;
         matches_reference(keys, "3000 keys, spread " + std::to_string(spread));
     }
-    // Every length around the 64-place scans, few and many distinct keys, runs
+    // Every length around the block scans, few and many distinct keys, runs
     // already in order or reversed: the exchanges must be exactly the recursion's.
     for (int32_t size = 2; size <= 200; ++size) {
         for (const int32_t spread : {2, 5, 1000}) {
@@ -453,6 +453,14 @@ TEST_F(Render, SortMatchesTheRecursionOnManyEqualKeys) {
             matches_reference(keys, "descending " + testing::PrintToString(keys));
             if (HasFailure()) return;
         }
+    }
+    // Longer ranges, where the block scans meet in every way.
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<int32_t> keys(32 + random() % 600);
+        const int32_t spread = std::array<int32_t, 4>{2, 3, 7, 1000}[trial % 4];
+        for (int32_t& key : keys) key = static_cast<int32_t>(random() % spread);
+        matches_reference(keys, "trial " + std::to_string(trial));
+        if (HasFailure()) return;
     }
 }
 
