@@ -65,8 +65,22 @@ struct Keyed_Face {
 std::vector<Keyed_Face> Keyed;
 std::vector<Range> Pending_Ranges;
 
-constexpr int32_t Block = 16;            // places looked at by a scan at once
+constexpr int32_t Block = 16;               // places looked at by a scan at once
 constexpr int32_t Blocks_From = 2 * Block;  // shorter ranges are scanned place by place
+
+// Lists which of the places from + direction * k (k < Block) stop the scan, as
+// steps k in the order the scan meets them; returns how many. The left scan (+1)
+// stops at a key not above x, the right one (-1) at a key not below it.
+template <int32_t Direction>
+int32_t List_Stops(const Keyed_Face* entry, int32_t from, int32_t x, std::array<uint8_t, Block>& step) {
+    int32_t stops = 0;
+    for (int32_t k = 0; k < Block; ++k) {
+        step[static_cast<std::size_t>(stops)] = static_cast<uint8_t>(k);
+        const int32_t key = entry[from + Direction * k].key;
+        stops += Direction > 0 ? !(key > x) : !(key < x);
+    }
+    return stops;
+}
 
 // The exchanges the two scans of a pass make while there is room for a block of
 // places between them, found a block at a time without a branch per key: each
@@ -84,21 +98,15 @@ void Exchange_By_Blocks(Keyed_Face* entry, int32_t x, int32_t& i, int32_t& j) {
         if (left_used == left_count) {
             if (unseen_right - unseen_left + 1 < Block) break;
             left_base = unseen_left;
-            left_count = left_used = 0;
-            for (int32_t k = 0; k < Block; ++k) {
-                left[static_cast<std::size_t>(left_count)] = static_cast<uint8_t>(k);
-                left_count += !(entry[left_base + k].key > x);
-            }
+            left_count = List_Stops<+1>(entry, left_base, x, left);
+            left_used = 0;
             unseen_left += Block;
         }
         if (right_used == right_count) {
             if (unseen_right - unseen_left + 1 < Block) break;
             right_base = unseen_right;
-            right_count = right_used = 0;
-            for (int32_t k = 0; k < Block; ++k) {
-                right[static_cast<std::size_t>(right_count)] = static_cast<uint8_t>(k);
-                right_count += !(entry[right_base - k].key < x);
-            }
+            right_count = List_Stops<-1>(entry, right_base, x, right);
+            right_used = 0;
             unseen_right -= Block;
         }
         const int32_t pairs = std::min(left_count - left_used, right_count - right_used);
