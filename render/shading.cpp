@@ -65,13 +65,11 @@ struct Keyed_Face {
 std::vector<Keyed_Face> Keyed;
 std::vector<Range> Pending_Ranges;
 
-constexpr int32_t Block = 16;               // places looked at by a scan at once
-constexpr int32_t Blocks_From = 2 * Block;  // shorter ranges are scanned place by place
 
 // Lists which of the places from + direction * k (k < Block) stop the scan, as
 // steps k in the order the scan meets them; returns how many. The left scan (+1)
 // stops at a key not above x, the right one (-1) at a key not below it.
-template <int32_t Direction>
+template <int32_t Direction, int32_t Block>
 int32_t List_Stops(const Keyed_Face* entry, int32_t from, int32_t x, std::array<uint8_t, Block>& step) {
     int32_t stops = 0;
     for (int32_t k = 0; k < Block; ++k) {
@@ -88,6 +86,7 @@ int32_t List_Stops(const Keyed_Face* entry, int32_t from, int32_t x, std::array<
 // Every stop listed on the left lies before every stop listed on the right, and
 // the scans never reach the ends of the range here. i and j are left just past
 // the last pair exchanged, where the scans go on from.
+template <int32_t Block>
 void Exchange_By_Blocks(Keyed_Face* entry, int32_t x, int32_t& i, int32_t& j) {
     std::array<uint8_t, Block> left{}, right{};
     int32_t left_count = 0, left_used = 0, right_count = 0, right_used = 0;
@@ -98,14 +97,14 @@ void Exchange_By_Blocks(Keyed_Face* entry, int32_t x, int32_t& i, int32_t& j) {
         if (left_used == left_count) {
             if (unseen_right - unseen_left + 1 < Block) break;
             left_base = unseen_left;
-            left_count = List_Stops<+1>(entry, left_base, x, left);
+            left_count = List_Stops<+1, Block>(entry, left_base, x, left);
             left_used = 0;
             unseen_left += Block;
         }
         if (right_used == right_count) {
             if (unseen_right - unseen_left + 1 < Block) break;
             right_base = unseen_right;
-            right_count = List_Stops<-1>(entry, right_base, x, right);
+            right_count = List_Stops<-1, Block>(entry, right_base, x, right);
             right_used = 0;
             unseen_right -= Block;
         }
@@ -128,7 +127,11 @@ void Exchange_By_Blocks(Keyed_Face* entry, int32_t x, int32_t& i, int32_t& j) {
 std::pair<int32_t, int32_t> Partition(Keyed_Face* entry, int32_t lo, int32_t hi) {
     const int32_t x = entry[lo + (hi - lo) / 2].key;
     int32_t i = lo, j = hi;
-    if (hi - lo + 1 >= Blocks_From) Exchange_By_Blocks(entry, x, i, j);
+    // Blocks of 16 places, of 8 in shorter ranges; the shortest are scanned place by place.
+    if (hi - lo + 1 >= 32)
+        Exchange_By_Blocks<16>(entry, x, i, j);
+    else if (hi - lo + 1 >= 16)
+        Exchange_By_Blocks<8>(entry, x, i, j);
     while (i <= j) {
         while (entry[i].key > x && i < hi) ++i;
         while (entry[j].key < x && j > lo) --j;
