@@ -176,6 +176,8 @@ public:
     }
 
     void Add(const QRect& f) {
+        left_most_ = std::min(left_most_, f.left());
+        right_most_ = std::max(right_most_, f.right());
         const int first = std::max(f.top() - top_, 0), last = std::min(f.bottom() - top_, Rows - 1);
         for (int r = first; r <= last; ++r) {
             left_[static_cast<size_t>(r)] = std::min(left_[static_cast<size_t>(r)], f.left());
@@ -185,6 +187,7 @@ public:
 
     // The band's rows from the first to the last where f meets ink; empty if none.
     Row_Span Rows_Met(const QRect& f) const {
+        if (f.right() < left_most_ || right_most_ < f.left()) return {top_, top_};  // beside all of it
         const int first = std::max(f.top() - top_, 0), last = std::min(f.bottom() - top_, Rows - 1);
         const auto meets = [&](int r) {
             return f.left() <= right_[static_cast<size_t>(r)] && left_[static_cast<size_t>(r)] <= f.right();
@@ -199,6 +202,7 @@ private:
     static constexpr int Rows = Dirty_Bands::Band_Rows;
     int top_;
     std::array<int, Rows> left_, right_;
+    int left_most_ = INT_MAX, right_most_ = INT_MIN;
 };
 
 }  // namespace
