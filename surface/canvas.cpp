@@ -166,8 +166,8 @@ void Fill_Words(uint32_t* words, int count, uint32_t value) {
 }
 
 // Where the band being drawn may hold other than the clear colour, a column
-// range per row: a triangle all in the clear colour writes the clear colour over
-// itself outside it, so only its rows that meet it are drawn.
+// range per row. Outside it a triangle all in the clear colour would only write
+// the clear colour over the clear colour, so only its rows that meet it are drawn.
 class Band_Ink {
 public:
     explicit Band_Ink(int top) : top_(top) {
