@@ -236,6 +236,17 @@ inline bool Goes_On_Number(char c) {
     return c == '.' || c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
+// 1 to Plain_Digits digits at p, their value; p moves past the digits.
+inline bool Take_Digits(const char*& p, int32_t& value) {
+    const char* const first = p;
+    uint32_t magnitude = 0;  // may wrap past 9 digits, which are turned down
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+        magnitude = magnitude * 10 + digit;
+    if (p == first || p - first > Plain_Digits) return false;
+    value = static_cast<int32_t>(magnitude);
+    return true;
+}
+
 // Blanks, a sign, 1 to Plain_Digits digits and nothing going on: read as Read_Number reads it.
 inline bool Plain_Integer(std::string_view line, size_t from, int32_t& value) {
     if constexpr (!Exact_Whole_Numbers) return false;
@@ -244,12 +255,9 @@ inline bool Plain_Integer(std::string_view line, size_t from, int32_t& value) {
     while (Is_Blank(*text)) ++text;
     const char sign = *text;
     if (sign == '+' || sign == '-') ++text;
-    const char* const first = text;
-    uint64_t magnitude = 0;  // 19 digits cannot wrap it; more are turned down below anyway
-    for (unsigned digit; (digit = static_cast<unsigned char>(*text) - unsigned{'0'}) <= 9; ++text)
-        magnitude = magnitude * 10 + digit;
-    if (text == first || text - first > Plain_Digits || Goes_On_Number(*text)) return false;
-    value = static_cast<int32_t>(sign == '-' ? 0 - magnitude : magnitude);
+    int32_t magnitude;
+    if (!Take_Digits(text, magnitude) || Goes_On_Number(*text)) return false;
+    value = sign == '-' ? -magnitude : magnitude;
     return true;
 }
 
@@ -440,17 +448,6 @@ inline bool Take(const char*& p, const char (&literal)[N]) {
     for (size_t i = 0; i + 1 < N; ++i)
         if (p[i] != literal[i]) return false;
     p += N - 1;
-    return true;
-}
-
-// 1 to Plain_Digits digits: what Plain_Integer reads from them.
-inline bool Take_Digits(const char*& p, int32_t& value) {
-    const char* const first = p;
-    uint32_t magnitude = 0;  // may wrap past 9 digits, which are turned down
-    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
-        magnitude = magnitude * 10 + digit;
-    if (p == first || p - first > Plain_Digits) return false;
-    value = static_cast<int32_t>(magnitude);
     return true;
 }
 

@@ -65,7 +65,6 @@ struct Keyed_Face {
 std::vector<Keyed_Face> Keyed;
 std::vector<Range> Pending_Ranges;
 
-
 // Lists which of the places from + direction * k (k < Block) stop the scan, as
 // steps k in the order the scan meets them; returns how many. The left scan (+1)
 // stops at a key not above x, the right one (-1) at a key not below it.

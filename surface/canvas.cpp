@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <numeric>
+#include <utility>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -178,7 +179,7 @@ public:
     void Add(const QRect& f) {
         left_most_ = std::min(left_most_, f.left());
         right_most_ = std::max(right_most_, f.right());
-        const int first = std::max(f.top() - top_, 0), last = std::min(f.bottom() - top_, Rows - 1);
+        const auto [first, last] = Rows_Of(f);
         for (int r = first; r <= last; ++r) {
             left_[static_cast<size_t>(r)] = std::min(left_[static_cast<size_t>(r)], f.left());
             right_[static_cast<size_t>(r)] = std::max(right_[static_cast<size_t>(r)], f.right());
@@ -188,7 +189,7 @@ public:
     // The band's rows from the first to the last where f meets ink; empty if none.
     Row_Span Rows_Met(const QRect& f) const {
         if (f.right() < left_most_ || right_most_ < f.left()) return {top_, top_};  // beside all of it
-        const int first = std::max(f.top() - top_, 0), last = std::min(f.bottom() - top_, Rows - 1);
+        const auto [first, last] = Rows_Of(f);
         const auto meets = [&](int r) {
             return f.left() <= right_[static_cast<size_t>(r)] && left_[static_cast<size_t>(r)] <= f.right();
         };
@@ -200,6 +201,12 @@ public:
 
 private:
     static constexpr int Rows = Dirty_Bands::Band_Rows;
+
+    // The band's rows f covers, first and last, counted from the band's top.
+    std::pair<int, int> Rows_Of(const QRect& f) const {
+        return {std::max(f.top() - top_, 0), std::min(f.bottom() - top_, Rows - 1)};
+    }
+
     int top_;
     std::array<int, Rows> left_, right_;
     int left_most_ = INT_MAX, right_most_ = INT_MIN;
@@ -392,13 +399,16 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     // Triangles, nearly every polygon of a frame, take the dedicated path with
     // QPainter's own pixels; the general path costs microseconds a call.
     const bool triangle_path = canvas->image_.format() == QImage::Format_RGB32;
+    const auto add_triangle = [&](const auto& p) {  // three points, float or double
+        const QPoint corners[3] = {QPoint(To_Pixel(p[0].X), To_Pixel(p[0].Y)),
+                                   QPoint(To_Pixel(p[1].X), To_Pixel(p[1].Y)),
+                                   QPoint(To_Pixel(p[2].X), To_Pixel(p[2].Y))};
+        canvas->Add_Triangle(corners, To_Rgb(outline), To_Rgb(fill));
+    };
     const Clip_Rect guard = Guard_Rect(width, height);
     if (points.size() == 3 && triangle_path && left_most->X >= guard.Left && right_most->X <= guard.Right &&
         top_most->Y >= guard.Top && bottom_most->Y <= guard.Bottom) {  // nothing to clip
-        const QPoint corners[3] = {QPoint(To_Pixel(points[0].X), To_Pixel(points[0].Y)),
-                                   QPoint(To_Pixel(points[1].X), To_Pixel(points[1].Y)),
-                                   QPoint(To_Pixel(points[2].X), To_Pixel(points[2].Y))};
-        canvas->Add_Triangle(corners, To_Rgb(outline), To_Rgb(fill));
+        add_triangle(points);
         return;
     }
 
@@ -406,10 +416,7 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
     Clip_Polygon(points, guard, clipped);
     if (clipped.size() < 2) return;
     if (clipped.size() == 3 && triangle_path) {
-        const QPoint corners[3] = {QPoint(To_Pixel(clipped[0].X), To_Pixel(clipped[0].Y)),
-                                   QPoint(To_Pixel(clipped[1].X), To_Pixel(clipped[1].Y)),
-                                   QPoint(To_Pixel(clipped[2].X), To_Pixel(clipped[2].Y))};
-        canvas->Add_Triangle(corners, To_Rgb(outline), To_Rgb(fill));
+        add_triangle(clipped);
         return;
     }
 

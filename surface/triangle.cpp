@@ -59,8 +59,8 @@ void Fill_Span(uint32_t* p, int64_t n, const uint32_t (&block)[8]) {
     }
 }
 
-// Calls fill(row words, first, count) for the span of each row in [row, end)
-// between edges a and b, whichever is left; steps both.
+// Calls fill(first word, count) for the span of each row in [row, end) between
+// edges a and b, whichever is left; steps both.
 template <typename Fill>
 inline void For_Spans(const Pixel_Rows raster, Edge a, Edge b, int row, int end, Fill fill) {
     for (; row < end; ++row) {
