@@ -12,18 +12,19 @@ namespace {
 
 constexpr int32_t Default_Colour = 0x123456;  // the files carry no colours
 
-std::vector<std::string> Lines_Of(const std::string& name) {
-    std::ifstream file(std::string(DOTCLOCK_FIXTURES) + "/mesh-text/" + name, std::ios::binary);
-    EXPECT_TRUE(file) << name;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) lines.push_back(line);  // CR stays
-    return lines;
-}
-
 class FixtureTest : public testing::Test {
 protected:
     void SetUp() override { Empty_Mesh_Store(); }
-    void Read(const std::string& name) { Read_Mesh_Text(Lines_Of(name), 0, 0, 0, Default_Colour); }
+    // Fails the test with the file's path when it cannot be read, before anything indexes it.
+    void Read(const std::string& name) {
+        const std::string path = std::string(DOTCLOCK_FIXTURES) + "/mesh-text/" + name;
+        std::ifstream file(path, std::ios::binary);
+        ASSERT_TRUE(file) << "cannot open fixture " << path;
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) lines.push_back(line);  // CR stays
+        ASSERT_FALSE(lines.empty()) << "empty fixture " << path;
+        Read_Mesh_Text(lines, 0, 0, 0, Default_Colour);
+    }
 };
 
 TEST_F(FixtureTest, EveryFileReadsToItsDeclaredCounts) {
@@ -38,7 +39,7 @@ TEST_F(FixtureTest, EveryFileReadsToItsDeclaredCounts) {
     };
     for (const auto& c : cases) {
         SetUp();
-        Read(c.file);
+        ASSERT_NO_FATAL_FAILURE(Read(c.file));
         EXPECT_EQ(c.vertices, Vertex_Count) << c.file;
         EXPECT_EQ(c.faces, Face_Count) << c.file;
         for (int32_t f = 0; f < Face_Count; ++f) {
@@ -54,7 +55,7 @@ TEST_F(FixtureTest, EveryFileReadsToItsDeclaredCounts) {
 }
 
 TEST_F(FixtureTest, ObjectsLandWhereTheirIndicesSay) {
-    Read("testi-crlf.asc");
+    ASSERT_NO_FATAL_FAILURE(Read("testi-crlf.asc"));
     EXPECT_EQ(-229.382202f, View_Vertex[0].X);
     EXPECT_EQ(-272.040527f, View_Vertex[0].Y);
     EXPECT_EQ(-177.357361f, View_Vertex[0].Z);
@@ -68,14 +69,14 @@ TEST_F(FixtureTest, ObjectsLandWhereTheirIndicesSay) {
 }
 
 TEST_F(FixtureTest, PageFootersInsideAVertexListAreSkipped) {
-    Read("uusalku.asc");
+    ASSERT_NO_FATAL_FAILURE(Read("uusalku.asc"));
     EXPECT_EQ(7.349531f, View_Vertex[45].X);  // the line after "Page 1"
     EXPECT_EQ(728.89447f, View_Vertex[45].Y);
     EXPECT_EQ(-54.379845f, View_Vertex[45].Z);
 }
 
 TEST_F(FixtureTest, CarriageReturnsEndNumbers) {
-    Read("city-crlf.asc");
+    ASSERT_NO_FATAL_FAILURE(Read("city-crlf.asc"));
     EXPECT_EQ(-2500.0f, View_Vertex[0].X);
     EXPECT_EQ(-2598.325684f, View_Vertex[0].Y);
     EXPECT_EQ(16.175011f, View_Vertex[0].Z);
