@@ -53,7 +53,7 @@ void Append_Non_Finite(std::string& out, const Field& field, float value) {
 
 // to_chars rounds the exact binary value, so an exact half goes to the even
 // digit (0.0625 -> "0.062") and a near half to its true side (2.675f -> "2.67").
-// A value that rounds to zero is written without a sign, so no "-0.000".
+// The sign is the value's, also when it rounds to zero ("-0.000"); -0.0 is not negative.
 void Append_Number(std::string& out, const Field& field, float value) {
     if (!std::isfinite(value)) {
         Append_Non_Finite(out, field, value);
@@ -69,8 +69,7 @@ void Append_Number(std::string& out, const Field& field, float value) {
     const std::string_view whole = rounded.substr(0, rounded.find('.'));
     const std::string_view fraction =
         whole.size() < rounded.size() ? rounded.substr(whole.size() + 1) : std::string_view();
-    const bool negative =
-        std::signbit(value) && rounded.find_first_not_of("0.") != std::string_view::npos;
+    const bool negative = value < 0;
     // The sign takes the only integer place: "-.2".
     const bool bare_point =
         field.has_point && negative && whole == "0" && field.integer_places < 2;

@@ -507,8 +507,9 @@ TEST(Status, PictureFieldsRoundAndAlign) {
         {"  0.062",       "###.###",   0.0625f},
         {"1000.000",      "###.###",   999.9996f},
         {"  4.500",       "###.###",   4.5f},
-        {"  0.000",       "###.###",   -0.0f},     // no "-0"
-        {"  0.000",       "###.###",   -0.0001f},  // rounds to 0: no sign
+        {"  0.000",       "###.###",   -0.0f},     // negative zero is not negative
+        {" -0.000",       "###.###",   -0.0001f},  // the sign comes from the value
+        {" -0",           "###",       -0.5f},     // half to even: 0, still negative
         {"-1000.000",     "###.###",   -999.9999f},
         {"950.0",         "#.#",       950},
         {"8100.0",        "#.#",       8100},
@@ -516,7 +517,7 @@ TEST(Status, PictureFieldsRoundAndAlign) {
         {"-10.0",         "#.#",       -10},
         {"-.2",           "#.#",       -0.25f},
         {"-.1",           "#.#",       -0.05f},    // the float lies just beyond the half
-        {"0.0",           "#.#",       -0.04f},
+        {"-.0",           "#.#",       -0.04f},
         {"0.0",           "#.#",       1e-45f},
         {"2.67",          "#.##",      2.675f},    // the float lies just below the half
         {"0.12",          "#.##",      0.125f},

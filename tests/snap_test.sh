@@ -30,6 +30,10 @@ check "--status after + shows the larger zoom ($plain < $zoomed)" '[ -n "$plain"
 
 state=$("$snap" --time 12:34:56 --keys a --state 2>/dev/null)
 check "--state lists the state" 'grep -qx "Spin_Time=1.00999999" <<<"$state" && grep -qx "Key_Echo=\" 97a\"" <<<"$state" && grep -qx "Face_Count=2016" <<<"$state"'
+# After 14,602 ticks, Space and eight y turns leave the y angle at -9.01e-05: the sign must show.
+late_keys="$(printf ',%.0s' $(seq 14601))space,y,y,y,y,y,y,y,y"
+tmy=$("$snap" --time 12:34:56 --keys "$late_keys" --status 2>/dev/null | sed -n 's/.* tmy=\(.......\) .*/\1/p')
+check "a y angle that rounds to zero keeps its sign ('$tmy')" '[ "$tmy" = " -0.000" ]'
 order=$("$snap" --time 12:34:56 --state --status --raster 2>/dev/null | cut -c1-5 | uniq | tr '\n' ' ')
 check "printed in the order raster, status, state" '[[ "$order" == "#.#.# .#"*" C.Zo Spin_ "* ]]'
 

@@ -14,7 +14,8 @@ const char* const Snap_Usage =
     "  --ticks N        ticks to run (default 1)\n"
     "  --keys LIST      comma-separated keys, one before each tick from the second on:\n"
     "                   a printable character, space, comma, esc, enter, backspace, tab,\n"
-    "                   up, down, left, right, pgup, pgdn, home, end, ins, del, f1-f12\n"
+    "                   up, down, left, right, pgup, pgdn, home, end, ins, del, f1-f12;\n"
+    "                   an empty entry presses nothing on its tick (\"q,,,space\")\n"
     "  --size WxH       surface size in pixels (default 1920x1080)\n"
     "  --png FILE       write the last drawn frame as PNG\n"
     "  --mesh FILE      write the last tick's scene as mesh text (- for standard output)\n"
@@ -84,7 +85,7 @@ bool Parse_Keys(const std::string& list, std::vector<std::string>& keys, std::st
     while (true) {
         const size_t comma = list.find(',', start);
         const std::string name = list.substr(start, comma - start);
-        const auto text = Key_Text_Of(name);
+        const auto text = name.empty() ? std::optional<std::string>("") : Key_Text_Of(name);
         if (!text) {
             error = "unknown key name '" + name + "' in --keys";
             return false;

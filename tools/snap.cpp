@@ -45,7 +45,8 @@ long Run_Ticks(const Snap_Options& options, Surface::Canvas& canvas,
                std::vector<std::string>& mesh_text) {
     const long ticks = std::max<long>(options.Ticks, static_cast<long>(options.Keys.size()) + 1);
     for (long tick = 1; tick <= ticks; ++tick) {
-        if (tick >= 2 && static_cast<size_t>(tick - 2) < options.Keys.size())
+        if (tick >= 2 && static_cast<size_t>(tick - 2) < options.Keys.size() &&
+            !options.Keys[static_cast<size_t>(tick - 2)].empty())
             canvas.Put_Key(options.Keys[static_cast<size_t>(tick - 2)]);
         mesh_text.clear();
         if (Clock_Step(Snap_Dialog, Snap_Control) != 0) return tick;
