@@ -75,8 +75,8 @@ extern const std::array<std::string_view, 16> Help_Text;
 // Fills each numeric field of picture ("#" runs with at most one ".") with the
 // next value: rounded half-even on its exact decimal expansion, right-aligned,
 // sign inside the field, growing to the left when too narrow. A negative value
-// keeps its sign when it rounds to zero (-0.0 has none); NaN and infinities give "NaN", "Inf", "-Inf"; a
-// field with no value left is copied as written.
+// keeps its sign when it rounds to zero (-0.0 has none); NaN and infinities give
+// "NaN", "Inf", "-Inf"; a field with no value left is copied as written.
 std::string Format_Picture(std::string_view picture, std::span<const float> values);
 
 // The status line for the current Camera, the given angles and Key_Echo.
