@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
 # The running program as a person sees it: boxes and status line, pause and resume,
-# the floor, and Escape.
+# the floor, and Escape. Every step waits for what must show, up to a deadline.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 start_app "$1"
 
-sleep 1
-shot "$E2E_TMP/start.png"
-red=$(count_where "$E2E_TMP/start.png" "r>0.3 && g<0.6*r && abs(g-b)<0.02")
-green=$(convert "$E2E_TMP/start.png" -crop "${E2E_WIDTH}x20+0+0" -fuzz 25% -fill white -opaque '#00ff00' \
-          -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
-echo "after 1 s: $red red box samples, $green green status pixels"
-[ "$red" -gt 20 ] || fail "no red boxes within a second of start"
-[ "$green" -gt 100 ] || fail "no green status line within a second of start"
+wait_for 10 clock_drawn "$E2E_TMP/start.png" ||
+  fail "no red boxes ($RED) and green status line ($GREEN) within 10 s of start"
+echo "started: $RED red box samples, $GREEN green status pixels"
 
 # The clock's own digits change every second, so motion is judged on the status line,
 # which shows the zoom and the angles: its pure green text pixels, whatever is behind.
@@ -20,29 +15,56 @@ status_shot() {
   shot "$1.full.png"
   convert "$1.full.png" -crop "${E2E_WIDTH}x20+0+0" +repage -fill black +opaque '#00ff00' "$1"
 }
-status_shot "$E2E_TMP/run1.png"; sleep 0.5; status_shot "$E2E_TMP/run2.png"
-running=$(pixels_differing "$E2E_TMP/run1.png" "$E2E_TMP/run2.png")
-keys space; sleep 0.3
-status_shot "$E2E_TMP/pause1.png"; sleep 0.5; status_shot "$E2E_TMP/pause2.png"
-paused=$(pixels_differing "$E2E_TMP/pause1.png" "$E2E_TMP/pause2.png")
-keys space; sleep 0.3
-status_shot "$E2E_TMP/resume1.png"; sleep 0.5; status_shot "$E2E_TMP/resume2.png"
-resumed=$(pixels_differing "$E2E_TMP/resume1.png" "$E2E_TMP/resume2.png")
-echo "status line pixels changed in 0.5 s: running $running, paused $paused, resumed $resumed"
-[ "$running" -gt 100 ] || fail "the status line does not move while running"
-[ "$paused" -lt $(( running / 10 )) ] || fail "Space did not stop the motion"
-[ "$resumed" -gt $(( running / 4 )) ] || fail "Space again did not restart the motion"
+# Succeeds when the status line now differs from the shot $1.
+status_moved_from() {
+  status_shot "$E2E_TMP/now.png"
+  [ "$(pixels_differing "$1" "$E2E_TMP/now.png")" != 0 ]
+}
+# Succeeds when two shots of the status line 300 ms apart are the same; keeps the second as $1.
+status_still() {
+  status_shot "$E2E_TMP/still.png"; sleep 0.3; status_shot "$1"
+  [ "$(pixels_differing "$E2E_TMP/still.png" "$1")" = 0 ]
+}
 
+status_shot "$E2E_TMP/run.png"
+wait_for 10 status_moved_from "$E2E_TMP/run.png" || fail "the status line does not move while running"
+echo "ok: the status line moves while running"
+
+keys space
+wait_for 10 status_still "$E2E_TMP/paused.png" || fail "Space did not stop the motion"
+sleep 1
+status_moved_from "$E2E_TMP/paused.png" && fail "the status line moved while paused"
+echo "ok: Space stops the motion, and it stays stopped"
+
+keys space
+wait_for 10 status_moved_from "$E2E_TMP/paused.png" || fail "Space again did not restart the motion"
+echo "ok: Space again restarts it"
+
+# The program keeps only the newest unread key, so on a busy machine a key sent
+# before the last one was read replaces it: each key waits for its effect.
+keys space
+wait_for 10 status_still "$E2E_TMP/paused.png" || fail "Space did not stop the motion again"
+# Home starts the view afresh (still paused), so the turns below start from a known view.
+keys Home
+wait_for 10 status_moved_from "$E2E_TMP/paused.png" || fail "Home did not start the view afresh"
+cp "$E2E_TMP/now.png" "$E2E_TMP/turn.png"
 # The floor's pink side faces away at the start; turn the view half around to see it.
-keys space q
-keys Prior Prior Prior Prior Prior Prior Prior Prior Prior Prior Prior Prior Prior Prior Prior Prior Prior Prior
-sleep 0.5
-shot "$E2E_TMP/floor.png"
-pink=$(count_where "$E2E_TMP/floor.png" "r>0.5 && b>g+0.02")
-echo "floor turned towards the viewer: $pink pink samples"
-[ "$pink" -gt 200 ] || fail "no pink floor after q and turning the view"
+for turn in $(seq 18); do
+  keys Prior
+  wait_for 10 status_moved_from "$E2E_TMP/turn.png" || fail "Page Up number $turn did not turn the view"
+  cp "$E2E_TMP/now.png" "$E2E_TMP/turn.png"
+done
+floor_shows() {
+  shot "$E2E_TMP/floor.png"
+  PINK=$(count_where "$E2E_TMP/floor.png" "r>0.5 && b>g+0.02")
+  [ "$PINK" -gt 200 ]
+}
+floor_shows && fail "pink floor before q ($PINK pink samples)"
+keys q
+wait_for 10 floor_shows || fail "no pink floor after q and turning the view ($PINK pink samples)"
+echo "ok: floor turned towards the viewer: $PINK pink samples"
 
 keys Escape
-wait_exit 1
+wait_exit 5
 [ "$APP_RC" = 0 ] || fail "exit code $APP_RC after Escape"
 echo "PASS: boxes, status line, pause, floor and Escape behave"

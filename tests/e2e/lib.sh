@@ -18,22 +18,24 @@ trap e2e_cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on the first free display number from 90 on.
+# Starts a private Xvfb; it picks a free display number itself (-displayfd), so
+# tests running side by side never share or steal one another's display.
 start_xvfb() {
-  local n
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.05
-    done
+  local n=""
+  Xvfb -displayfd 3 -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" -nolisten tcp \
+    3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 200); do
+    n=$(cat "$E2E_TMP/display")
+    [ -n "$n" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
   done
-  fail "could not start Xvfb"
+  [ -n "$n" ] || fail "could not start Xvfb: $(cat "$E2E_TMP/xvfb.log")"
+  export DISPLAY=":$n"
+  wait_for 10 xdpyinfo_quiet || fail "Xvfb on $DISPLAY does not answer"
 }
+xdpyinfo_quiet() { xdpyinfo >/dev/null 2>&1; }
 
 # Starts the binary $1 and waits until its window is mapped; sets APP_PID and APP_WINDOW.
 start_app() {
@@ -60,8 +62,29 @@ wait_exit() {
   APP_PID=""
 }
 
+# Runs the command "$2 ..." every 100 ms until it succeeds; fails (returns 1) once
+# $1 seconds have passed. Busy machines and the sanitizers only make it wait longer.
+wait_for() {
+  local deadline=$(( $(date +%s%N) + ($1 + ${DOTCLOCK_E2E_GRACE:-0}) * 1000000000 ))
+  shift
+  until "$@"; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # Saves a screenshot of the whole screen to $1.
 shot() { import -window root "$1"; }
+
+# Takes a screenshot to $1 and succeeds when it shows red boxes and the green status
+# line; sets RED and GREEN to the counts.
+clock_drawn() {
+  shot "$1"
+  RED=$(count_where "$1" "r>0.3 && g<0.6*r && abs(g-b)<0.02")
+  GREEN=$(convert "$1" -crop "${E2E_WIDTH}x20+0+0" -fuzz 25% -fill white -opaque '#00ff00' \
+            -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
+  [ "$RED" -gt 20 ] && [ "$GREEN" -gt 100 ]
+}
 
 
 # Prints how many pixels of image $1, sampled every 4th pixel, satisfy the fx expression $2.

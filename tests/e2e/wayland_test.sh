@@ -26,15 +26,23 @@ for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/dotclock-test" ] && break; sleep 
 export WAYLAND_DISPLAY=dotclock-test
 env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
-sleep 2
-kill -0 "$app_pid" 2>/dev/null || fail "dotclock ended on Wayland: $(cat "$work/app.log")"
-(cd "$work" && timeout 10 weston-screenshooter) || fail "no screenshot"
-shot=$(ls "$work"/wayland-screenshot-*.png)
-red=$(convert "$shot" -sample 25% -fx "(r>0.3 && g<0.6*r && abs(g-b)<0.02) ? 1 : 0" \
-        -format '%[fx:round(mean*w*h)]' info:)
-green=$(convert "$shot" -crop 1280x20+0+0 -fuzz 25% -fill white -opaque '#00ff00' -fill black +opaque white \
+# Screenshots until the clock shows, up to a deadline: a busy machine only takes longer.
+clock_shown() {
+  kill -0 "$app_pid" 2>/dev/null || fail "dotclock ended on Wayland: $(cat "$work/app.log")"
+  rm -f "$work"/wayland-screenshot-*.png
+  (cd "$work" && timeout 10 weston-screenshooter) || return 1
+  shot=$(ls "$work"/wayland-screenshot-*.png)
+  red=$(convert "$shot" -sample 25% -fx "(r>0.3 && g<0.6*r && abs(g-b)<0.02) ? 1 : 0" \
           -format '%[fx:round(mean*w*h)]' info:)
+  green=$(convert "$shot" -crop 1280x20+0+0 -fuzz 25% -fill white -opaque '#00ff00' -fill black +opaque white \
+            -format '%[fx:round(mean*w*h)]' info:)
+  [ "$red" -gt 20 ] && [ "$green" -gt 100 ]
+}
+deadline=$(( $(date +%s) + 20 + ${DOTCLOCK_E2E_GRACE:-0} ))
+red=0 green=0
+until clock_shown; do
+  [ "$(date +%s)" -lt "$deadline" ] || fail "no boxes ($red) and status line ($green) at the top of the screen on Wayland"
+  sleep 0.2
+done
 echo "on Wayland: $red red box samples, $green green status pixels at the top left"
-[ "$red" -gt 20 ] || fail "no boxes on Wayland"
-[ "$green" -gt 100 ] || fail "no status line at the top of the screen on Wayland"
 echo "PASS: dotclock draws its clock full-screen on Wayland"

@@ -9,8 +9,8 @@ echo "$geometry"
 grep -q "Position: 0,0" <<<"$geometry" || fail "window not at 0,0"
 grep -q "Geometry: ${E2E_WIDTH}x${E2E_HEIGHT}" <<<"$geometry" || fail "window does not cover the screen"
 
-sleep 0.3
+wait_for 10 clock_drawn "$E2E_TMP/drawn.png" || fail "the clock was not drawn within 10 s"
 xdotool mousemove 700 400 click 1
-wait_exit 1
+wait_exit 5
 [ "$APP_RC" = 0 ] || fail "exit code $APP_RC after a click"
 echo "PASS: window covers the screen, a click ends it with exit code 0"
