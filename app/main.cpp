@@ -28,6 +28,6 @@ int main(int argc, char** argv) {
     const QtMessageHandler previous = qInstallMessageHandler(On_Qt_Message);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
-    QGuiApplication::setDesktopFileName("dotclock");  // Wayland compositors match the menu entry by it
+    QGuiApplication::setDesktopFileName(DOTCLOCK_APP_ID);  // Wayland compositors match the menu entry by it
     return Run_Clock();
 }
