@@ -1,3 +1,4 @@
+// The clock's dialog: its start-up, the tick timer and the ways it ends.
 #include "app/dialog.h"
 
 #include "app/frame_step.h"
@@ -19,9 +20,8 @@ constexpr int32_t Pixel_Units = 0;
 int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t) {
     switch (message) {
     case WM_INITDIALOG:
-        Dot_Raster.Create(Raster_Rows, Raster_Columns);  // before the timer, so no tick finds it missing
-        Quick_Mode = 1;
-        Timer_Id = SetTimer(dialog, Tick_Timer_Id, Tick_Period_Ms);
+        Start_Ticks();  // before the timer, so no tick finds the raster missing
+        Timer_Id = Host::SetTimer(dialog, Tick_Timer_Id, Tick_Period_Ms);
         break;
     case WM_TIMER:
         if (first == static_cast<uintptr_t>(Tick_Timer_Id) &&
@@ -29,7 +29,7 @@ int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first,
             Host::EndDialog(dialog, 0);
         break;
     case WM_DESTROY:
-        if (Timer_Id != 0) KillTimer(dialog, Timer_Id);
+        if (Timer_Id != 0) Host::KillTimer(dialog, Timer_Id);
         break;
     case WM_COMMAND: {
         const auto id = static_cast<int32_t>(first & 0xFFFF);  // the high half is the notification code
@@ -43,14 +43,12 @@ int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first,
 }
 
 int Run_Clock() {
-    Raster_Rows = 7;
-    Raster_Columns = 108;
     int32_t width = 0, height = 0;
     Host::Screen_Size(width, height);
     Dialog = Host::NewDialog(Pixel_Units, 0, "", Default_Position, Default_Position, width, height,
                              Dialog_Style, 0);
     Host::AddSurface(Dialog, Surface_Control_Id, "", 0, 0, width, height, Surface_Style, 0);
-    Build_Glyph_Table(Glyph);
+    Start_Dot_Text();
     Host::ShowModal(Dialog, Dialog_Callback);
     return 0;
 }

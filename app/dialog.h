@@ -5,7 +5,6 @@
 
 #include "surface/surface.h"
 
-constexpr int32_t Surface_Control_Id = 9999;
 constexpr int32_t Tick_Timer_Id = 111;
 constexpr int32_t Tick_Period_Ms = 10;
 

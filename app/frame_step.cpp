@@ -1,3 +1,4 @@
+// The frame step: set-up, automatic motion, the scene rebuilt each tick, key commands.
 #include "app/frame_step.h"
 
 #include <algorithm>
@@ -78,6 +79,18 @@ void Set_Light_Dir(int32_t x, int32_t y, int32_t z) {
     // Negated in 64 bits so INT32_MIN cannot overflow; the result wraps like the stored int.
     Light_Dir = {static_cast<int32_t>(-int64_t{x}), static_cast<int32_t>(-int64_t{y}),
                  static_cast<int32_t>(-int64_t{z})};
+}
+
+void Start_Ticks() {
+    Dot_Raster.Create(Raster_Rows, Raster_Columns);
+    Quick_Mode = 1;
+}
+
+void Reset_Frame_Step() {
+    Temp_Mouse_x = Temp_Mouse_y = Temp_Mouse_z = 0;
+    Spin_Time = 0;
+    Paused = 0;
+    Reset_View();
 }
 
 int32_t Apply_Key(const std::string& key) {

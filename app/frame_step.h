@@ -16,6 +16,14 @@ extern float Spin_Time;
 // 1 stops the automatic zoom and wobble (keys still act).
 extern int32_t Paused;
 
+// What the dialog sets before its first tick: an empty dot raster of the
+// start-up size, and the floor off.
+void Start_Ticks();
+
+// The frame step's state and the view it writes as before the first tick, for
+// a fresh start in tests and benchmarks.
+void Reset_Frame_Step();
+
 // One tick after the banner and raster are ready: set-up when Spin_Time is 0,
 // automatic motion, scene rebuild through mesh text, normals, one key, frame.
 // Returns 1 when the key was Escape (no frame drawn), else 0.

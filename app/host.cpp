@@ -130,8 +130,6 @@ void EndDialog(Dialog_Handle dialog, int32_t result) {
     }
 }
 
-}  // namespace Host
-
 int32_t SetTimer(Dialog_Handle window, int32_t id, int32_t period_ms) {
     Host_Dialog* host = Find(window);
     if (!host || host->destroyed || id == 0) return 0;
@@ -156,3 +154,5 @@ bool KillTimer(Dialog_Handle window, int32_t id) {
     host->timers.erase(found);
     return true;
 }
+
+}  // namespace Host

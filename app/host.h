@@ -47,11 +47,11 @@ void EndDialog(Dialog_Handle dialog, int32_t result);
 // Width and height in pixels of the primary screen.
 void Screen_Size(int32_t& width, int32_t& height);
 
-}  // namespace Host
-
 // Starts a periodic timer that sends WM_TIMER with id every period_ms to the
 // dialog; returns id, or 0 when the dialog does not exist or id is 0.
 int32_t SetTimer(Dialog_Handle window, int32_t id, int32_t period_ms);
 
 // Stops the timer; no WM_TIMER with that id follows. Returns false if none ran.
 bool KillTimer(Dialog_Handle window, int32_t id);
+
+}  // namespace Host

@@ -20,23 +20,18 @@
 namespace {
 
 constexpr Dialog_Handle Bench_Dialog = 1;
-constexpr int32_t Bench_Control = 9999;
 
 Surface::Canvas* screen = nullptr;
 std::map<std::string, std::vector<double>> samples;  // milliseconds per iteration, by benchmark
 
 // Start-up and initialisation as the program does them, then a fresh view.
 void Start(int32_t quick_mode) {
-    Raster_Rows = 7;
-    Raster_Columns = 108;
-    Build_Glyph_Table(Glyph);
-    Dot_Raster.Create(Raster_Rows, Raster_Columns);
+    Start_Dot_Text();
+    Start_Ticks();
     Read_Clock = [] { return Clock_Time{12, 34, 56}; };
     Quick_Mode = quick_mode;
-    Spin_Time = 0;
-    Paused = 0;
-    Key_Echo.clear();
-    Clock_Step(Bench_Dialog, Bench_Control);  // the first tick sets up and sizes every buffer
+    Reset_Frame_Step();
+    Clock_Step(Bench_Dialog, Surface_Control_Id);  // the first tick sets up and sizes every buffer
 }
 
 // Times each iteration of body and keeps the samples for the summary.
@@ -63,7 +58,7 @@ void Timed(benchmark::State& state, const char* name, Body body) {
 
 void Tick(benchmark::State& state, const char* name, int32_t quick_mode) {
     Start(quick_mode);
-    Timed(state, name, [] { benchmark::DoNotOptimize(Clock_Step(Bench_Dialog, Bench_Control)); });
+    Timed(state, name, [] { benchmark::DoNotOptimize(Clock_Step(Bench_Dialog, Surface_Control_Id)); });
     state.counters["faces"] = Face_Count;
 }
 
@@ -115,7 +110,7 @@ void Stage_Paint(benchmark::State& state) {
     Rotate_Scene(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
     Project_Vertices();
     Order_Faces(Face_Depth, Face_Order);
-    Surface::Attach(Bench_Dialog, Bench_Control, true);
+    Surface::Attach(Bench_Dialog, Surface_Control_Id, true);
     // The clear and the faces, up to the image holding them (what waits for its
     // band is drawn when the image is looked at).
     Timed(state, "stage/face_painting", [] {
@@ -127,7 +122,7 @@ void Stage_Paint(benchmark::State& state) {
 
 void Stage_Overlay(benchmark::State& state) {
     Start(0);
-    Surface::Attach(Bench_Dialog, Bench_Control, true);
+    Surface::Attach(Bench_Dialog, Surface_Control_Id, true);
     // Presented, as every frame is: a frame's lines are known again in the next.
     Timed(state, "stage/overlay_text", [] {
         Surface::SetFont("courier new", 12);
@@ -157,7 +152,7 @@ void In_Tick_Phases(benchmark::State& state) {
         Commit_Vertices();
         Compute_Normals();
         at[2] = Clock::now();
-        Surface::Attach(Bench_Dialog, Bench_Control, true);
+        Surface::Attach(Bench_Dialog, Surface_Control_Id, true);
         Surface::Clear(0);
         Surface::SetFont("courier new", 12);
         Rotate_Scene(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
@@ -223,7 +218,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(count, args.data());
     Surface::Canvas canvas(1920, 1080);
     screen = &canvas;
-    Surface::Register(Bench_Dialog, Bench_Control, screen);
+    Surface::Register(Bench_Dialog, Surface_Control_Id, screen);
 
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,12 @@
 std::function<Clock_Time()> Read_Clock = Real_Local_Time;
 int32_t Raster_Rows = 0;
 int32_t Raster_Columns = 0;
+
+void Start_Dot_Text() {
+    Raster_Rows = 7;
+    Raster_Columns = 108;
+    Build_Glyph_Table(Glyph);
+}
 Dot_Matrix Dot_Raster;
 
 namespace {

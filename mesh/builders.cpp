@@ -6,11 +6,11 @@
 
 namespace {
 
-constexpr int32_t First_Tile_Colour = 11823615;   // red 255, green 105, blue 180
-constexpr int32_t Second_Tile_Colour = 13353215;  // red 255, green 192, blue 203
-constexpr int32_t Tile_Back_Colour = 0;
+constexpr int32_t First_Tile_Colour = Bgr(255, 105, 180);   // 11823615, hot pink
+constexpr int32_t Second_Tile_Colour = Bgr(255, 192, 203);  // 13353215, pink
+constexpr int32_t Tile_Back_Colour = Bgr(0, 0, 0);
 constexpr float Box_Side_Factor = 0.8f;
-constexpr int32_t Box_Back_Colour = 255;
+constexpr int32_t Box_Back_Colour = Bgr(255, 0, 0);
 
 // Once the store cannot take another object the reader would ignore every
 // further one, so huge grid sizes stop here instead of looping on.
@@ -36,7 +36,7 @@ int32_t Component(int64_t value) {
 }
 
 int32_t Row_Colour(int64_t i) {
-    return Component(100 + 44 * i) + 256 * Component(24 * i) + 65536 * Component(24 * i);
+    return Bgr(Component(100 + 44 * i), Component(24 * i), Component(24 * i));
 }
 
 void Write_Tile(int32_t origin_x, int32_t origin_y, int32_t cell, int32_t level, int32_t i,

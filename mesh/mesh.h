@@ -30,6 +30,12 @@ struct Face_Record {
     int32_t Red = 0, Green = 0, Blue = 0;  // 0 to 255
 };
 
+// A colour as mesh text and the surface write it, 0x00BBGGRR, from its red,
+// green and blue components (0 to 255 each).
+constexpr int32_t Bgr(int32_t red, int32_t green, int32_t blue) {
+    return red + 256 * green + 65536 * blue;
+}
+
 // Tables indexed from 0. The reader sizes them at every header to hold indices
 // 0 through base + declared count (one spare entry), keeping what remains and
 // zeroing what is added.

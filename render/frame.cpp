@@ -25,9 +25,9 @@ const std::array<std::string_view, 16> Help_Text = {
 
 namespace {
 
-constexpr int32_t Background_Colour = 0;       // black
-constexpr int32_t Help_Colour = 16777215;      // white, also the first text colour
-constexpr int32_t Status_Colour = 65280;       // green
+constexpr int32_t Background_Colour = Bgr(0, 0, 0);
+constexpr int32_t Help_Colour = Bgr(255, 255, 255);  // also the first text colour
+constexpr int32_t Status_Colour = Bgr(0, 255, 0);
 constexpr std::string_view Text_Face = "courier new";
 constexpr int32_t Text_Points = 12;
 
@@ -36,10 +36,6 @@ int32_t Shaded(float shade, int32_t component) {
     // The product of a float and a byte is exact in a double.
     return std::clamp(Round_To_Int32(static_cast<double>(shade) * component), 0, 255);
 }
-
-}  // namespace
-
-namespace {
 
 // Each face's shade, taken in one pass over the face table rather than a jump
 // into it per place; kept between frames so it allocates only when scenes grow.
@@ -58,8 +54,8 @@ void Paint_Faces() {
         const float shade = f >= 0 && f < places ? Shade_Of_Face[f] : Face_Shade(f);
         if (!(shade > 0)) continue;  // unlit, edge-on, or no normal (NaN)
         const Face_Record& face = Face[f];
-        Draw_Face(f, Shaded(shade, face.Red) + 256 * Shaded(shade, face.Green) +
-                         65536 * Shaded(shade, face.Blue));
+        Draw_Face(f, Bgr(Shaded(shade, face.Red), Shaded(shade, face.Green),
+                         Shaded(shade, face.Blue)));
     }
 }
 

@@ -31,6 +31,9 @@ extern Light_Record Light_Dir;
 // at the end of the status line.
 extern std::string Key_Echo;
 
+// Camera, Light_Dir, Key_Echo and Last_Status_Line as before the first frame.
+void Reset_View();
+
 // ---- Rotation, projection and vertex commit ----------------------------------
 
 // The counts limited to the tables they index (0 when negative), so a count

@@ -5,3 +5,10 @@ Camera_Record Camera;
 Light_Record Light_Dir;
 std::string Key_Echo;
 std::string Last_Status_Line;
+
+void Reset_View() {
+    Camera = {};
+    Light_Dir = {};
+    Key_Echo.clear();
+    Last_Status_Line.clear();
+}

@@ -1,3 +1,4 @@
+// Polygon clipping against the guard rectangle, one axis at a time.
 #include "surface/clip.h"
 
 namespace Surface {

@@ -1,3 +1,4 @@
+// The drawn columns of each band of rows, grown by every shape drawn.
 #include "surface/dirty.h"
 
 #include <algorithm>

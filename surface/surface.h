@@ -11,6 +11,9 @@
 // Names one dialog window (or, for off-screen surfaces, any caller-chosen number).
 using Dialog_Handle = std::intptr_t;
 
+// The control id of the clock's one drawing surface in its dialog.
+constexpr int32_t Surface_Control_Id = 9999;
+
 namespace Surface {
 
 constexpr int32_t Transparent = -2;  // as a text background: leave the pixels under text alone

@@ -1,3 +1,4 @@
+// Windows-1252 byte text to Qt strings and back.
 #include "surface/text.h"
 
 namespace Surface {

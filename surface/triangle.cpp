@@ -1,5 +1,6 @@
 // Triangles in QPainter's own fixed-point steps (16.16 fill, 26.6 lines), so the pixels agree.
 #include "surface/triangle.h"
+#include "surface/triangle_stores.h"
 
 #include <algorithm>
 #include <climits>

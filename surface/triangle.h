@@ -74,8 +74,4 @@ bool Plan_Triangle(const Pixel_Rows& rows, const QPoint (&corners)[3], QRgb outl
 // as Draw_Triangle's. Rows between bands may be left out: nothing is written there.
 void Draw_Plan_Rows(const Pixel_Rows& rows, Triangle_Plan& plan, int row_begin, int row_end);
 
-// Spans are written with the processor's widest stores where it has them (the
-// default) or with plain ones; true when the widest are in use. For tests.
-bool Use_Widest_Stores(bool widest);
-
 }  // namespace Surface

@@ -1,3 +1,4 @@
+// The window's drawing surface: paints the presented image, turns Qt key events into key texts.
 #include "surface/widget.h"
 
 #include <QKeyEvent>

@@ -26,17 +26,10 @@ constexpr Dialog_Handle Test_Dialog = 77;
 class FrameStepTest : public testing::Test {
 protected:
     void SetUp() override {
-        Spin_Time = 0;
-        Paused = 0;
+        Reset_Frame_Step();
         Quick_Mode = 1;
-        Key_Echo.clear();
-        Camera = {};
-        Light_Dir = {};
-        Temp_Mouse_x = Temp_Mouse_y = Temp_Mouse_z = 0;
         Vertex_Count = Face_Count = 0;
-        Raster_Rows = 7;
-        Raster_Columns = 108;
-        Build_Glyph_Table(Glyph);
+        Start_Dot_Text();
         Read_Clock = [] { return Clock_Time{12, 34, 56}; };
         Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
         Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);

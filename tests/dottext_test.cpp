@@ -13,9 +13,7 @@ namespace {
 class DottextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Build_Glyph_Table(Glyph);
-        Raster_Rows = 7;
-        Raster_Columns = 108;
+        Start_Dot_Text();
         Dot_Raster = Dot_Matrix{};
         Read_Clock = Real_Local_Time;
     }

@@ -583,7 +583,6 @@ TEST(Help, SixteenLinesInWindows1252) {
 // ---- Frames on an off-screen surface -------------------------------------------------------
 
 constexpr Dialog_Handle Test_Dialog = 4711;
-constexpr int32_t Control_Id = 9999;
 
 // Geometry is placed right of the help text and below the status line, around
 // the screen point (340, 100): the camera maps view (x, y, 0) to (340 + x, 100 + y).
@@ -593,7 +592,7 @@ protected:
 
     void SetUp() override {
         Render::SetUp();
-        Surface::Register(Test_Dialog, Control_Id, &canvas);
+        Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
         Camera = {340, 100, 1000, 1000};
     }
 
@@ -612,7 +611,7 @@ protected:
     }
 
     void Draw(float ax = 0, float ay = 0, float az = 0) {
-        Draw_Frame(Test_Dialog, Control_Id, ax, ay, az);
+        Draw_Frame(Test_Dialog, Surface_Control_Id, ax, ay, az);
     }
 
     std::array<int, 3> Colour(int x, int y) const {

@@ -16,7 +16,6 @@ using namespace std::string_literals;
 namespace {
 
 constexpr Dialog_Handle Soak_Dialog = 5;
-constexpr int32_t Soak_Control = 9999;
 
 long Resident_Bytes() {
     std::ifstream statm("/proc/self/statm");
@@ -31,13 +30,11 @@ long Soak_Ticks() {
 }
 
 TEST(Soak, ResidentMemoryStaysFlat) {
-    Raster_Rows = 7;
-    Raster_Columns = 108;
-    Build_Glyph_Table(Glyph);
-    Dot_Raster.Create(Raster_Rows, Raster_Columns);
+    Start_Dot_Text();
+    Start_Ticks();
     Quick_Mode = 0;  // the largest scene
     Surface::Canvas canvas(1920, 1080);
-    Surface::Register(Soak_Dialog, Soak_Control, &canvas);
+    Surface::Register(Soak_Dialog, Surface_Control_Id, &canvas);
 
     // Keys now and then: zoom, turn, move, echo; pausing and the floor switch come in pairs.
     const std::string keys[] = {"+", "-", "y", "Z", "\0I"s, "\0M"s, "a", "\0;"s, " ", " ", "e", "E"};
@@ -50,7 +47,7 @@ TEST(Soak, ResidentMemoryStaysFlat) {
                               static_cast<int>(seconds % 60)};
         };
         if (tick % 97 == 0) canvas.Put_Key(keys[(tick / 97) % std::size(keys)]);
-        ASSERT_EQ(0, Clock_Step(Soak_Dialog, Soak_Control));
+        ASSERT_EQ(0, Clock_Step(Soak_Dialog, Surface_Control_Id));
         if (tick == 1000) resident_at_1000 = Resident_Bytes();
     }
     const long growth = Resident_Bytes() - resident_at_1000;

@@ -17,14 +17,13 @@ using namespace std::string_literals;
 namespace {
 
 constexpr Dialog_Handle Test_Dialog = 4242;
-constexpr int32_t Test_Control = 9999;
 constexpr int32_t Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF;
 
 class SurfaceTest : public testing::Test {
 protected:
     void SetUp() override {
-        Surface::Register(Test_Dialog, Test_Control, &canvas);
-        Surface::Attach(Test_Dialog, Test_Control, true);
+        Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
+        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
         Surface::Clear(0);
     }
 
@@ -133,8 +132,8 @@ TEST_F(SurfaceTest, DrawingReachesThePresentedImageOnlyOnRedraw) {
 
 TEST_F(SurfaceTest, PrintDrawsLineByLineFromTheLeft) {
     Surface::Canvas tall(200, 100);
-    Surface::Register(Test_Dialog, Test_Control, &tall);
-    Surface::Attach(Test_Dialog, Test_Control, true);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &tall);
+    Surface::Attach(Test_Dialog, Surface_Control_Id, true);
     Surface::Clear(0);
     Surface::SetFont("courier new", 12);  // 16 pixels at 96 dots per inch
     Surface::SetColor(Green, Surface::Transparent);
@@ -165,7 +164,7 @@ TEST_F(SurfaceTest, PrintDrawsLineByLineFromTheLeft) {
     EXPECT_LT(last_row, 3 * line);
     // Nothing in the empty second line's band apart from descenders of the first.
     for (int x = 0; x < image.width(); ++x) EXPECT_EQ(0, qGreen(image.pixel(x, line + line / 2)));
-    Surface::Register(Test_Dialog, Test_Control, &canvas);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
 }
 
 TEST_F(SurfaceTest, OpaqueTextBackgroundFillsBehindText) {
@@ -198,8 +197,8 @@ TEST(SurfaceAttach, UnknownSurfaceDrawsNothingAndReadsNoKey) {
 class KeyTest : public testing::Test {
 protected:
     void SetUp() override {
-        Surface::Register(Test_Dialog, Test_Control, &widget);
-        Surface::Attach(Test_Dialog, Test_Control, true);
+        Surface::Register(Test_Dialog, Surface_Control_Id, &widget);
+        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
     }
     std::string Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QTest::keyClick(&widget, key, modifiers);
@@ -284,8 +283,8 @@ TEST(SurfaceHighDpi, ImageHasTwiceThePixelsAndTheSamePicture) {
     Surface::Canvas twice(60, 40, 96, 2.0);
     EXPECT_EQ(QSize(120, 80), twice.Image().size());
     for (Surface::Canvas* canvas : {&single, &twice}) {
-        Surface::Register(Test_Dialog, Test_Control, canvas);
-        Surface::Attach(Test_Dialog, Test_Control, true);
+        Surface::Register(Test_Dialog, Surface_Control_Id, canvas);
+        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
         Surface::Clear(0);
         const Surface::Point square[] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
         Surface::Polygon(square, Green, Green);                      // general path
@@ -340,12 +339,12 @@ void Draw_Moving_Frame(int k) {
 // canvas: the pictures must be exactly the same.
 void Expect_Frames_As_Drawn_Afresh(Surface::Canvas& lasting, int count, void (*draw)(int)) {
     for (int k = 0; k < count; ++k) {
-        Surface::Register(Test_Dialog, Test_Control, &lasting);
-        Surface::Attach(Test_Dialog, Test_Control, true);
+        Surface::Register(Test_Dialog, Surface_Control_Id, &lasting);
+        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
         draw(k);
         Surface::Canvas fresh(lasting.Image().width(), lasting.Image().height());
-        Surface::Register(Test_Dialog, Test_Control, &fresh);
-        Surface::Attach(Test_Dialog, Test_Control, true);
+        Surface::Register(Test_Dialog, Surface_Control_Id, &fresh);
+        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
         draw(k);
         ASSERT_EQ(fresh.Image(), lasting.Image()) << "frame " << k;
         ASSERT_EQ(fresh.Presented(), lasting.Presented()) << "frame " << k;
@@ -358,8 +357,8 @@ void Expect_Frames_As_Drawn_Afresh(Surface::Canvas& lasting, int count, void (*d
 TEST(SurfaceFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
     Surface::Canvas lasting(200, 120);
     Expect_Frames_As_Drawn_Afresh(lasting, 40, Draw_Moving_Frame);
-    Surface::Register(Test_Dialog, Test_Control, &lasting);
-    Surface::Attach(Test_Dialog, Test_Control, true);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &lasting);
+    Surface::Attach(Test_Dialog, Surface_Control_Id, true);
     Surface::Clear(Blue);  // another colour fills everything
     Surface::Redraw();
     for (const QPoint at : {QPoint(0, 0), QPoint(199, 119), QPoint(60, 40)})
@@ -439,8 +438,8 @@ TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
     constexpr int width = 300, height = 200;
     Surface::Canvas canvas(width, height);
     for (int frame = 0; frame < 3; ++frame) {
-        Surface::Register(Test_Dialog, Test_Control, &canvas);
-        Surface::Attach(Test_Dialog, Test_Control, true);
+        Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
+        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
         Surface::Clear(0);
         Surface::SetFont("courier new", 12);
         Reference_Frame reference(width, height);
@@ -469,8 +468,8 @@ TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
 TEST(SurfaceFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
     constexpr int width = 96, height = 96;
     Surface::Canvas canvas(width, height);
-    Surface::Register(Test_Dialog, Test_Control, &canvas);
-    Surface::Attach(Test_Dialog, Test_Control, true);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
+    Surface::Attach(Test_Dialog, Surface_Control_Id, true);
     const std::array<std::array<Surface::Point, 3>, 2> drawn{{
         {{{40, 36}, {52, 38}, {45, 47}}},  // inside the second band
         {{{40, 22}, {55, 30}, {44, 40}}},  // from the first band into the second
@@ -511,8 +510,8 @@ TEST(SurfaceFrames, RandomFramesMatchDrawingEveryCallAtOnce) {
     const int32_t colours[] = {Red, Green, Blue, White, 0x336699, 0};
     const char* const texts[] = {"status", "help", "W", "freccia su"};
     Surface::Canvas canvas(width, height);
-    Surface::Register(Test_Dialog, Test_Control, &canvas);
-    Surface::Attach(Test_Dialog, Test_Control, true);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
+    Surface::Attach(Test_Dialog, Surface_Control_Id, true);
     Surface::SetFont("courier new", 12);
     Reference_Frame reference(width, height);
     for (int frame = 0; frame < 60; ++frame) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "surface/triangle.h"
+#include "surface/triangle_stores.h"
 
 // Corners read as (x, y) in failure messages.
 static void PrintTo(const QPoint& p, std::ostream* out) {

@@ -1,3 +1,4 @@
+// dotclock-snap's command line: options, key names, and the one-line errors.
 #include "tools/options.h"
 
 #include <charconv>

@@ -25,15 +25,11 @@ constexpr Dialog_Handle Snap_Dialog = 1;
 void Quiet_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) std::cerr << "dotclock-snap: " << message.toStdString() << "\n";
 }
-constexpr int32_t Snap_Control = 9999;
 
 // Start-up and dialog initialisation as the window program does them.
 void Start_Clock(const Snap_Options& options) {
-    Raster_Rows = 7;
-    Raster_Columns = 108;
-    Build_Glyph_Table(Glyph);
-    Dot_Raster.Create(Raster_Rows, Raster_Columns);
-    Quick_Mode = 1;
+    Start_Dot_Text();
+    Start_Ticks();
     if (options.Time) {
         const Clock_Time time = *options.Time;
         Read_Clock = [time] { return time; };
@@ -49,7 +45,7 @@ long Run_Ticks(const Snap_Options& options, Surface::Canvas& canvas,
             !options.Keys[static_cast<size_t>(tick - 2)].empty())
             canvas.Put_Key(options.Keys[static_cast<size_t>(tick - 2)]);
         mesh_text.clear();
-        if (Clock_Step(Snap_Dialog, Snap_Control) != 0) return tick;
+        if (Clock_Step(Snap_Dialog, Surface_Control_Id) != 0) return tick;
     }
     return 0;
 }
@@ -153,7 +149,7 @@ int main(int argc, char** argv) {
 
     Start_Clock(*options);
     Surface::Canvas canvas(options->Width, options->Height);
-    Surface::Register(Snap_Dialog, Snap_Control, &canvas);
+    Surface::Register(Snap_Dialog, Surface_Control_Id, &canvas);
     std::vector<std::string> mesh_text;
     if (!options->Mesh_File.empty()) Mesh_Text_Log = &mesh_text;
 
