@@ -38,7 +38,7 @@ TEST_F(FixtureTest, EveryFileReadsToItsDeclaredCounts) {
         {48, 72, "fork.asc"},
     };
     for (const auto& c : cases) {
-        SetUp();
+        Empty_Mesh_Store();
         ASSERT_NO_FATAL_FAILURE(Read(c.file));
         EXPECT_EQ(c.vertices, Vertex_Count) << c.file;
         EXPECT_EQ(c.faces, Face_Count) << c.file;

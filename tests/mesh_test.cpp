@@ -19,7 +19,9 @@ using Lines = std::vector<std::string>;
 
 class MeshTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Fresh_Store(); }
+    // An empty store with the floor on, as each case of a table starts.
+    static void Fresh_Store() {
         Empty_Mesh_Store();
         Quick_Mode = 0;
         Mesh_Text_Log = nullptr;
@@ -263,7 +265,7 @@ TEST_F(MeshTest, LaterObjectsAreRebased) {
     two_in_one.insert(two_in_one.end(), second.begin(), second.end());
     const std::vector<Lines> texts_by_call[] = {{Rectangle_Text(), Rectangle_Text()}, {two_in_one}};
     for (const auto& texts : texts_by_call) {
-        SetUp();
+        Fresh_Store();
         for (const Lines& text : texts) Read(text);
         EXPECT_EQ(8, Vertex_Count);
         EXPECT_EQ(8, Face_Count);
@@ -323,7 +325,7 @@ TEST_F(MeshTest, FaceColourSplits) {
         {{0, 0, 1}, " colore: 65536.4"},
     };
     for (const auto& c : cases) {
-        SetUp();
+        Fresh_Store();
         Read({"Tri-mesh, Vertices: 1     Faces: 1", "Vertex 0: X: 0 Y: 0 Z: 0",
               std::string("Face 0: A:0 B:0 C:0") + c.colour_field},
              0, 0, 0, 13353215);
@@ -384,7 +386,7 @@ TEST_F(MeshTest, PlainIntegersReadLikeAnyNumber) {
         std::array<int32_t, 3> corners[2];
         int i = 0;
         for (const std::string number : {c.plain, c.full}) {
-            SetUp();
+            Fresh_Store();
             Read({"Tri-mesh, Vertices: 2     Faces: 1",
                   "Vertex 0: X:" + number + " Y:" + number + " Z:" + number,
                   "Vertex 1: X: 1 Y: 1 Z: 1",
@@ -449,7 +451,7 @@ TEST_F(MeshTest, WritersLayoutReadsLikeTheMarkerSearch) {
     for (const int32_t offset : {0, 7, 16777200}) {
         for (size_t t = 0; t < texts.size(); ++t) {
             for (const bool as_views : {false, true}) {
-                SetUp();
+                Fresh_Store();
                 if (as_views)
                     read_views(texts[t], offset);
                 else
@@ -457,7 +459,7 @@ TEST_F(MeshTest, WritersLayoutReadsLikeTheMarkerSearch) {
                 const std::vector<Vertex_Record> vertices = View_Vertex;
                 const std::vector<Face_Record> faces = Face;
                 const int32_t vertex_count = Vertex_Count, face_count = Face_Count;
-                SetUp();
+                Fresh_Store();
                 Read(capitals(texts[t]), offset, -offset, offset, 13353215);
                 const auto where = "text " + std::to_string(t) + ", offset " + std::to_string(offset) +
                                    (as_views ? ", as views" : "");
@@ -489,7 +491,7 @@ TEST_F(MeshTest, LongLinesReadLikeShortOnes) {
     Read({"Vertex 0: X: 1 Y: 2 Z: 3" + tail + "X: 9"});
     const std::vector<Face_Record> faces = Face;
     const std::vector<Vertex_Record> vertices = View_Vertex;
-    SetUp();
+    Fresh_Store();
     Read(padded);
     Read({"Vertex 0: X: 1 Y: 2 Z: 3" + tail + "X: 9"});
     ASSERT_EQ(faces.size(), Face.size());
@@ -551,7 +553,7 @@ TEST_F(MeshTest, MalformedTextStaysInsideTheTables) {
          }()},
     };
     for (const auto& c : cases) {
-        SetUp();
+        Fresh_Store();
         Read(rectangle);
         Read(c.text);
         EXPECT_EQ(c.vertex_count, Vertex_Count) << c.what;
@@ -681,7 +683,7 @@ TEST_F(MeshTest, LogReceivesEveryWriterText) {
 class BuilderTest : public MeshTest {
 protected:
     void SetUp() override {
-        MeshTest::SetUp();
+        Fresh_Store();
         raster.Create(7, 108);
     }
     void Build_Floor() { Build_Floor_Grid(-2160, -140, 108, 7, 40, 40); }
@@ -720,7 +722,7 @@ TEST_F(BuilderTest, QuickModeOneLeavesTheFloorOut) {
         int32_t quick_mode;
     } cases[] = {{0, 1}, {3024, 0}, {3024, 2}};
     for (const auto& c : cases) {
-        SetUp();
+        Fresh_Store();
         Quick_Mode = c.quick_mode;
         raster(1, 1) = 1;
         Build_Floor();

@@ -23,12 +23,13 @@ constexpr float Inf = std::numeric_limits<float>::infinity();
 // Starts every test from an empty store, the starting camera and the light of the frame step.
 class Render : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Fresh_Scene(); }
+    // An empty store and the starting view, as each case of a table starts.
+    static void Fresh_Scene() {
         Empty_Mesh_Store();
+        Reset_View();
         Camera = {950, 520, 8100, 800};
         Light_Dir = {0, 0, -1};
-        Key_Echo.clear();
-        Last_Status_Line.clear();
     }
 };
 
@@ -109,7 +110,7 @@ TEST_F(Render, AnglesTurnTheSceneTheOppositeWay) {
         {{0, 0, -1},  180, 0, 0,  {0, 0, 1}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh_Scene();
         Add_Vertex(c.model.X, c.model.Y, c.model.Z);
         Rotate_Scene(c.ax, c.ay, c.az);
         EXPECT_NEAR(c.expected.X, View_Vertex[0].X, 1e-6) << c.ax << " " << c.ay << " " << c.az;
@@ -145,7 +146,7 @@ TEST_F(Render, ProjectionDividesByCameraDistance) {
         {1350, 720,              {400, 200, -7300}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh_Scene();
         Add_Vertex(0, 0, 0);
         View_Vertex[0] = c.view;
         Project_Vertices();
@@ -250,7 +251,7 @@ TEST_F(Render, NormalIsTheCrossProductOfTheEdges) {
         {{0, 0, 0}, 0,     {1, 2, 3}, {1, 2, 3}, {4, 5, 6}},   // two corners coincide
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh_Scene();
         Add_Triangle(c.p, c.q, c.r);
         View_Vertex = {{99, 99, 99}, {99, 99, 99}, {99, 99, 99}};  // normals come from the model
         Compute_Normals();
@@ -341,7 +342,7 @@ TEST_F(Render, AreaSignDecidesVisibility) {
         {false, {1, 0},   {0, 0}, {0, Nan}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh_Scene();
         Add_Triangle({0, 0, 1}, {0, 0, 1}, {0, 0, 1});
         Screen_Point = {c.a, c.b, c.c};
         Order_Faces(Face_Depth, Face_Order);
@@ -365,7 +366,7 @@ TEST_F(Render, DepthKeyIsTheRoundedSumOfViewDepths) {
         {INT32_MAX, 3e38f, 3e38f, 3e38f},  // the sum overflows float
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh_Scene();
         Add_Triangle({0, 0, c.za}, {0, 0, c.zb}, {0, 0, c.zc});
         Screen_Point = {{1, 0}, {0, 0}, {0, 1}};
         Order_Faces(Face_Depth, Face_Order);
@@ -395,7 +396,7 @@ TEST_F(Render, SortCarriesFacesInTheExchangeOrder) {
         {{4, 3, 2, 1, 0},    {5, 4, 3, 2, 1},     {1, 2, 3, 4, 5}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh_Scene();
         Keyed_Faces(c.keys);
         Order_Faces(Face_Depth, Face_Order);
         EXPECT_EQ(c.order, std::vector<int32_t>(Face_Order.begin(), Face_Order.end()))
@@ -424,7 +425,7 @@ void Reference_Sort(std::vector<int32_t>& key, std::vector<int32_t>& order, int3
 TEST_F(Render, SortMatchesTheRecursionOnManyEqualKeys) {
     std::mt19937 random(12096);
     const auto matches_reference = [&](const std::vector<int32_t>& input, const std::string& what) {
-        SetUp();
+        Fresh_Scene();
         std::vector<int32_t> keys = input;
         Keyed_Faces(keys);
         std::vector<int32_t> order(keys.size());
@@ -474,7 +475,7 @@ TEST_F(Render, LargestScenesSortFarToNear) {
         patterns[3][f] = Hidden_Key;                          // all hidden
     }
     for (const auto& keys : patterns) {
-        SetUp();
+        Fresh_Scene();
         Keyed_Faces(keys);
         Order_Faces(Face_Depth, Face_Order);
         EXPECT_TRUE(std::is_sorted(Face_Depth.begin(), Face_Depth.end(), std::greater<>()));
@@ -591,8 +592,12 @@ protected:
     Surface::Canvas canvas{400, 160};
 
     void SetUp() override {
-        Render::SetUp();
         Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
+        Fresh_Frame();
+    }
+    // An empty store and the camera that puts view (0, 0) at screen (340, 100).
+    static void Fresh_Frame() {
+        Fresh_Scene();
         Camera = {340, 100, 1000, 1000};
     }
 
@@ -655,7 +660,7 @@ TEST_F(Frame, EmptySceneIsBlackWithStatusAndHelpText) {
 
 TEST_F(Frame, NearFaceCoversFarFaceWhateverTheReadOrder) {
     for (const bool near_first : {true, false}) {
-        SetUp();
+        Fresh_Frame();
         if (near_first) Add_Rectangle(0, -20, 25, 20, -100, 0, 0, 255);
         Add_Rectangle(-20, -20, 20, 20, 100, 255, 0, 0);
         if (!near_first) Add_Rectangle(0, -20, 25, 20, -100, 0, 0, 255);
@@ -698,7 +703,7 @@ TEST_F(Frame, FacesWithoutPositiveShadeAreNotDrawn) {
         {false, 0, 0, -1, 0},  // no length
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh_Frame();
         Add_Rectangle(-20, -20, 20, 20, 0, 255, 255, 255);
         Prepare();
         for (Face_Record& face : Face)
@@ -743,7 +748,7 @@ TEST_F(Frame, DegenerateCamerasAndAnglesStillDrawAFrame) {
     };
     int redraws = 0;
     for (const Case& c : cases) {
-        SetUp();
+        Fresh_Frame();
         for (int i = -2; i <= 2; ++i)
             Add_Rectangle(i * 30.0f, -20, i * 30.0f + 40, 20, i * 100.0f, 200, 100, 50);
         Prepare();
