@@ -1,13 +1,7 @@
 // The mesh text reader: appends the objects of a mesh text to the store.
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <concepts>
-#include <cstring>
 #include <limits>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "mesh/lines.h"
 #include "mesh/mesh.h"
@@ -66,164 +60,47 @@ static_assert([] {
     return true;
 }());
 
-// A marker as word images: (bytes | Fold) & Mask == Value is Same_Upper for all its bytes.
-struct Marker {
-    std::array<uint64_t, 2> Fold{};
-    std::array<uint64_t, 2> Mask{};
-    std::array<uint64_t, 2> Value{};
-    std::array<char, 16> Text{};
-    size_t Size = 0;
+// Markers are upper-case ASCII and match in any case, as if the line were upper-cased.
+constexpr std::string_view Header_Start = "TRI-MESH,";
+constexpr std::string_view Vertices_Field = "VERTICES:";
+constexpr std::string_view Faces_Field = "FACES:";
+constexpr std::string_view Vertex_Start = "VERTEX 0";
+constexpr std::string_view Vertex_Word = "VERTEX";
+constexpr std::string_view Vertex_Field = "VERTEX ";
+constexpr std::string_view X_Field = "X:";
+constexpr std::string_view Y_Field = "Y:";
+constexpr std::string_view Z_Field = "Z:";
+constexpr std::string_view Face_Start = "FACE 0";
+constexpr std::string_view Face_Word = "FACE";
+constexpr std::string_view Face_Field = "FACE ";
+constexpr std::string_view A_Field = " A:";
+constexpr std::string_view B_Field = " B:";
+constexpr std::string_view C_Field = " C:";
+constexpr std::string_view Colour_Field = "COLORE:";
 
-    consteval Marker(std::string_view text) : Size(text.size()) {
-        if (text.empty() || text.size() > Text.size()) throw "a marker has 1 to 16 bytes";
-        for (size_t i = 0; i < Size; ++i) {
-            if (text[i] >= 'a' && text[i] <= 'z') throw "markers are upper-case";
-            const uint64_t fold = Is_Upper_Letter(text[i]) ? 0x20 : 0;
-            Fold[i / 8] |= fold << Shift(i);
-            Mask[i / 8] |= uint64_t{0xFF} << Shift(i);
-            Value[i / 8] |= (static_cast<unsigned char>(text[i]) | fold) << Shift(i);
-            Text[i] = text[i];
-        }
-    }
-
-    // Where byte i sits in a word loaded from memory.
-    static constexpr int Shift(size_t i) {
-        const int k = static_cast<int>(i % 8);
-        return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
-    }
-
-    // Markers ending in ':' after another byte are looked for at the colons only.
-    constexpr bool Colon_Marker() const { return Size >= 2 && Text[Size - 1] == ':'; }
-};
-
-constexpr Marker Header_Start("TRI-MESH,");
-constexpr Marker Vertices_Field("VERTICES:");
-constexpr Marker Faces_Field("FACES:");
-constexpr Marker Vertex_Start("VERTEX 0");
-constexpr Marker Vertex_Word("VERTEX");
-constexpr Marker Vertex_Field("VERTEX ");
-constexpr Marker X_Field("X:");
-constexpr Marker Y_Field("Y:");
-constexpr Marker Z_Field("Z:");
-constexpr Marker Face_Start("FACE 0");
-constexpr Marker Face_Word("FACE");
-constexpr Marker Face_Field("FACE ");
-constexpr Marker A_Field(" A:");
-constexpr Marker B_Field(" B:");
-constexpr Marker C_Field(" C:");
-constexpr Marker Colour_Field("COLORE:");
-
-// Lines up to this length (all the writers' lines) carry a mask of their colons.
-constexpr size_t Short_Line = 64;
-
-struct Line {
-    std::string_view Text;  // followed by a '\0', as in every std::string
-    uint64_t Colons = 0;    // bit p: Text[p] is ':' (short lines only)
-    bool Short = false;
-};
-
-Line Take_Line(std::string_view text) {
-    Line line{text, 0, text.size() <= Short_Line};
-    if (!line.Short) return line;
-    const char* const data = text.data();
-    const size_t size = text.size();
-#if defined(__SSE2__)
-    if (size >= 16) {
-        const __m128i colon = _mm_set1_epi8(':');
-        const auto colons_at = [&](size_t at) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-            return static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon))) << at;
-        };
-        size_t at = 0;
-        for (; at + 16 <= size; at += 16) line.Colons |= colons_at(at);
-        if (at < size) line.Colons |= colons_at(size - 16);  // the last bytes, some seen twice
-        return line;
-    }
-#endif
-    for (size_t at = 0; at < size; ++at)
-        if (data[at] == ':') line.Colons |= uint64_t{1} << at;
-    return line;
+// Whether marker stands at text position `at`; the caller made sure it fits.
+bool Marker_At(std::string_view line, size_t at, std::string_view marker) {
+    for (size_t i = 0; i < marker.size(); ++i)
+        if (!Same_Upper(line[at + i], marker[i])) return false;
+    return true;
 }
 
-// Whether marker M stands at text position `at`; the caller made sure it fits.
-template <const Marker& M>
-inline bool Marker_At(const Line& line, size_t at) {
-    const char* const from = line.Text.data() + at;
-    if (at + (M.Size > 8 ? 16 : 8) > line.Text.size()) {  // too near the end for word loads
-        for (size_t i = 0; i < M.Size; ++i)
-            if (!Same_Upper(from[i], M.Text[i])) return false;
-        return true;
-    }
-    uint64_t bytes;
-    std::memcpy(&bytes, from, 8);
-    if (((bytes | M.Fold[0]) & M.Mask[0]) != M.Value[0]) return false;
-    if constexpr (M.Size <= 8) return true;
-    std::memcpy(&bytes, from + 8, 8);
-    return ((bytes | M.Fold[1]) & M.Mask[1]) == M.Value[1];
+bool Starts_With(std::string_view line, std::string_view marker) {
+    return line.size() >= marker.size() && Marker_At(line, 0, marker);
 }
 
-template <const Marker& M>
-inline bool Starts_With(const Line& line) {
-    return line.Text.size() >= M.Size && Marker_At<M>(line, 0);
-}
-
-// Position of the first occurrence of marker M from `from` on, or npos.
-template <const Marker& M>
-size_t Find(const Line& line, size_t from) {
-    for (size_t at = from; at + M.Size <= line.Text.size(); ++at)
-        if (Marker_At<M>(line, at)) return at;
+// Position just past the first occurrence of marker, or npos.
+size_t Past(std::string_view line, std::string_view marker) {
+    for (size_t at = 0; at + marker.size() <= line.size(); ++at)
+        if (Marker_At(line, at, marker)) return at + marker.size();
     return npos;
 }
 
-template <const Marker& M>
-size_t Past_Found(const Line& line) {
-    const size_t at = Find<M>(line, 0);
-    return at == npos ? npos : at + M.Size;
-}
+bool Contains(std::string_view line, std::string_view marker) { return Past(line, marker) != npos; }
 
-// Notes the colon just before `end` when it closes the first occurrence of marker M.
-template <const Marker& M>
-inline void Note_Colon(const Line& line, size_t end, char before, size_t& past) {
-    // A two-byte marker is matched once `before` is.
-    if (Same_Upper(before, M.Text[M.Size - 2]) && past == npos && end >= M.Size &&
-        (M.Size == 2 || Marker_At<M>(line, end - M.Size)))
-        past = end;
-}
-
-// Sets each `past` just past its marker's first occurrence (npos if none): one pass on the colons.
-template <const Marker&... M>
-inline void Past_Colon_Markers(const Line& line, std::same_as<size_t> auto&... past) {
-    static_assert((M.Colon_Marker() && ...) && sizeof...(M) == sizeof...(past));
-    if (!line.Short) {
-        ((past = Past_Found<M>(line)), ...);
-        return;
-    }
-    ((past = npos), ...);
-    // A colon at position 0 ends no marker: each has a byte before its ':'.
-    for (uint64_t rest = line.Colons & ~uint64_t{1}; rest != 0; rest &= rest - 1) {
-        const size_t end = static_cast<size_t>(std::countr_zero(rest)) + 1;
-        const char before = line.Text[end - 2];
-        (Note_Colon<M>(line, end, before, past), ...);
-    }
-}
-
-// Position just past the first occurrence of a marker that usually opens the line.
-template <const Marker& M>
-inline size_t Past_Leading(const Line& line) {
-    if (Starts_With<M>(line)) return M.Size;
-    const size_t at = Find<M>(line, 1);
-    return at == npos ? npos : at + M.Size;
-}
-
-template <const Marker& M>
-inline bool Contains(const Line& line) {
-    return Starts_With<M>(line) || Find<M>(line, 1) != npos;
-}
-
-// Where the number after marker M starts; a missing one reads from position (1-based) its length.
-template <const Marker& M>
-inline size_t Number_Start(size_t past) {
-    return past == npos ? M.Size - 1 : past;
+// Where the number after marker starts; a missing one reads from position (1-based) its length.
+size_t Number_Start(std::string_view marker, size_t past) {
+    return past == npos ? marker.size() - 1 : past;
 }
 
 inline bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -265,10 +142,10 @@ long double Number_From(std::string_view line, size_t from) {
     return from < line.size() ? Read_Number(line.substr(from)) : 0;
 }
 
-inline int32_t Integer_From(const Line& line, size_t from) {
+inline int32_t Integer_From(std::string_view line, size_t from) {
     int32_t value;
-    if (Plain_Integer(line.Text, from, value)) return value;
-    return Round_To_Int32(Number_From(line.Text, from));
+    if (Plain_Integer(line, from, value)) return value;
+    return Round_To_Int32(Number_From(line, from));
 }
 
 // Up to 2^24 every integer is a float, so the sum needs no rounding on either path.
@@ -281,10 +158,10 @@ inline float Whole_Coordinate(int32_t offset, int32_t value) {
     return static_cast<float>(static_cast<long double>(offset) + value);
 }
 
-inline float Offset_Coordinate(int32_t offset, const Line& line, size_t from) {
+inline float Offset_Coordinate(int32_t offset, std::string_view line, size_t from) {
     int32_t value;
-    if (Plain_Integer(line.Text, from, value)) return Whole_Coordinate(offset, value);
-    return static_cast<float>(static_cast<long double>(offset) + Number_From(line.Text, from));
+    if (Plain_Integer(line, from, value)) return Whole_Coordinate(offset, value);
+    return static_cast<float>(static_cast<long double>(offset) + Number_From(line, from));
 }
 
 // State of one call.
@@ -325,12 +202,11 @@ void Size_Tables(const Reading& r) {
     Face_Order.resize(faces);
 }
 
-void Read_Header(Reading& r, const Line& line) {
+void Read_Header(Reading& r, std::string_view line) {
     if (r.In_Object) r.Repair = true;  // the previous object never closed
-    size_t vertices_at, faces_at;
-    Past_Colon_Markers<Vertices_Field, Faces_Field>(line, vertices_at, faces_at);
-    const int32_t vertices = Integer_From(line, Number_Start<Vertices_Field>(vertices_at));
-    const int32_t faces = Integer_From(line, Number_Start<Faces_Field>(faces_at));
+    const size_t vertices_at = Past(line, Vertices_Field), faces_at = Past(line, Faces_Field);
+    const int32_t vertices = Integer_From(line, Number_Start(Vertices_Field, vertices_at));
+    const int32_t faces = Integer_From(line, Number_Start(Faces_Field, faces_at));
     if (!Fits(r.Vertex_Base, vertices) || !Fits(r.Face_Base, faces)) {
         End_Object(r);  // its lines are ignored up to the next header
         r.Repair = true;
@@ -368,16 +244,15 @@ void Store_Vertex(Reading& r, int32_t h, const Vertex_Record& read) {
     }
 }
 
-void Read_Vertex(Reading& r, const Line& line) {
-    const size_t h_at = Past_Leading<Vertex_Field>(line);
-    const int32_t h = Integer_From(line, Number_Start<Vertex_Field>(h_at));
+void Read_Vertex(Reading& r, std::string_view line) {
+    const size_t h_at = Past(line, Vertex_Field);
+    const int32_t h = Integer_From(line, Number_Start(Vertex_Field, h_at));
     if (!Is_Vertex_Index(r, h)) return;
-    size_t x_at, y_at, z_at;
-    Past_Colon_Markers<X_Field, Y_Field, Z_Field>(line, x_at, y_at, z_at);
+    const size_t x_at = Past(line, X_Field), y_at = Past(line, Y_Field), z_at = Past(line, Z_Field);
     Store_Vertex(r, h,
-                 {Offset_Coordinate(r.X_Offset, line, Number_Start<X_Field>(x_at)),
-                  Offset_Coordinate(r.Y_Offset, line, Number_Start<Y_Field>(y_at)),
-                  Offset_Coordinate(r.Z_Offset, line, Number_Start<Z_Field>(z_at))});
+                 {Offset_Coordinate(r.X_Offset, line, Number_Start(X_Field, x_at)),
+                  Offset_Coordinate(r.Y_Offset, line, Number_Start(Y_Field, y_at)),
+                  Offset_Coordinate(r.Z_Offset, line, Number_Start(Z_Field, z_at))});
 }
 
 bool Is_Corner(const Reading& r, int32_t corner) {
@@ -423,15 +298,14 @@ void Store_Face(Reading& r, int32_t k, int32_t a, int32_t b, int32_t c, int32_t 
     if (k + 1 == r.Declared_Faces) Close_Faces(r, k);
 }
 
-void Read_Face(Reading& r, const Line& line) {
-    const size_t k_at = Past_Leading<Face_Field>(line);
-    const int32_t k = Integer_From(line, Number_Start<Face_Field>(k_at));
-    size_t a_at, b_at, c_at, colour_at;
-    Past_Colon_Markers<A_Field, B_Field, C_Field, Colour_Field>(line, a_at, b_at, c_at,
-                                                                 colour_at);
-    const int32_t a = Integer_From(line, Number_Start<A_Field>(a_at));
-    const int32_t b = Integer_From(line, Number_Start<B_Field>(b_at));
-    const int32_t c = Integer_From(line, Number_Start<C_Field>(c_at));
+void Read_Face(Reading& r, std::string_view line) {
+    const size_t k_at = Past(line, Face_Field);
+    const int32_t k = Integer_From(line, Number_Start(Face_Field, k_at));
+    const size_t a_at = Past(line, A_Field), b_at = Past(line, B_Field), c_at = Past(line, C_Field);
+    const size_t colour_at = Past(line, Colour_Field);
+    const int32_t a = Integer_From(line, Number_Start(A_Field, a_at));
+    const int32_t b = Integer_From(line, Number_Start(B_Field, b_at));
+    const int32_t c = Integer_From(line, Number_Start(C_Field, c_at));
     if (!Is_Face(r, k, a, b, c)) return;
     Store_Face(r, k, a, b, c, colour_at == npos ? r.Default_Colour : Integer_From(line, colour_at));
 }
@@ -525,14 +399,13 @@ void Repair_Store() {
     }
 }
 
-void Read_Line(Reading& r, std::string_view text) {
-    if (Read_Written_Line(r, text)) return;
-    const Line line = Take_Line(text);
-    if (Starts_With<Header_Start>(line)) Read_Header(r, line);
-    if (Starts_With<Vertex_Start>(line)) Open_Block(r, r.Vertex_Block);
-    if (r.Vertex_Block && Contains<Vertex_Word>(line)) Read_Vertex(r, line);
-    if (Starts_With<Face_Start>(line)) Open_Block(r, r.Face_Block);
-    if (r.Face_Block && Contains<Face_Word>(line)) Read_Face(r, line);
+void Read_Line(Reading& r, std::string_view line) {
+    if (Read_Written_Line(r, line)) return;
+    if (Starts_With(line, Header_Start)) Read_Header(r, line);
+    if (Starts_With(line, Vertex_Start)) Open_Block(r, r.Vertex_Block);
+    if (r.Vertex_Block && Contains(line, Vertex_Word)) Read_Vertex(r, line);
+    if (Starts_With(line, Face_Start)) Open_Block(r, r.Face_Block);
+    if (r.Face_Block && Contains(line, Face_Word)) Read_Face(r, line);
 }
 
 // Every line is followed by a '\0'.
