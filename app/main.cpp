@@ -1,5 +1,6 @@
 // dotclock: the time of day as a 3D dot-matrix sign, in one full-screen window.
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -114,7 +114,7 @@ bool Write_Outputs(const Snap_Options& options, const Surface::Canvas& canvas,
     if (!options.Png_File.empty()) {
         const QByteArray png = Png_Bytes(canvas.Presented());
         if (png.isEmpty()) {
-            error = "cannot encode the frame as PNG (out of memory?)";
+            error = "cannot encode the frame as PNG";
             return false;
         }
         if (!Write_Output(options.Png_File, png, error)) return false;
