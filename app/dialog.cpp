@@ -1,6 +1,8 @@
 // The clock's dialog: its start-up, the tick timer and the ways it ends.
 #include "app/dialog.h"
 
+#include <cstdio>
+
 #include "app/frame_step.h"
 #include "app/host.h"
 #include "dottext/dottext.h"
@@ -47,7 +49,11 @@ int Run_Clock() {
     Host::Screen_Size(width, height);
     Dialog = Host::NewDialog(Pixel_Units, 0, "", Default_Position, Default_Position, width, height,
                              Dialog_Style, 0);
-    Host::AddSurface(Dialog, Surface_Control_Id, "", 0, 0, width, height, Surface_Style, 0);
+    if (!Host::AddSurface(Dialog, Surface_Control_Id, "", 0, 0, width, height, Surface_Style, 0)) {
+        std::fprintf(stderr, "dotclock: cannot allocate the %dx%d drawing surface (out of memory)\n", width,
+                     height);
+        return 1;
+    }
     Start_Dot_Text();
     Host::ShowModal(Dialog, Dialog_Callback);
     return 0;

@@ -17,5 +17,6 @@ extern int32_t Timer_Id;      // what SetTimer returned; 0: no timer runs
 int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t second);
 
 // The program: raster size, the dialog of the screen's size with its surface,
-// the glyph table, the modal run. Returns the exit code, 0.
+// the glyph table, the modal run. Returns the exit code: 0, or 1 (with a line on
+// stderr) when there was no memory for the surface.
 int Run_Clock();

@@ -84,10 +84,10 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
     return handle;
 }
 
-void AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int32_t x, int32_t y,
+bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int32_t x, int32_t y,
                 int32_t width, int32_t height, uint32_t, uint32_t) {
     Host_Dialog* host = Find(dialog);
-    if (!host) return;
+    if (!host) return false;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi_y = screen ? screen->logicalDotsPerInchY() : 96.0;
     const double pixel_ratio = screen ? screen->devicePixelRatio() : 1.0;
@@ -97,6 +97,7 @@ void AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int3
     host->setFocusProxy(surface);
     host->surface = surface;
     Surface::Register(dialog, control_id, surface);
+    return surface->Allocated();
 }
 
 void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {

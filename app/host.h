@@ -32,8 +32,9 @@ Dialog_Handle NewDialog(int32_t units, Dialog_Handle owner, std::string_view cap
 
 // Lays the drawing surface control_id over (x, y, width, height) of the dialog;
 // Surface::Attach(dialog, control_id) finds it. A left click on it reaches the
-// callback as WM_COMMAND with control_id.
-void AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view text, int32_t x,
+// callback as WM_COMMAND with control_id. False when the dialog does not exist
+// or there was no memory for the surface's images.
+bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view text, int32_t x,
                 int32_t y, int32_t width, int32_t height, uint32_t style, uint32_t extended_style);
 
 // Sends WM_INITDIALOG, shows the window covering the screen and delivers its

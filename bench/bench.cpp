@@ -172,6 +172,52 @@ void In_Tick_Phases(benchmark::State& state) {
     }
 }
 
+// About a megabyte of mesh text made of `lines` over and over.
+std::vector<std::string> Megabyte_Of(const std::vector<std::string>& lines) {
+    std::vector<std::string> text;
+    for (size_t bytes = 0; bytes < (1 << 20);)
+        for (const std::string& line : lines) {
+            text.push_back(line);
+            bytes += line.size() + 1;
+        }
+    return text;
+}
+
+// The reader over a megabyte of text into an emptied store, as the frame step
+// empties it: the writers' box objects, against headers alternating between the
+// largest and the smallest object (each regrowth must not zero the tables anew),
+// with and without a vertex written high up between them.
+void Reader(benchmark::State& state, const char* name, const std::vector<std::string>& object) {
+    const std::vector<std::string> text = Megabyte_Of(object);
+    int64_t bytes = 0;
+    for (const std::string& line : text) bytes += static_cast<int64_t>(line.size()) + 1;
+    Empty_Mesh_Store();
+    Timed(state, name, [&] {
+        Vertex_Count = 0;
+        Face_Count = 0;
+        Read_Mesh_Text(text, 0, 0, 0, 0);
+    });
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void Reader_Boxes(benchmark::State& state) {
+    const Corner_Point corners[4] = {{0, 0, 0}, {32, 0, 0}, {32, 32, 0}, {32, 32, 40}};
+    Write_Box(corners, 255, 0);
+    const std::span<const std::string> box = Last_Written_Lines();
+    Reader(state, "reader/box_objects_1MB", {box.begin(), box.end()});
+}
+
+void Reader_Alternating(benchmark::State& state) {
+    Reader(state, "reader/alternating_headers_1MB",
+           {"Tri-mesh, Vertices: 32767 Faces: 32767", "Tri-mesh, Vertices: 0     Faces: 0"});
+}
+
+void Reader_Alternating_Written(benchmark::State& state) {
+    Reader(state, "reader/alternating_written_1MB",
+           {"Tri-mesh, Vertices: 32767 Faces: 32767", "Vertex 0: X: 1 Y: 1 Z: 1",
+            "Vertex 32000: X: 1 Y: 1 Z: 1", "Tri-mesh, Vertices: 0     Faces: 0"});
+}
+
 // The machine's floor: fill a whole 1920x1080 frame and copy it once, as a
 // presenting surface must at least (the surface itself touches only what changed).
 void Baseline_Clear_Copy(benchmark::State& state) {
@@ -204,6 +250,9 @@ BENCHMARK(Stage_Order)->Name("stage/order");
 BENCHMARK(Stage_Paint)->Name("stage/face_painting");
 BENCHMARK(Stage_Overlay)->Name("stage/overlay_text");
 BENCHMARK(In_Tick_Phases)->Name("in_tick/phases")->MinTime(0.5);
+BENCHMARK(Reader_Boxes)->Name("reader/box_objects_1MB");
+BENCHMARK(Reader_Alternating)->Name("reader/alternating_headers_1MB");
+BENCHMARK(Reader_Alternating_Written)->Name("reader/alternating_written_1MB");
 BENCHMARK(Baseline_Clear_Copy)->Name("baseline/clear_copy")->MinTime(1.0);
 
 int main(int argc, char** argv) {

@@ -1,7 +1,12 @@
 // The mesh text reader: appends the objects of a mesh text to the store.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <functional>
 #include <limits>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "mesh/lines.h"
 #include "mesh/mesh.h"
@@ -164,6 +169,116 @@ inline float Offset_Coordinate(int32_t offset, std::string_view line, size_t fro
     return static_cast<float>(static_cast<long double>(offset) + Number_From(line, from));
 }
 
+// The tables of one group (the vertex tables, or the face tables), sized at each
+// header to a length, keeping the entries below it and zeroing those added. The
+// first shrink in a call resizes them; after it a header only moves the length and
+// the tables keep their entries past it, so alternating large and small headers do
+// not zero the same entries again and again: a regrowth zeroes the entries kept
+// from before that shrink (once) and those written since, found by their marks.
+template <typename Written, typename... Others>
+class Table_Group {
+public:
+    explicit Table_Group(std::vector<Written>& written, std::vector<Others>&... others)
+        : written_(written), others_(others...), length_(written.size()) {}
+    ~Table_Group() {
+        if (lazy_) Clear_Marks();
+    }
+    Table_Group(const Table_Group&) = delete;
+    Table_Group& operator=(const Table_Group&) = delete;
+
+    void Resize(size_t length) {
+        if (!lazy_) {
+            if (length < written_.size()) {
+                lazy_ = true;
+                kept_ = length;
+            }
+            Resize_All(length);
+        } else {
+            if (length > length_) Zero_From(length_);
+            if (length > written_.size()) Resize_All(length);  // added entries are zero
+        }
+        length_ = length;
+    }
+
+    // The written table's entry at index, below the length.
+    Written& Entry(size_t index) {
+        if (lazy_) Mark(index);
+        return written_[index];
+    }
+
+    // At the end of the call: the tables end at the length.
+    void Finish() {
+        if (lazy_) Resize_All(length_);
+    }
+
+private:
+    static constexpr size_t Words = Store_Capacity / 64;
+
+    // A bit per entry written since the group became lazy, and a bit per word of
+    // those with a bit set; kept between calls (all clear) so no call allocates.
+    struct Marks {
+        std::array<uint64_t, Words> entries{};
+        std::array<uint64_t, Words / 64> words{};
+    };
+    static Marks& Shared_Marks() {
+        thread_local Marks marks;
+        return marks;
+    }
+
+    void Mark(size_t index) {
+        const size_t word = index / 64;
+        marks_.entries[word] |= uint64_t{1} << (index % 64);
+        marks_.words[word / 64] |= uint64_t{1} << (word % 64);
+    }
+
+    void Clear_Marks() {
+        for (size_t group = 0; group < marks_.words.size(); ++group)
+            for (uint64_t words = std::exchange(marks_.words[group], 0); words != 0; words &= words - 1)
+                marks_.entries[group * 64 + static_cast<size_t>(std::countr_zero(words))] = 0;
+    }
+
+    // Every entry from `from` on is zero afterwards.
+    void Zero_From(size_t from) {
+        if (from < kept_) {
+            Zero_Range(written_, from, kept_);
+            std::apply([&](auto&... table) { (Zero_Range(table.get(), from, kept_), ...); }, others_);
+            kept_ = from;
+        }
+        const size_t first = from / 64;
+        for (size_t group = first / 64; group < marks_.words.size(); ++group) {
+            uint64_t words = marks_.words[group];
+            if (group == first / 64) words &= ~uint64_t{0} << (first % 64);
+            for (; words != 0; words &= words - 1) {
+                const size_t word = group * 64 + static_cast<size_t>(std::countr_zero(words));
+                uint64_t bits = marks_.entries[word];
+                if (word == first) bits &= ~uint64_t{0} << (from % 64);  // below `from`: still in use
+                marks_.entries[word] &= ~bits;
+                if (marks_.entries[word] == 0) marks_.words[group] &= ~(uint64_t{1} << (word % 64));
+                for (; bits != 0; bits &= bits - 1)
+                    written_[word * 64 + static_cast<size_t>(std::countr_zero(bits))] = Written{};
+            }
+        }
+    }
+
+    template <typename T>
+    static void Zero_Range(std::vector<T>& table, size_t from, size_t to) {
+        std::fill(table.begin() + static_cast<std::ptrdiff_t>(from),
+                  table.begin() + static_cast<std::ptrdiff_t>(to), T{});
+    }
+
+    void Resize_All(size_t length) {
+        written_.resize(length);
+        std::apply([&](auto&... table) { (table.get().resize(length), ...); }, others_);
+    }
+
+    std::vector<Written>& written_;
+    std::tuple<std::reference_wrapper<std::vector<Others>>...> others_;
+    size_t length_;
+    bool lazy_ = false;
+    size_t kept_ = 0;  // once lazy: entries below it may hold data from before the shrink
+    Marks& marks_ = Shared_Marks();
+};
+
 // State of one call.
 struct Reading {
     int32_t Vertex_Base = 0;
@@ -179,6 +294,9 @@ struct Reading {
     int32_t Y_Offset = 0;
     int32_t Z_Offset = 0;
     int32_t Default_Colour = 0;
+    Table_Group<Vertex_Record, Vertex_Record, Point_Record> Vertices{View_Vertex, Model_Vertex,
+                                                                    Screen_Point};
+    Table_Group<Face_Record, int32_t, int32_t> Faces{Face, Face_Depth, Face_Order};
 };
 
 bool Fits(int32_t base, int32_t count) {
@@ -191,15 +309,9 @@ void End_Object(Reading& r) {
     r.Face_Block = false;
 }
 
-void Size_Tables(const Reading& r) {
-    const auto vertices = static_cast<size_t>(r.Vertex_Base + r.Declared_Vertices + 1);
-    const auto faces = static_cast<size_t>(r.Face_Base + r.Declared_Faces + 1);
-    View_Vertex.resize(vertices);
-    Model_Vertex.resize(vertices);
-    Screen_Point.resize(vertices);
-    Face.resize(faces);
-    Face_Depth.resize(faces);
-    Face_Order.resize(faces);
+void Size_Tables(Reading& r) {
+    r.Vertices.Resize(static_cast<size_t>(r.Vertex_Base + r.Declared_Vertices + 1));
+    r.Faces.Resize(static_cast<size_t>(r.Face_Base + r.Declared_Faces + 1));
 }
 
 void Read_Header(Reading& r, std::string_view line) {
@@ -236,7 +348,7 @@ bool Is_Vertex_Index(Reading& r, int32_t h) {
 }
 
 void Store_Vertex(Reading& r, int32_t h, const Vertex_Record& read) {
-    View_Vertex[static_cast<size_t>(r.Vertex_Base + h)] = read;
+    r.Vertices.Entry(static_cast<size_t>(r.Vertex_Base + h)) = read;
     if (h + 1 == r.Declared_Vertices) {
         r.Vertex_Block = false;
         r.Vertices_Closed = true;
@@ -290,7 +402,7 @@ bool Is_Face(Reading& r, int32_t k, int32_t a, int32_t b, int32_t c) {
 }
 
 void Store_Face(Reading& r, int32_t k, int32_t a, int32_t b, int32_t c, int32_t colour) {
-    Face_Record& f = Face[static_cast<size_t>(r.Face_Base + k)];
+    Face_Record& f = r.Faces.Entry(static_cast<size_t>(r.Face_Base + k));
     f.A = r.Vertex_Base + a;
     f.B = r.Vertex_Base + b;
     f.C = r.Vertex_Base + c;
@@ -420,6 +532,8 @@ void Read_Lines(std::span<const Text_Line> lines, int32_t x_offset, int32_t y_of
     r.Z_Offset = z_offset;
     r.Default_Colour = default_colour;
     for (const std::string_view text : lines) Read_Line(r, text);
+    r.Vertices.Finish();
+    r.Faces.Finish();
     if (r.In_Object) r.Repair = true;  // the last object never closed
     if (r.Repair) Repair_Store();
 }

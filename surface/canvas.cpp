@@ -40,9 +40,14 @@ Canvas::Canvas(int width, int height, double dots_per_inch_y, double device_pixe
     image_ = QImage(static_cast<int>(std::ceil(std::max(width, 1) * pixel_ratio_)),
                     static_cast<int>(std::ceil(std::max(height, 1) * pixel_ratio_)),
                     QImage::Format_RGB32);
+    if (image_.isNull()) return;
     image_.setDevicePixelRatio(pixel_ratio_);  // QPainter keeps working in logical pixels
     image_.fill(Qt::black);
     presented_ = image_.copy();
+    if (presented_.isNull()) {
+        image_ = QImage();
+        return;
+    }
     drawn_.Resize(image_.width(), image_.height());
     changed_.Resize(image_.width(), image_.height());
     to_clear_.Resize(image_.width(), image_.height());

@@ -31,6 +31,10 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
+    // False when there was no memory for the images: such a canvas is never
+    // attached, so nothing draws on it.
+    bool Allocated() const { return !image_.isNull(); }
+
     // What drawing goes to, with everything drawn so far in it.
     const QImage& Image() const {
         Bring_Up_To_Date(Band_Count());

@@ -34,7 +34,7 @@ Canvas* Attached() { return attached; }
 void Attach(Dialog_Handle dialog, int32_t control_id, bool /*buffered*/) {
     // Every canvas draws off-screen until Redraw, so buffered and unbuffered look the same.
     const auto found = Registry().find({dialog, control_id});
-    attached = found == Registry().end() ? nullptr : found->second;
+    attached = found == Registry().end() || !found->second->Allocated() ? nullptr : found->second;
 }
 
 }  // namespace Surface

@@ -1,7 +1,8 @@
-// Windows-1252 byte text to Qt strings.
+// Windows-1252 byte text to Qt strings, and byte text for messages.
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 namespace Surface {
@@ -12,5 +13,9 @@ QString From_Windows_1252(std::string_view text);
 
 // The Windows-1252 byte of a character, or -1 when the code page has none.
 int To_Windows_1252(char16_t character);
+
+// Text for a one-line message: control bytes (C0, DEL, C1 as UTF-8) and bytes
+// that are not UTF-8 shown as \xHH, so echoed input cannot drive the terminal.
+std::string Shown(std::string_view text);
 
 }  // namespace Surface

@@ -289,6 +289,65 @@ TEST_F(MeshTest, ResizeKeepsEntriesAndZeroesAddedOnes) {
     EXPECT_EQ((std::array<int32_t, 3>{0, 0, 0}), Corners(8));
 }
 
+// Headers alternating between large and small objects in one call: the store ends
+// as resizing the tables at every header leaves it. An entry dropped at a shrink
+// comes back zero at the next growth, whether it held data from before the call or
+// was written since (entries 3 to 8, 30000, 32000); entries below every shrink keep
+// what they held.
+TEST_F(MeshTest, AlternatingHeadersLeaveTheStoreOfAResizeAtEachHeader) {
+    const std::string large = "Tri-mesh, Vertices: 32767 Faces: 32767";
+    const Lines written_high = {"Vertex 0: X: 1 Y: 2 Z: 3", "Vertex 32000: X: 4 Y: 5 Z: 6",
+                                "Face 0: A:0 B:0 C:0 colore: 7", "Face 30000: A:1 B:2 C:3 colore: 9"};
+    struct Case {
+        const char* what;
+        Lines last;      // after the shared start below
+        size_t entries;  // in every table afterwards
+    };
+    const Case cases[] = {
+        {"ending large", {large}, 32768},
+        {"ending small", {"Tri-mesh, Vertices: 5 Faces: 5"}, 6},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (int n = 0; n < 3; ++n) Read(Rectangle_Text(), 100);  // 13 entries of data from before
+        for (size_t i = 0; i < 13; ++i) {
+            Model_Vertex[i].X = Screen_Point[i].Y = 50.0f + static_cast<float>(i);
+            Face_Depth[i] = Face_Order[i] = 60 + static_cast<int32_t>(i);
+        }
+        const auto view_before = View_Vertex;
+        const auto faces_before = Face;
+        Vertex_Count = Face_Count = 0;  // the frame step's reset
+        Lines text = {"Tri-mesh, Vertices: 8 Faces: 8", "Tri-mesh, Vertices: 2 Faces: 2", large};
+        text.insert(text.end(), written_high.begin(), written_high.end());
+        for (int n = 0; n < 3; ++n) text.insert(text.end(), {"Tri-mesh, Vertices: 2 Faces: 2", large});
+        text.insert(text.end(), c.last.begin(), c.last.end());
+        Read(text);
+
+        for (const size_t size : {View_Vertex.size(), Model_Vertex.size(), Screen_Point.size(), Face.size(),
+                                  Face_Depth.size(), Face_Order.size()})
+            EXPECT_EQ(c.entries, size) << c.what;
+        EXPECT_EQ((std::array<float, 3>{1, 2, 3}), Xyz(0)) << c.what;  // written, never dropped
+        for (size_t i = 1; i < c.entries; ++i) {
+            SCOPED_TRACE(std::string(c.what) + ", entry " + std::to_string(i));
+            const bool kept = i < 3;  // below every length the headers gave
+            const Vertex_Record& v = View_Vertex[i];
+            const Face_Record& f = Face[i];
+            if (kept) {
+                EXPECT_EQ(view_before[i].X, v.X);
+                EXPECT_EQ(faces_before[i].A, f.A);
+                EXPECT_EQ(faces_before[i].Red, f.Red);
+                EXPECT_EQ(50.0f + static_cast<float>(i), Model_Vertex[i].X);
+                EXPECT_EQ(60 + static_cast<int32_t>(i), Face_Order[i]);
+            } else {
+                ASSERT_TRUE(v.X == 0 && v.Y == 0 && v.Z == 0 && f.A == 0 && f.B == 0 && f.C == 0 &&
+                            f.Red == 0 && Model_Vertex[i].X == 0 && Screen_Point[i].Y == 0 &&
+                            Face_Depth[i] == 0 && Face_Order[i] == 0);
+            }
+        }
+        Expect_Store_Consistent();
+    }
+}
+
 TEST_F(MeshTest, MarkersMatchInAnyCase) {
     Read({"tri-MESH, vertices: 3 fAcEs: 1", "vErTeX 0: x: 1 Y: 2 z: 3", "VERTEX 1: X: 4 Y: 5 Z: 6",
           "Vertex 2: x: 7 y: 8 z: 9", "fAcE 0: a:2 B:1 c:0 CoLoRe: 255"});

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # dotclock-snap as a user runs it: outputs, keys, and the error table.
 set -uo pipefail
-snap=$1
+snap=$(realpath "$1")
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+trap 'umount "$tmp/full" 2>/dev/null; rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen
 failures=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
@@ -46,6 +46,8 @@ check "--help prints the usage" '"$snap" --help | grep -q "^usage: dotclock-snap
 # Bad command lines: one line on stderr naming the problem, exit 2, nothing written.
 while IFS='|' read -r args expect; do
   rm -f "$tmp/out.png"
+  args=${args//OUT/$tmp/out.png}
+  args=${args//TMP/$tmp}
   # shellcheck disable=SC2086
   "$snap" $args --png "$tmp/out.png" >/dev/null 2>"$tmp/err"
   rc=$?
@@ -61,15 +63,83 @@ done <<'CASES'
 --size 640|--size
 --keys q,nokey|nokey
 --frobnicate|--frobnicate
+--mesh OUT|same file
+--mesh TMP/./out.png|same file
 CASES
 
 "$snap" --time >/dev/null 2>"$tmp/err"
 rc=$?
 check "a missing value: exit 2, one line" '[ $rc = 2 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q "needs a value" "$tmp/err"'
 
-"$snap" --time 12:34:56 --png "$tmp/no/such/dir/x.png" 2>"$tmp/err"
+# Hostile outputs: a target that is not a regular file is written in place and
+# keeps its kind; a write that fails says why in one line and exits 1, leaving no
+# file. Never aim a save at the system's own /dev/null or /dev/full: a wrong save
+# would replace them; nodes of our own are made here, when root may. A FIFO nobody
+# opens would block: its row has a deadline.
+fixed="--time 12:34:56 --ticks 3 --size 640x360"
+same_png() { cmp -s "$1" "$tmp/a.png"; }  # the frame of the plain run at the top
+mkfifo "$tmp/fifo"
+mknod=false mount=false
+if [ "$(id -u)" = 0 ]; then
+  mknod -m 666 "$tmp/null" c 1 3 2>/dev/null && mknod=true
+  mkdir "$tmp/full" && mount -t tmpfs -o size=16k tmpfs "$tmp/full" 2>/dev/null && mount=true
+fi
+while IFS='^' read -r what needs run code message after; do
+  if ! eval "$needs"; then echo "skip: $what (needs root and mknod or mount)"; continue; fi
+  rm -f "$tmp/got"
+  # shellcheck disable=SC2086
+  (eval "$run") 2>"$tmp/err"
+  rc=$?
+  if [ -z "$message" ]; then
+    said='[ ! -s "$tmp/err" ]'
+  else
+    said='[ "$(wc -l <"$tmp/err")" = 1 ] && grep -q -- "$message" "$tmp/err"'
+  fi
+  check "output: $what" '[ $rc = "$code" ] && eval "$said" && eval "$after"'
+done <<'ROWS'
+a device node is written, not replaced^$mknod^"$snap" $fixed --png "$tmp/null"^0^^[ -c "$tmp/null" ]
+a FIFO is written, not replaced^true^timeout 60 cat "$tmp/fifo" >"$tmp/got" & timeout 60 "$snap" $fixed --png "$tmp/fifo"; rc=$?; wait; exit $rc^0^^[ -p "$tmp/fifo" ] && same_png "$tmp/got"
+/dev/stdout into a pipe^true^"$snap" $fixed --png /dev/stdout | cat >"$tmp/got"; exit ${PIPESTATUS[0]}^0^^same_png "$tmp/got"
+--png - to a file^true^"$snap" $fixed --png - >"$tmp/got"^0^^same_png "$tmp/got"
+process substitution^true^"$snap" $fixed --png >(cat >"$tmp/got"); rc=$?; wait $!; exit $rc^0^^same_png "$tmp/got"
+a full file system^$mount^"$snap" $fixed --png "$tmp/full/a.png"^1^full/a.png': No space left on device^[ -z "$(ls -A "$tmp/full")" ]
+--mesh - into a full device^true^"$snap" $fixed --mesh - >/dev/full^1^cannot write to standard output: No space left on device^true
+--raster into a full device^true^"$snap" $fixed --raster >/dev/full^1^No space left on device^true
+--status into a full device^true^"$snap" $fixed --status >/dev/full^1^No space left on device^true
+--state into a full device^true^"$snap" $fixed --state >/dev/full^1^No space left on device^true
+--help into a full device^true^"$snap" --help >/dev/full^1^No space left on device^true
+a closed standard output^true^"$snap" $fixed --raster >&-^1^cannot write to standard output: Bad file descriptor^true
+--png - to a closed standard output^true^"$snap" $fixed --png - >&-^1^cannot write to standard output^true
+a folder^true^"$snap" $fixed --png "$tmp"^1^Is a directory^[ -d "$tmp" ]
+a missing folder^true^"$snap" $fixed --png "$tmp/no/such/dir/x.png"^1^No such file or directory^[ ! -e "$tmp/no" ]
+ROWS
+
+# Control bytes from the command line are shown escaped, never sent to the terminal.
+"$snap" --keys $'\e]0;x\a' 2>"$tmp/err"
 rc=$?
-check "an unwritable file: exit 1, one line, nothing left" '[ $rc = 1 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && [ ! -e "$tmp/no" ]'
+check "control bytes in a message are escaped" '[ $rc = 2 ] && grep -qF "\x1b]0;x\x07" "$tmp/err" && ! grep -q $'"'"'\e'"'"' "$tmp/err"'
+
+# Images with no memory for them: one line, exit 1, no file (not under ASan, which
+# needs its own address space).
+if grep -q __asan_init "$snap"; then
+  echo "skip: allocation failure under ulimit -v (sanitized build)"
+else
+  for limit in 600000 1500000; do
+    (ulimit -v $limit; "$snap" --size 16384x16384 --png "$tmp/big.png") 2>"$tmp/err"
+    rc=$?
+    check "no memory for 16384x16384 under ulimit -v $limit" '[ $rc = 1 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q "cannot allocate" "$tmp/err" && [ ! -e "$tmp/big.png" ]'
+  done
+fi
+
+# Always off-screen, whatever the session says, and Qt never takes the tool's arguments.
+for platform in xcb wayland bogus; do
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=$platform "$snap" $fixed --png "$tmp/got" 2>"$tmp/err"
+  rc=$?
+  check "QT_QPA_PLATFORM=$platform still draws off-screen" '[ $rc = 0 ] && same_png "$tmp/got"'
+done
+(cd "$tmp" && "$snap" $fixed --png -platform --status >"$tmp/status") 2>"$tmp/err"
+rc=$?
+check "--png -platform is a file name" '[ $rc = 0 ] && cmp -s "$tmp/-platform" "$tmp/a.png" && grep -q "C.Zoom" "$tmp/status"'
 
 echo "$failures failed"
 [ "$failures" = 0 ]

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "surface/text.h"
+#include "tools/output.h"
 
 using namespace std::string_literals;
 
@@ -18,7 +19,7 @@ const char* const Snap_Usage =
     "                   up, down, left, right, pgup, pgdn, home, end, ins, del, f1-f12;\n"
     "                   an empty entry presses nothing on its tick (\"q,,,space\")\n"
     "  --size WxH       surface size in pixels (default 1920x1080)\n"
-    "  --png FILE       write the last drawn frame as PNG\n"
+    "  --png FILE       write the last drawn frame as PNG (- for standard output)\n"
     "  --mesh FILE      write the last tick's scene as mesh text (- for standard output)\n"
     "  --raster         print the dot raster (7 lines of 108 '#' or '.')\n"
     "  --status         print the status line of the last drawn frame\n"
@@ -88,7 +89,7 @@ bool Parse_Keys(const std::string& list, std::vector<std::string>& keys, std::st
         const std::string name = list.substr(start, comma - start);
         const auto text = name.empty() ? std::optional<std::string>("") : Key_Text_Of(name);
         if (!text) {
-            error = "unknown key name '" + name + "' in --keys";
+            error = "unknown key name '" + Surface::Shown(name) + "' in --keys";
             return false;
         }
         keys.push_back(*text);
@@ -117,7 +118,7 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         const bool takes_value = option == "--time" || option == "--ticks" || option == "--keys" ||
                                  option == "--size" || option == "--png" || option == "--mesh";
         if (!takes_value) {
-            error = "unknown option '" + option + "'";
+            error = "unknown option '" + Surface::Shown(option) + "'";
             return std::nullopt;
         }
         if (i + 1 == args.size()) {
@@ -127,22 +128,27 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         const std::string& value = args[++i];
         if (option == "--time") {
             options.Time = Parse_Time(value);
-            if (!options.Time) error = "--time wants HH:MM:SS of a 24-hour clock, not '" + value + "'";
+            if (!options.Time) error = "--time wants HH:MM:SS of a 24-hour clock, not '" + Surface::Shown(value) + "'";
         } else if (option == "--ticks") {
             const auto ticks = Whole_Number(value, 1, 100'000'000);
             if (ticks) options.Ticks = *ticks;
-            else error = "--ticks wants a whole number from 1 to 100000000, not '" + value + "'";
+            else error = "--ticks wants a whole number from 1 to 100000000, not '" + Surface::Shown(value) + "'";
         } else if (option == "--keys") {
             Parse_Keys(value, options.Keys, error);
         } else if (option == "--size") {
             if (!Parse_Size(value, options.Width, options.Height))
-                error = "--size wants WxH with both from 1 to 16384, not '" + value + "'";
+                error = "--size wants WxH with both from 1 to 16384, not '" + Surface::Shown(value) + "'";
         } else if (value.empty()) {
             error = "option " + option + " needs a file name";
         } else {
             (option == "--png" ? options.Png_File : options.Mesh_File) = value;
         }
         if (!error.empty()) return std::nullopt;
+    }
+    if (!options.Png_File.empty() && !options.Mesh_File.empty() &&
+        Same_Output(options.Png_File, options.Mesh_File)) {
+        error = "--png and --mesh name the same file '" + Surface::Shown(options.Mesh_File) + "'";
+        return std::nullopt;
     }
     return options;
 }

@@ -12,7 +12,7 @@ struct Snap_Options {
     long Ticks = 1;
     std::vector<std::string> Keys;   // key texts, one before each tick from the second on
     int Width = 1920, Height = 1080;
-    std::string Png_File, Mesh_File;  // empty: not written
+    std::string Png_File, Mesh_File;  // empty: not written; "-": standard output
     bool Raster = false, Status = false, State = false;
     bool Help = false;
 };

@@ -1,12 +1,12 @@
 // dotclock-snap: runs the program's own ticks on an off-screen surface and writes
 // the last frame as PNG, the scene as mesh text, and the raster, status and state.
-#include <QGuiApplication>
 #include <QBuffer>
-#include <QSaveFile>
+#include <QGuiApplication>
 #include <array>
 #include <charconv>
-#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,9 @@
 #include "mesh/mesh.h"
 #include "render/render.h"
 #include "surface/canvas.h"
+#include "surface/text.h"
 #include "tools/options.h"
+#include "tools/output.h"
 
 namespace {
 
@@ -23,7 +25,9 @@ constexpr Dialog_Handle Snap_Dialog = 1;
 // Qt's own notes (fonts, runtime dirs) are not the tool's business: stderr carries
 // only the tool's one-line messages.
 void Quiet_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg) std::cerr << "dotclock-snap: " << message.toStdString() << "\n";
+    if (type != QtFatalMsg) return;
+    std::cerr << "dotclock-snap: " << Surface::Shown(message.simplified().toStdString()) << "\n";
+    std::_Exit(1);  // one line and an exit code, not Qt's abort
 }
 
 // Start-up and dialog initialisation as the window program does them.
@@ -84,21 +88,12 @@ std::string State_Text() {
     return text;
 }
 
-// Writes through a temporary file so a failure leaves no partial file behind.
-bool Save(const std::string& file, const QByteArray& bytes, std::string& error) {
-    QSaveFile out(QString::fromLocal8Bit(file.c_str()));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        error = "cannot write '" + file + "': " + out.errorString().toStdString();
-        return false;
-    }
-    return true;
-}
-
+// An empty result: the image could not be encoded (no memory for it).
 QByteArray Png_Bytes(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    if (image.isNull() || !image.save(&buffer, "PNG")) return {};
     return bytes;
 }
 
@@ -113,25 +108,58 @@ QByteArray Mesh_Bytes(const std::vector<std::string>& lines) {
 
 bool Write_Outputs(const Snap_Options& options, const Surface::Canvas& canvas,
                    const std::vector<std::string>& mesh_text, std::string& error) {
-    if (!options.Png_File.empty() && !Save(options.Png_File, Png_Bytes(canvas.Presented()), error))
-        return false;
-    if (options.Mesh_File == "-") {
-        const QByteArray bytes = Mesh_Bytes(mesh_text);
-        std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), stdout);
-    } else if (!options.Mesh_File.empty() && !Save(options.Mesh_File, Mesh_Bytes(mesh_text), error)) {
-        return false;
+    if (!options.Png_File.empty()) {
+        const QByteArray png = Png_Bytes(canvas.Presented());
+        if (png.isEmpty()) {
+            error = "cannot encode the frame as PNG";
+            return false;
+        }
+        if (!Write_Output(options.Png_File, png, error)) return false;
     }
+    if (!options.Mesh_File.empty() && !Write_Output(options.Mesh_File, Mesh_Bytes(mesh_text), error))
+        return false;
     std::string printed;
     if (options.Raster) printed += Raster_Text();
     if (options.Status) printed += Last_Status_Line + "\n";
     if (options.State) printed += State_Text();
-    std::fwrite(printed.data(), 1, printed.size(), stdout);
-    return true;
+    return Write_Standard_Output(printed, error);
+}
+
+int Fail(const std::string& error) {
+    std::cerr << "dotclock-snap: " << error << "\n";
+    return 1;
+}
+
+int Snap(const Snap_Options& options) {
+    // The tool draws off-screen whatever the session offers, and its arguments are
+    // its own: Qt sees only the program name.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(Quiet_Qt_Message);
+    static int qt_argc = 1;
+    static char program[] = "dotclock-snap";
+    static char* qt_argv[] = {program, nullptr};
+    QGuiApplication application(qt_argc, qt_argv);
+
+    Start_Clock(options);
+    Surface::Canvas canvas(options.Width, options.Height);
+    if (!canvas.Allocated())
+        return Fail("cannot allocate a " + std::to_string(options.Width) + "x" +
+                    std::to_string(options.Height) + " surface (out of memory)");
+    Surface::Register(Snap_Dialog, Surface_Control_Id, &canvas);
+    std::vector<std::string> mesh_text;
+    if (!options.Mesh_File.empty()) Mesh_Text_Log = &mesh_text;
+
+    if (const long stopped = Run_Ticks(options, canvas, mesh_text))
+        std::cerr << "dotclock-snap: Escape read at tick " << stopped << "; stopped there\n";
+    std::string error;
+    if (!Write_Outputs(options, canvas, mesh_text, error)) return Fail(error);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    Hold_Standard_Descriptors();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const auto options = Parse_Snap_Options(args, error);
@@ -139,25 +167,10 @@ int main(int argc, char** argv) {
         std::cerr << "dotclock-snap: " << error << " (see --help)\n";
         return 2;
     }
-    if (options->Help) {
-        std::cout << Snap_Usage;
-        return 0;
+    if (options->Help) return Write_Standard_Output(Snap_Usage, error) ? 0 : Fail(error);
+    try {
+        return Snap(*options);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(Quiet_Qt_Message);
-    QGuiApplication application(argc, argv);
-
-    Start_Clock(*options);
-    Surface::Canvas canvas(options->Width, options->Height);
-    Surface::Register(Snap_Dialog, Surface_Control_Id, &canvas);
-    std::vector<std::string> mesh_text;
-    if (!options->Mesh_File.empty()) Mesh_Text_Log = &mesh_text;
-
-    if (const long stopped = Run_Ticks(*options, canvas, mesh_text))
-        std::cerr << "dotclock-snap: Escape read at tick " << stopped << "; stopped there\n";
-    if (!Write_Outputs(*options, canvas, mesh_text, error)) {
-        std::cerr << "dotclock-snap: " << error << "\n";
-        return 1;
-    }
-    return 0;
 }
