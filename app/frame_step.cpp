@@ -94,9 +94,9 @@ void Reset_Frame_Step() {
 }
 
 int32_t Apply_Key(const std::string& key) {
-    using namespace std::string_literals;
+    namespace Key = Surface::Key;
     if (key.empty()) return 0;
-    if (key == "\x1B") return 1;
+    if (key == Key::Escape) return 1;
     if (key == " ") Paused = Paused == 0 ? 1 : 0;
     else if (key == "+") Camera.Zoom = static_cast<float>(Real{Camera.Zoom} * Real{Zoom_In});
     else if (key == "-")
@@ -105,13 +105,13 @@ int32_t Apply_Key(const std::string& key) {
     else if (key == "Y") Nudge(Temp_Mouse_y, Turn_Step);
     else if (key == "z") Nudge(Temp_Mouse_z, -Turn_Step);
     else if (key == "Z") Nudge(Temp_Mouse_z, Turn_Step);
-    else if (key == "\0I"s) Nudge(Temp_Mouse_x, Move_Step);   // Page Up
-    else if (key == "\0Q"s) Nudge(Temp_Mouse_x, -Move_Step);  // Page Down
-    else if (key == "\0P"s) Nudge(Camera.Y, Move_Step);       // Down
-    else if (key == "\0H"s) Nudge(Camera.Y, -Move_Step);      // Up
-    else if (key == "\0M"s) Nudge(Camera.X, Move_Step);       // Right
-    else if (key == "\0K"s) Nudge(Camera.X, -Move_Step);      // Left
-    else if (key == "\0G"s) Spin_Time = 0;                     // Home: set up on the next step
+    else if (key == Key::Page_Up) Nudge(Temp_Mouse_x, Move_Step);
+    else if (key == Key::Page_Down) Nudge(Temp_Mouse_x, -Move_Step);
+    else if (key == Key::Down) Nudge(Camera.Y, Move_Step);
+    else if (key == Key::Up) Nudge(Camera.Y, -Move_Step);
+    else if (key == Key::Right) Nudge(Camera.X, Move_Step);
+    else if (key == Key::Left) Nudge(Camera.X, -Move_Step);
+    else if (key == Key::Home) Spin_Time = 0;  // set up on the next step
     else if (key == "e") Nudge(Camera.Z, -Depth_Step);
     else if (key == "E") Nudge(Camera.Z, Depth_Step);
     else if (key == "Q" || key == "q") Quick_Mode = (Quick_Mode + 1) % 2;

@@ -16,6 +16,19 @@ constexpr int32_t Surface_Control_Id = 9999;
 
 namespace Surface {
 
+// Key texts of the keys without a character of their own, as ReadKey returns
+// them: the control character they type, or "\0" and the PC scan code.
+namespace Key {
+using namespace std::string_view_literals;
+constexpr std::string_view Escape = "\x1B"sv, Enter = "\r"sv, Backspace = "\b"sv;
+constexpr std::string_view Home = "\0G"sv, Up = "\0H"sv, Page_Up = "\0I"sv, Left = "\0K"sv;
+constexpr std::string_view Right = "\0M"sv, End = "\0O"sv, Down = "\0P"sv, Page_Down = "\0Q"sv;
+constexpr std::string_view Insert = "\0R"sv, Delete = "\0S"sv;
+constexpr std::string_view F1 = "\0;"sv, F2 = "\0<"sv, F3 = "\0="sv, F4 = "\0>"sv, F5 = "\0?"sv;
+constexpr std::string_view F6 = "\0@"sv, F7 = "\0A"sv, F8 = "\0B"sv, F9 = "\0C"sv, F10 = "\0D"sv;
+constexpr std::string_view F11 = "\0W"sv, F12 = "\0X"sv;
+}  // namespace Key
+
 constexpr int32_t Transparent = -2;  // as a text background: leave the pixels under text alone
 
 struct Point {

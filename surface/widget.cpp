@@ -7,48 +7,15 @@
 #include <QPainter>
 #include <cmath>
 
+#include "surface/keys.h"
 #include "surface/text.h"
 
 namespace Surface {
 
-namespace {
-
-struct Scan_Key {
-    int qt_key;
-    char scan_code;
-};
-
-// Navigation and function keys by their PC scan codes.
-constexpr Scan_Key Scan_Keys[] = {
-    {Qt::Key_Home, 71},   {Qt::Key_Up, 72},     {Qt::Key_PageUp, 73}, {Qt::Key_Left, 75},
-    {Qt::Key_Right, 77},  {Qt::Key_End, 79},    {Qt::Key_Down, 80},   {Qt::Key_PageDown, 81},
-    {Qt::Key_Insert, 82}, {Qt::Key_Delete, 83}, {Qt::Key_F1, 59},     {Qt::Key_F2, 60},
-    {Qt::Key_F3, 61},     {Qt::Key_F4, 62},     {Qt::Key_F5, 63},     {Qt::Key_F6, 64},
-    {Qt::Key_F7, 65},     {Qt::Key_F8, 66},     {Qt::Key_F9, 67},     {Qt::Key_F10, 68},
-    {Qt::Key_F11, 87},    {Qt::Key_F12, 88},
-};
-
-struct Control_Key {
-    int qt_key;
-    char code;
-};
-
-// Keys that type a control character of their own.
-constexpr Control_Key Control_Keys[] = {
-    {Qt::Key_Escape, 27}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Backspace, 8},
-};
-
-}  // namespace
-
 std::string Key_Text(const QKeyEvent& event) {
-    const int key = event.key();
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return {};
-    // The keypad reports these keys only with Num Lock off or Shift held; with
-    // Num Lock on it sends digits, which take the character path below.
-    for (const Scan_Key& entry : Scan_Keys)
-        if (entry.qt_key == key) return std::string{'\0', entry.scan_code};
-    for (const Control_Key& entry : Control_Keys)
-        if (entry.qt_key == key) return std::string(1, entry.code);
+    // The keypad reports its navigation keys only with Num Lock off or Shift
+    // held; with Num Lock on it sends digits, which take the character path below.
+    if (auto text = Key_Text_Of_Qt_Key(event.key())) return *std::move(text);
     const QString text = event.text();
     if (text.isEmpty()) return {};
     const int byte = To_Windows_1252(text.front().unicode());

@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "surface/keys.h"
 #include "surface/text.h"
 #include "tools/output.h"
 
@@ -26,21 +27,6 @@ const char* const Snap_Usage =
     "  --state          print the frame step's state as name=value lines\n";
 
 namespace {
-
-struct Named_Key {
-    const char* name;
-    std::string text;
-};
-
-const Named_Key Named_Keys[] = {
-    {"space", " "},      {"comma", ","},      {"esc", "\x1B"},     {"enter", "\r"},
-    {"backspace", "\b"}, {"tab", ""},         {"home", "\0G"s},    {"up", "\0H"s},
-    {"pgup", "\0I"s},    {"left", "\0K"s},    {"right", "\0M"s},   {"end", "\0O"s},
-    {"down", "\0P"s},    {"pgdn", "\0Q"s},    {"ins", "\0R"s},     {"del", "\0S"s},
-    {"f1", "\0;"s},      {"f2", "\0<"s},      {"f3", "\0="s},      {"f4", "\0>"s},
-    {"f5", "\0?"s},      {"f6", "\0@"s},      {"f7", "\0A"s},      {"f8", "\0B"s},
-    {"f9", "\0C"s},      {"f10", "\0D"s},     {"f11", "\0W"s},     {"f12", "\0X"s},
-};
 
 // A whole decimal number in [low, high], or nothing.
 std::optional<long> Whole_Number(const std::string& text, long low, long high) {
@@ -101,8 +87,7 @@ bool Parse_Keys(const std::string& list, std::vector<std::string>& keys, std::st
 }  // namespace
 
 std::optional<std::string> Key_Text_Of(const std::string& name) {
-    for (const Named_Key& key : Named_Keys)
-        if (name == key.name) return key.text;
+    if (auto text = Surface::Key_Text_Of_Name(name)) return text;
     return Typed_Character(name);
 }
 
