@@ -2,6 +2,7 @@
 // the last frame as PNG, the scene as mesh text, and the raster, status and state.
 #include <QGuiApplication>
 #include <QBuffer>
+#include <QPainter>
 #include <QSaveFile>
 #include <array>
 #include <charconv>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr Dialog_Handle Snap_Dialog = 1;
+const QSize Picture_Size(Picture_Width, Picture_Height);
 
 // Qt's own notes (fonts, runtime dirs) are not the tool's business: stderr carries
 // only the tool's one-line messages.
@@ -34,6 +36,7 @@ void Start_Clock(const Snap_Options& options) {
     Build_Glyph_Table(Glyph);
     Dot_Raster.Create(Raster_Rows, Raster_Columns);
     Quick_Mode = 1;
+    Calm_Motion = options.Calm ? 1 : 0;
     if (options.Time) {
         const Clock_Time time = *options.Time;
         Read_Clock = [time] { return time; };
@@ -98,6 +101,15 @@ bool Save(const std::string& file, const QByteArray& bytes, std::string& error) 
     return true;
 }
 
+// The fitted picture between its black bars, as the window shows it.
+QImage Fitted_Frame(const QImage& picture, const Surface::Fitting& fitting, QSize size) {
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    painter.drawImage(QRectF(fitting.Image), picture, QRectF(picture.rect()));
+    return frame;
+}
+
 QByteArray Png_Bytes(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -117,7 +129,10 @@ QByteArray Mesh_Bytes(const std::vector<std::string>& lines) {
 
 bool Write_Outputs(const Snap_Options& options, const Surface::Canvas& canvas,
                    const std::vector<std::string>& mesh_text, std::string& error) {
-    if (!options.Png_File.empty() && !Save(options.Png_File, Png_Bytes(canvas.Presented()), error))
+    const QSize size(options.Width, options.Height);
+    const QImage frame = options.Fit ? Fitted_Frame(canvas.Presented(), Surface::Fit_Into(Picture_Size, size), size)
+                                     : canvas.Presented();
+    if (!options.Png_File.empty() && !Save(options.Png_File, Png_Bytes(frame), error))
         return false;
     if (options.Mesh_File == "-") {
         const QByteArray bytes = Mesh_Bytes(mesh_text);
@@ -152,7 +167,12 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
 
     Start_Clock(*options);
-    Surface::Canvas canvas(options->Width, options->Height);
+    const QSize size(options->Width, options->Height);
+    const Surface::Fitting fitting = Surface::Fit_Into(Picture_Size, size);
+    // Fitted: the picture's own size at the scale that fits it in, as the window draws it.
+    Surface::Canvas canvas(options->Fit ? Picture_Width : options->Width,
+                           options->Fit ? Picture_Height : options->Height, 96.0,
+                           options->Fit ? fitting.Ratio : 1.0);
     Surface::Register(Snap_Dialog, Snap_Control, &canvas);
     std::vector<std::string> mesh_text;
     if (!options->Mesh_File.empty()) Mesh_Text_Log = &mesh_text;
