@@ -131,6 +131,7 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
         Dialogs()[handle] = dialog;
         return handle;
     }
+    if (QScreen* chosen = Chosen_Screen()) dialog->setScreen(chosen);  // it may be another X screen
     const QRect screen = Chosen_Screen_Rect();
     // Centred, but never above or left of the screen's corner.
     if (x == Default_Position) x = std::max(screen.x() + (screen.width() - width) / 2, screen.x());
