@@ -1,5 +1,6 @@
 #include "surface/widget.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -63,6 +64,9 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Qt's Wayland backing store hands out buffers that may hold nothing of the
+    // frames before (a fresh one is see-through): every frame paints all of it.
+    always_whole_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     pointer_timer_.setSingleShot(true);
     connect(&pointer_timer_, &QTimer::timeout, this, [this] { setCursor(Qt::BlankCursor); });
 }
@@ -172,7 +176,7 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 // image, made now, so the screen never shows a frame in the making.
 void Surface_Widget::Present(const Dirty_Bands& changed) {
     frame_kept_ = true;
-    if (whole_) {  // a new or resized window: its buffer may hold nothing of ours yet
+    if (whole_ || always_whole_) {  // a new or resized window: its buffer may hold nothing of ours yet
         whole_ = false;
         repaint();
         return;

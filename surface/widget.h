@@ -64,6 +64,7 @@ private:
     bool input_ = true;
     bool frame_kept_ = false;  // what is shown is the last frame whole
     bool whole_ = true;        // the next present repaints everything, bars too
+    bool always_whole_ = false;  // every present does
     QTimer pointer_timer_;
 };
 
