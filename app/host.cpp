@@ -101,7 +101,7 @@ void Screen_Size(int32_t& width, int32_t& height) {
 }
 
 bool Place(const Placement& placement, std::string& error) {
-    if (placement.kind == Placement::Kind::Full_Screen && !Find_Screen(placement.screen)) {
+    if (placement.kind != Placement::Kind::Foreign && !Find_Screen(placement.screen)) {
         error = "no screen '" + placement.screen + "'";
         return false;
     }

@@ -55,7 +55,7 @@ struct Placement {
     enum class Kind { Full_Screen, Window, Foreign } kind = Kind::Full_Screen;
     int32_t width = 0, height = 0;  // Window: its inside
     bool fit = false;               // the picture scaled to the window; always in a Window or Foreign
-    std::string screen;             // Full_Screen: a number or a name; empty: the primary
+    std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the primary
     uint64_t foreign = 0;           // Foreign: the X window drawn into (no keys, no clicks); 0: the root
 };
 

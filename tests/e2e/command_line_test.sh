@@ -50,6 +50,7 @@ table <<CASES
 --list-screens||0|out|^0 .*1920x1080\+0\+0 primary$
 --screen 7||2|err|screen '7'
 --screen nowhere||2|err|nowhere
+--window --screen 3||2|err|screen .3.
 --window-id 0x7ffffff||2|err|0x7ffffff
 --root --window-id 0x7ffffff|XSCREENSAVER_WINDOW=|2|err|exclude
 CASES
