@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int Idle_Pointer_Ms = 2000;
+constexpr int Foreign_Check_Ms = 500;  // how often the window drawn into is measured
 
 // Where the next dialog goes, checked by Place.
 Host::Placement Chosen;
@@ -76,6 +77,19 @@ QScreen* Chosen_Screen() { return Host::Find_Screen(Chosen.screen); }
 QRect Chosen_Screen_Rect() {
     const QScreen* screen = Chosen_Screen();
     return screen ? screen->geometry() : QRect(0, 0, 640, 480);
+}
+
+// The window drawn into may change its size (a preview pane) or go away.
+void Follow_Foreign(Host_Dialog* host, Dialog_Handle dialog) {
+    auto* check = new QTimer(host);
+    QObject::connect(check, &QTimer::timeout, host, [host, dialog] {
+        uint64_t id = Foreign_Id;
+        QSize size;
+        std::string error;
+        if (!Host::Foreign_Window_Size(id, size, error)) Host::EndDialog(dialog, 0);
+        else if (size != host->size()) host->setGeometry(QRect(QPoint(0, 0), size));
+    });
+    check->start(Foreign_Check_Ms);
 }
 
 }  // namespace
@@ -167,6 +181,7 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
     host->Send(WM_INITDIALOG);
     if (!host->destroyed) {
         if (Chosen.kind == Placement::Kind::Full_Screen) host->setWindowState(Qt::WindowFullScreen);
+        if (Chosen.kind == Placement::Kind::Foreign) Follow_Foreign(host, dialog);
         host->exec();
     }
     Dialogs().erase(dialog);

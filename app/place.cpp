@@ -41,6 +41,12 @@ namespace {
 
 int Ignore_X_Error(Display*, XErrorEvent*) { return 0; }
 
+// A connection of our own, so an error about a window that is not there stays here.
+Display* Own_Display() {
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
+}
+
 }  // namespace
 
 bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error) {
@@ -49,8 +55,7 @@ bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error) {
                 QGuiApplication::platformName().toStdString() + ")";
         return false;
     }
-    // A connection of our own, so an error about a bad id stays here.
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = Own_Display();
     if (!display) {
         error = "cannot open the X display to find the window";
         return false;
@@ -61,7 +66,6 @@ bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error) {
     const bool found = XGetWindowAttributes(display, static_cast<Window>(id), &attributes) != 0;
     XSync(display, False);
     XSetErrorHandler(previous);
-    XCloseDisplay(display);
     if (!found || attributes.width < 1 || attributes.height < 1) {
         char hex[32];
         std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id));

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The clock elsewhere than full screen on the first screen: in an 800x600 window with
 # the picture fitted as dotclock-snap --fit draws it, following a resize; full screen
-# on a second X screen; inside another program's window as a screensaver, deaf to
-# clicks, ended by SIGTERM with code 0.
+# on a second X screen; inside another program's window as a screensaver.
 # Usage: modes_test.sh DOTCLOCK DOTCLOCK-SNAP DOTCLOCK-X-WINDOW
 E2E_MORE_SCREENS="-screen 1 1280x720x24"
 source "$(dirname "$0")/lib.sh"
@@ -55,34 +54,44 @@ echo "ok: --screen 1 covers the second screen, 1280x720, and draws there"
 kill "$APP_PID"
 wait_exit 5
 
-# ---- As a screensaver, in a window made here; then named by XSCREENSAVER_WINDOW.
-"$x_window" 640 360 >"$E2E_TMP/id" &
-helper=$!
-wait_for 10 test -s "$E2E_TMP/id" || fail "the test window did not appear"
-host=$(cat "$E2E_TMP/id")
-inner_window() { xwininfo -id "$host" -children | grep -q '"dotclock".*640x360+0+0'; }
+# ---- As a screensaver, in a window made here: named by --window-id, it follows a
+# resize and ends when the window goes; named by XSCREENSAVER_WINDOW (which wins
+# over --window), SIGTERM ends it.
+inner_window() { xwininfo -id "$host" -children | grep -q "\"dotclock\".* $1+0+0"; }
 drawn_inside() {
   import -window "$host" "$E2E_TMP/inside.png"
   RED=$(count_where "$E2E_TMP/inside.png" "r>0.3 && g<0.6*r && abs(g-b)<0.02")
   [ "$RED" -gt 10 ] && [ -n "$(green_box "$E2E_TMP/inside.png" 640x20+0+0 | grep -v '^0x0')" ]
 }
-for way in "--window-id $host" "XSCREENSAVER_WINDOW"; do
+for way in --window-id XSCREENSAVER_WINDOW; do
+  "$x_window" 640 360 >"$E2E_TMP/id" &
+  helper=$!
+  wait_for 10 test -s "$E2E_TMP/id" || fail "the test window did not appear"
+  host=$(cat "$E2E_TMP/id")
   if [ "$way" = XSCREENSAVER_WINDOW ]; then
     XSCREENSAVER_WINDOW=$host "$app" --window=300x300 >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   else
-    # shellcheck disable=SC2086
-    "$app" $way >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+    "$app" --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   fi
   APP_PID=$!
-  wait_for 10 inner_window || fail "$way: no dotclock window inside $host: $(cat "$E2E_TMP/app.err")"
+  wait_for 10 inner_window 640x360 || fail "$way: no dotclock window inside $host: $(cat "$E2E_TMP/app.err")"
   wait_for 10 drawn_inside || fail "$way: no clock drawn inside $host ($RED red samples)"
   xdotool mousemove --window "$host" 100 100 click 1
   sleep 0.5
   kill -0 "$APP_PID" 2>/dev/null || fail "$way: a click ended the screensaver"
-  kill -TERM "$APP_PID"
-  wait_exit 5
-  [ "$APP_RC" = 0 ] || fail "$way: exit code $APP_RC after SIGTERM"
-  echo "ok: $way draws inside the window, ignores clicks, ends on SIGTERM with 0"
+  if [ "$way" = --window-id ]; then
+    xdotool windowsize "$host" 320 180
+    wait_for 10 inner_window 320x180 || fail "$way: the clock's window did not follow a resize"
+    kill "$helper"
+    wait_exit 10
+    [ "$APP_RC" = 0 ] || fail "$way: exit code $APP_RC when the window went away"
+    echo "ok: $way draws inside the window, ignores clicks, follows a resize, ends with 0 when it goes"
+  else
+    kill -TERM "$APP_PID"
+    wait_exit 5
+    [ "$APP_RC" = 0 ] || fail "$way: exit code $APP_RC after SIGTERM"
+    kill "$helper"
+    echo "ok: $way draws inside the window, ignores clicks, ends on SIGTERM with 0"
+  fi
 done
-kill "$helper"
 echo "PASS: window, second screen and screensaver placements"
