@@ -2,8 +2,11 @@
 #include "app/frame_step.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "mesh/mesh.h"
 #include "render/render.h"
@@ -13,6 +16,7 @@ float Temp_Mouse_y = 0;
 float Temp_Mouse_z = 0;
 float Spin_Time = 0;
 int32_t Paused = 0;
+int32_t Calm_Motion = 0;
 
 namespace {
 
@@ -43,11 +47,13 @@ void Advance_Motion() {
     Spin_Time = static_cast<float>(Real{Spin_Time} + Real{Clock_Step});
     if (Paused != 0) return;
     Camera.Zoom = static_cast<float>(Real{Camera.Zoom} + Zoom_Gain * Real{Spin_Time});
+    const float unwrapped = Camera.Zoom;
     Camera.Zoom = static_cast<float>(std::fmod(Real{Camera.Zoom}, Zoom_Wrap));
     const Real wobble = std::sin(Real{Spin_Time});
     Temp_Mouse_z = static_cast<float>(Real{Temp_Mouse_z} + 1 * wobble);
     Temp_Mouse_y = static_cast<float>(Real{Temp_Mouse_y} + Real{Wobble_Y} * wobble);
     Temp_Mouse_x = static_cast<float>(Real{Temp_Mouse_x} + Real{Wobble_X} * wobble);
+    if (Calm_Motion != 0 && Camera.Zoom != unwrapped) Spin_Time = 1;  // the first sweep's pace again
 }
 
 // The grid's first corner: -(cell x count) / 2, computed as a real and rounded.
@@ -62,6 +68,53 @@ void Build_Scene(const Dot_Matrix& raster) {
     Build_Dot_Boxes(raster, Round_To_Int32(Real{-Cell} * Raster_Columns / 2 + inset),
                     Round_To_Int32(Real{-Cell} * Raster_Rows / 2 + inset), Raster_Columns,
                     Raster_Rows, Cell);
+}
+
+// What the last scene was built from, and what the last frame showed: a surface
+// that keeps its frame is spared a scene or frame the same as these.
+struct Built_Scene_Record {
+    bool valid = false;
+    std::vector<int32_t> raster;
+    int32_t quick_mode = 0;
+    int32_t vertices = 0, faces = 0;  // what it left in the mesh store
+    uint64_t serial = 0;              // counts the scenes built
+};
+struct Drawn_Frame_Record {
+    uint64_t scene = 0;           // the serial of the scene it drew, 0: none
+    std::array<float, 7> view{};  // the camera and the angles, compared bit for bit
+    std::string key_echo;
+};
+Built_Scene_Record Built_Scene;
+Drawn_Frame_Record Drawn_Frame;
+
+std::array<float, 7> View_Values() {
+    return {Camera.X, Camera.Y, Camera.Z, Camera.Zoom, Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z};
+}
+
+bool Same_Scene(const Dot_Matrix& raster) {
+    return Built_Scene.valid && Built_Scene.quick_mode == Quick_Mode && Built_Scene.raster == raster.Cells &&
+           Built_Scene.vertices == Vertex_Count && Built_Scene.faces == Face_Count;
+}
+
+void Remember_Scene(const Dot_Matrix& raster) {
+    Built_Scene.valid = true;
+    Built_Scene.raster = raster.Cells;
+    Built_Scene.quick_mode = Quick_Mode;
+    Built_Scene.vertices = Vertex_Count;
+    Built_Scene.faces = Face_Count;
+    ++Built_Scene.serial;
+}
+
+bool Same_Frame() {
+    const std::array<float, 7> view = View_Values();
+    return Drawn_Frame.scene == Built_Scene.serial &&
+           std::memcmp(view.data(), Drawn_Frame.view.data(), sizeof view) == 0 && Drawn_Frame.key_echo == Key_Echo;
+}
+
+void Remember_Frame() {
+    Drawn_Frame.scene = Built_Scene.serial;
+    Drawn_Frame.view = View_Values();
+    Drawn_Frame.key_echo = Key_Echo;
 }
 
 // Adds step to a stored float at extended precision.
@@ -90,6 +143,9 @@ void Reset_Frame_Step() {
     Temp_Mouse_x = Temp_Mouse_y = Temp_Mouse_z = 0;
     Spin_Time = 0;
     Paused = 0;
+    Calm_Motion = 0;
+    Built_Scene = {};
+    Drawn_Frame = {};
     Reset_View();
 }
 
@@ -122,18 +178,31 @@ int32_t Apply_Key(const std::string& key) {
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     if (Spin_Time == 0) Set_Up_View();
     Advance_Motion();
-    Build_Scene(raster);
-    Commit_Vertices();
+    const bool seen = Surface::Seen(dialog, control_id);
+    const bool kept = Surface::Keeps_Frame(dialog, control_id);
+    // A scene built before stays in the mesh store: drawing it again gives the same frame.
+    if (seen && !(kept && Same_Scene(raster))) {
+        Build_Scene(raster);
+        Commit_Vertices();
+        Compute_Normals();
+        Remember_Scene(raster);
+    }
     Set_Light_Dir(0, 0, 1);
-    Compute_Normals();
     Surface::Focus();
     if (Apply_Key(Surface::ReadKey()) != 0) return 1;  // Escape: this step draws nothing
+    if (!seen || (kept && Same_Frame())) {
+        Surface::Attach(dialog, control_id, true);  // as the frame would: keys are read from here on
+        return 0;
+    }
     Draw_Frame(dialog, control_id, Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+    Remember_Frame();
     return 0;
 }
 
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id) {
-    const std::string banner = Compose_Banner();
-    Make_Dot_Raster(Glyph, banner, Dot_Raster);
+    if (Surface::Seen(dialog, control_id)) {  // the raster only feeds the picture
+        const std::string banner = Compose_Banner();
+        Make_Dot_Raster(Glyph, banner, Dot_Raster);
+    }
     return Frame_Step(dialog, control_id, Dot_Raster);
 }

@@ -15,6 +15,9 @@ extern float Temp_Mouse_z;
 extern float Spin_Time;
 // 1 stops the automatic zoom and wobble (keys still act).
 extern int32_t Paused;
+// 1: each time the zoom wraps, Spin_Time goes back to 1, so the motion never
+// speeds up. 0 (the default): it speeds up for ever.
+extern int32_t Calm_Motion;
 
 // What the dialog sets before its first tick: an empty dot raster of the
 // start-up size, and the floor off.
@@ -26,10 +29,14 @@ void Reset_Frame_Step();
 
 // One tick after the banner and raster are ready: set-up when Spin_Time is 0,
 // automatic motion, scene rebuild through mesh text, normals, one key, frame.
-// Returns 1 when the key was Escape (no frame drawn), else 0.
+// Returns 1 when the key was Escape (no frame drawn), else 0. While the surface
+// cannot be seen, neither scene nor frame is made; on a surface that keeps its
+// frame, a scene or frame the same as the last one is not made again. The state
+// moves on just the same.
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster);
 
-// The whole tick of the clock: banner from the clock, dot raster, frame step.
+// The whole tick of the clock: banner from the clock, dot raster (while the
+// surface can be seen), frame step.
 // Returns the frame step's result (1: quit).
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id);
 

@@ -6,16 +6,30 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <map>
 
+#include "app/place.h"
+#include "render/render.h"
 #include "surface/widget.h"
 
 namespace {
 
+constexpr int Idle_Pointer_Ms = 2000;
+constexpr int Foreign_Check_Ms = 500;  // how often the window drawn into is measured
+
+// Where the next dialog goes, checked by Place.
+Host::Placement Chosen;
+QSize Foreign_Size;
+uint64_t Foreign_Id = 0;  // the window drawn into, the root found
+
+bool Fitted() { return Chosen.fit || Chosen.kind != Host::Placement::Kind::Full_Screen; }
+
 class Host_Dialog : public QDialog {
 public:
     explicit Host_Dialog(Dialog_Handle handle) : handle_(handle) {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        const bool framed = Chosen.kind == Host::Placement::Kind::Window;
+        setWindowFlags(framed ? Qt::Window : Qt::Window | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
 
@@ -39,6 +53,11 @@ protected:
     // QDialog's own cancel (Escape when the surface lacks focus) is the cancel command.
     void reject() override { Send(WM_COMMAND, IDCANCEL); }
 
+    // A fitted surface covers the window whatever its size.
+    void resizeEvent(QResizeEvent*) override {
+        if (surface && Fitted()) surface->setGeometry(rect());
+    }
+
 private:
     Dialog_Handle handle_;
 };
@@ -53,9 +72,24 @@ Host_Dialog* Find(Dialog_Handle dialog) {
     return found == Dialogs().end() ? nullptr : found->second;
 }
 
-QRect Primary_Screen_Rect() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+QScreen* Chosen_Screen() { return Host::Find_Screen(Chosen.screen); }
+
+QRect Chosen_Screen_Rect() {
+    const QScreen* screen = Chosen_Screen();
     return screen ? screen->geometry() : QRect(0, 0, 640, 480);
+}
+
+// The window drawn into may change its size (a preview pane) or go away.
+void Follow_Foreign(Host_Dialog* host, Dialog_Handle dialog) {
+    auto* check = new QTimer(host);
+    QObject::connect(check, &QTimer::timeout, host, [host, dialog] {
+        uint64_t id = Foreign_Id;
+        QSize size;
+        std::string error;
+        if (!Host::Foreign_Window_Size(id, size, error)) Host::EndDialog(dialog, 0);
+        else if (size != host->size()) host->setGeometry(QRect(QPoint(0, 0), size));
+    });
+    check->start(Foreign_Check_Ms);
 }
 
 }  // namespace
@@ -63,9 +97,34 @@ QRect Primary_Screen_Rect() {
 namespace Host {
 
 void Screen_Size(int32_t& width, int32_t& height) {
-    const QRect rect = Primary_Screen_Rect();
-    width = rect.right() + 1;
-    height = rect.bottom() + 1;
+    switch (Chosen.kind) {
+    case Placement::Kind::Window:
+        width = Chosen.width;
+        height = Chosen.height;
+        return;
+    case Placement::Kind::Foreign:
+        width = Foreign_Size.width();
+        height = Foreign_Size.height();
+        return;
+    case Placement::Kind::Full_Screen:
+        break;
+    }
+    const QRect rect = Chosen_Screen_Rect();
+    width = rect.width();
+    height = rect.height();
+}
+
+bool Place(const Placement& placement, std::string& error) {
+    if (placement.kind != Placement::Kind::Foreign && !Find_Screen(placement.screen)) {
+        error = "no screen '" + placement.screen + "'";
+        return false;
+    }
+    uint64_t foreign = placement.foreign;
+    if (placement.kind == Placement::Kind::Foreign && !Foreign_Window_Size(foreign, Foreign_Size, error))
+        return false;
+    Chosen = placement;
+    Foreign_Id = foreign;
+    return true;
 }
 
 Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_t x, int32_t y,
@@ -75,7 +134,19 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
     const Dialog_Handle handle = ++next_handle;
     auto* dialog = new Host_Dialog(handle);
     dialog->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-    const QRect screen = Primary_Screen_Rect();
+    if (Chosen.kind == Placement::Kind::Foreign) {
+        // A window of ours inside the foreign one, covering it.
+        // On the root, no window manager may frame or move it.
+        if (Chosen.foreign == 0) dialog->setWindowFlag(Qt::X11BypassWindowManagerHint);
+        dialog->setAttribute(Qt::WA_NativeWindow);
+        dialog->winId();
+        dialog->windowHandle()->setParent(QWindow::fromWinId(static_cast<WId>(Foreign_Id)));
+        dialog->setGeometry(0, 0, width, height);
+        Dialogs()[handle] = dialog;
+        return handle;
+    }
+    if (QScreen* chosen = Chosen_Screen()) dialog->setScreen(chosen);  // it may be another X screen
+    const QRect screen = Chosen_Screen_Rect();
     // Centred, but never above or left of the screen's corner.
     if (x == Default_Position) x = std::max(screen.x() + (screen.width() - width) / 2, screen.x());
     if (y == Default_Position) y = std::max(screen.y() + (screen.height() - height) / 2, screen.y());
@@ -88,12 +159,15 @@ bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int3
                 int32_t width, int32_t height, uint32_t, uint32_t) {
     Host_Dialog* host = Find(dialog);
     if (!host) return false;
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = Chosen_Screen();
     const double dpi_y = screen ? screen->logicalDotsPerInchY() : 96.0;
     const double pixel_ratio = screen ? screen->devicePixelRatio() : 1.0;
     auto* surface = new Surface::Surface_Widget(host, width, height, dpi_y, pixel_ratio);
     surface->setGeometry(x, y, width, height);
     surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
+    if (Fitted()) surface->Fit(Picture_Width, Picture_Height);
+    if (Chosen.kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
+    if (Chosen.kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);
     host->setFocusProxy(surface);
     host->surface = surface;
     Surface::Register(dialog, control_id, surface);
@@ -107,7 +181,8 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
     host->modal = true;
     host->Send(WM_INITDIALOG);
     if (!host->destroyed) {
-        host->setWindowState(Qt::WindowFullScreen);
+        if (Chosen.kind == Placement::Kind::Full_Screen) host->setWindowState(Qt::WindowFullScreen);
+        if (Chosen.kind == Placement::Kind::Foreign) Follow_Foreign(host, dialog);
         host->exec();
     }
     Dialogs().erase(dialog);

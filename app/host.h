@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "surface/surface.h"
@@ -45,8 +46,30 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure);
 // ShowModal return. Later calls for the same dialog do nothing.
 void EndDialog(Dialog_Handle dialog, int32_t result);
 
-// Width and height in pixels of the primary screen.
+// Width and height in pixels of where the dialog goes (see Place): the screen
+// it covers, the window's inside, or the window it draws into.
 void Screen_Size(int32_t& width, int32_t& height);
+
+// Where the next dialog goes. The default: borderless, full screen on the
+// primary screen, the picture 1:1.
+struct Placement {
+    enum class Kind { Full_Screen, Window, Foreign } kind = Kind::Full_Screen;
+    int32_t width = 0, height = 0;  // Window: its inside
+    bool fit = false;               // the picture scaled to the window; always in a Window or Foreign
+    std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the primary
+    uint64_t foreign = 0;           // Foreign: the X window drawn into (no keys, no clicks); 0: the root
+};
+
+// Checks placement against the screens and windows there are and keeps it for
+// the next NewDialog. False, with error set to one line, when its screen or
+// window does not exist.
+bool Place(const Placement& placement, std::string& error);
+
+// The screens, one a line: number, name, geometry, and "primary" for the primary.
+std::string Screen_List();
+
+// From now on a SIGTERM calls action from the modal loop, as a message would.
+void On_Terminate(void (*action)());
 
 // Starts a periodic timer that sends WM_TIMER with id every period_ms to the
 // dialog; returns id, or 0 when the dialog does not exist or id is 0.

@@ -68,6 +68,11 @@ float Face_Shade(int32_t face);
 void Order_Faces(std::vector<int32_t>& depth, std::vector<int32_t>& order);
 
 // ---- Frame drawing -------------------------------------------------------------
+// The frame is laid out for a surface of this size: the set-up view puts the
+// sign in its middle. A surface of another size shows it 1:1 from the top-left
+// unless the picture is fitted to it.
+constexpr int32_t Picture_Width = 1920;
+constexpr int32_t Picture_Height = 1080;
 
 // " C.Zoom=### tmx=###.### tmy=###.### tmz=###.### C.X= #.# C.Y= #.# C.Z= #.#"
 extern const std::string_view Status_Picture;

@@ -36,23 +36,51 @@ int To_Pixel(double value) {
 }  // namespace
 
 Canvas::Canvas(int width, int height, double dots_per_inch_y, double device_pixel_ratio)
-    : dpi_y_(dots_per_inch_y), pixel_ratio_(std::clamp(device_pixel_ratio, 1.0, 8.0)) {
-    image_ = QImage(static_cast<int>(std::ceil(std::max(width, 1) * pixel_ratio_)),
-                    static_cast<int>(std::ceil(std::max(height, 1) * pixel_ratio_)),
-                    QImage::Format_RGB32);
-    if (image_.isNull()) return;
-    image_.setDevicePixelRatio(pixel_ratio_);  // QPainter keeps working in logical pixels
-    image_.fill(Qt::black);
-    presented_ = image_.copy();
-    if (presented_.isNull()) {
-        image_ = QImage();
-        return;
+    : dpi_y_(dots_per_inch_y) {
+    Reshape(width, height, device_pixel_ratio);
+}
+
+QSize Image_Size(int width, int height, double ratio) {
+    // A ratio that fits the picture to a target exactly may be a hair too large.
+    const auto side = [ratio](int logical) {
+        return std::max(static_cast<int>(std::ceil(std::max(logical, 1) * ratio - 1e-6)), 1);
+    };
+    return QSize(side(width), side(height));
+}
+
+Fitting Fit_Into(QSize scene, QSize target) {
+    const double ratio = std::min(static_cast<double>(target.width()) / std::max(scene.width(), 1),
+                                  static_cast<double>(target.height()) / std::max(scene.height(), 1));
+    Fitting fitting{std::clamp(ratio, 1.0 / 64, 8.0), {}};
+    const QSize image = Image_Size(scene.width(), scene.height(), fitting.Ratio);
+    fitting.Image = QRect(QPoint((target.width() - image.width()) / 2, (target.height() - image.height()) / 2),
+                          image);
+    return fitting;
+}
+
+void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
+    End_Painting();
+    pixel_ratio_ = std::clamp(device_pixel_ratio, 1.0 / 64, 8.0);
+    presented_ = QImage();  // first, so a failed allocation keeps nothing of the old shape
+    image_ = QImage(Image_Size(width, height, pixel_ratio_), QImage::Format_RGB32);
+    if (!image_.isNull()) {
+        image_.setDevicePixelRatio(pixel_ratio_);  // QPainter keeps working in logical pixels
+        image_.fill(Qt::black);
+        presented_ = image_.copy();
     }
+    if (presented_.isNull()) image_ = QImage();  // no memory for both: not Allocated(), no bands
+    clear_rgb_ = qRgb(0, 0, 0);
     drawn_.Resize(image_.width(), image_.height());
     changed_.Resize(image_.width(), image_.height());
     to_clear_.Resize(image_.width(), image_.height());
-    band_waiting_.resize(static_cast<size_t>((image_.height() + Dirty_Bands::Band_Rows - 1) /
-                                             Dirty_Bands::Band_Rows));
+    waiting_.clear();
+    plans_.clear();
+    free_plans_.clear();
+    bands_done_ = 0;
+    band_waiting_.assign(static_cast<size_t>((image_.height() + Dirty_Bands::Band_Rows - 1) /
+                                             Dirty_Bands::Band_Rows), {});
+    printed_.clear();  // layouts belong to the scale they were made at
+    print_turn_ = 0;
 }
 
 Canvas::~Canvas() {
@@ -70,6 +98,9 @@ QPainter& Canvas::Painter() {
     if (!painter_.isActive()) {
         painter_.begin(&image_);
         painter_.setRenderHint(QPainter::Antialiasing, false);
+        // QPainter scales by an image's pixel ratio only from 1 up: the rest is made up here.
+        const double applied = painter_.deviceTransform().m11();
+        if (applied != pixel_ratio_) painter_.scale(pixel_ratio_ / applied, pixel_ratio_ / applied);
         if (line_height_ > 0) painter_.setFont(font_);
     }
     return painter_;
@@ -447,8 +478,9 @@ void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
 
     QPainter& painter = canvas->Painter();
     painter.save();
-    painter.resetTransform();  // the points are in device pixels already
-    painter.scale(1 / ratio, 1 / ratio);
+    painter.resetTransform();  // the points are in image pixels already
+    const double applied = painter.deviceTransform().m11();
+    painter.scale(1 / applied, 1 / applied);
     painter.setPen(QPen(To_QColor(outline), 0));
     painter.setBrush(To_QColor(fill));
     painter.drawPolygon(polygon, Qt::WindingFill);

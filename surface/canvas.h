@@ -55,6 +55,15 @@ public:
     virtual void Present(const Dirty_Bands& changed);
     // Called by Focus; a window takes the keyboard focus here.
     virtual void Take_Focus() {}
+    // Whether a frame drawn now could be seen (a window may be hidden or covered).
+    virtual bool Seen() const { return true; }
+    // Whether what is shown is still the last frame, whole, so a frame drawn from
+    // the same view may be left out. Off-screen canvases count every frame.
+    virtual bool Keeps_Frame() const { return false; }
+
+    // Starts afresh at width x height logical pixels and device_pixel_ratio (from
+    // 1/64 to 8) image pixels per logical pixel, all black, with nothing drawn.
+    void Reshape(int width, int height, double device_pixel_ratio);
 
 protected:
     double Pixel_Ratio() const { return pixel_ratio_; }
@@ -111,7 +120,7 @@ private:
     QImage presented_;
     QPainter painter_;
     double dpi_y_;
-    double pixel_ratio_;
+    double pixel_ratio_ = 1;
     QFont font_;
     std::string font_face_;
     int widest_ = 0;  // the font's widest character advance, pixels
@@ -150,6 +159,17 @@ private:
     mutable int bands_done_ = 0;                          // bands [0, bands_done_) are drawn
     mutable Dirty_Bands to_clear_;                        // owed refills in clear_rgb_
 };
+
+// The image size of a picture of width x height logical pixels at ratio.
+QSize Image_Size(int width, int height, double ratio);
+
+// A picture of scene size (logical pixels) fitted whole into target (image
+// pixels): its image pixels per logical pixel, and its image centred in target.
+struct Fitting {
+    double Ratio = 1;
+    QRect Image;
+};
+Fitting Fit_Into(QSize scene, QSize target);
 
 // Makes canvas the surface found by (dialog, control_id); null unregisters.
 void Register(Dialog_Handle dialog, int32_t control_id, Canvas* canvas);

@@ -31,10 +31,29 @@ void Unregister(Canvas* canvas) {
 
 Canvas* Attached() { return attached; }
 
+namespace {
+
+Canvas* Find(Dialog_Handle dialog, int32_t control_id) {
+    const auto found = Registry().find({dialog, control_id});
+    return found == Registry().end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+bool Seen(Dialog_Handle dialog, int32_t control_id) {
+    const Canvas* canvas = Find(dialog, control_id);
+    return !canvas || canvas->Seen();
+}
+
+bool Keeps_Frame(Dialog_Handle dialog, int32_t control_id) {
+    const Canvas* canvas = Find(dialog, control_id);
+    return canvas && canvas->Keeps_Frame();
+}
+
 void Attach(Dialog_Handle dialog, int32_t control_id, bool /*buffered*/) {
     // Every canvas draws off-screen until Redraw, so buffered and unbuffered look the same.
-    const auto found = Registry().find({dialog, control_id});
-    attached = found == Registry().end() || !found->second->Allocated() ? nullptr : found->second;
+    Canvas* const found = Find(dialog, control_id);
+    attached = found && found->Allocated() ? found : nullptr;  // an image-less canvas draws nothing
 }
 
 }  // namespace Surface

@@ -72,6 +72,16 @@ void Redraw();
 // Gives the surface the keyboard focus.
 void Focus();
 
+// Whether a frame drawn now on surface (dialog, control_id) could be seen: false
+// while its window is hidden, minimised or covered. True for an off-screen surface
+// or none.
+bool Seen(Dialog_Handle dialog, int32_t control_id);
+
+// Whether surface (dialog, control_id) still holds its last frame whole, so that
+// a frame of the same view may be left out. False for an off-screen surface (every
+// frame counts there) or none.
+bool Keeps_Frame(Dialog_Handle dialog, int32_t control_id);
+
 // Returns the pending key and empties the slot: "" for none, one Windows-1252
 // character for a character key, or "\0" plus the PC scan code for a navigation
 // or function key (Home 71 ... F12 88).

@@ -1,10 +1,12 @@
 // The window's drawing surface: paints the presented image, turns Qt key events into key texts.
 #include "surface/widget.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cmath>
 
 #include "surface/keys.h"
@@ -25,30 +27,90 @@ std::string Key_Text(const QKeyEvent& event) {
 
 Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y,
                                double device_pixel_ratio)
-    : QWidget(parent), Canvas(width, height, dots_per_inch_y, device_pixel_ratio) {
+    : QWidget(parent), Canvas(width, height, dots_per_inch_y, device_pixel_ratio),
+      view_ratio_(Pixel_Ratio()), image_rect_(QPoint(0, 0), Image().size()) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Qt's Wayland backing store hands out buffers that may hold nothing of the
+    // frames before (a fresh one is see-through): every frame paints all of it.
+    always_whole_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    pointer_timer_.setSingleShot(true);
+    connect(&pointer_timer_, &QTimer::timeout, this, [this] { setCursor(Qt::BlankCursor); });
+}
+
+void Surface_Widget::Fit(int scene_width, int scene_height) {
+    scene_ = QSize(std::max(scene_width, 1), std::max(scene_height, 1));
+    Refit();
+}
+
+void Surface_Widget::Refit() {
+    whole_ = true;
+    if (scene_.isEmpty()) return;
+    const double ratio = devicePixelRatioF();
+    const QSize target(static_cast<int>(std::lround(width() * ratio)),
+                       static_cast<int>(std::lround(height() * ratio)));
+    const Fitting fitting = Fit_Into(scene_, target);
+    view_ratio_ = ratio;
+    if (fitting.Ratio != Pixel_Ratio() || fitting.Image.size() != image_rect_.size()) {
+        Reshape(scene_.width(), scene_.height(), fitting.Ratio);
+        frame_kept_ = false;  // the image is blank until the next frame
+    }
+    image_rect_ = fitting.Image;
+    update();
+}
+
+void Surface_Widget::resizeEvent(QResizeEvent*) { Refit(); }
+
+void Surface_Widget::Set_Input(bool on) {
+    input_ = on;
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void Surface_Widget::Hide_Idle_Pointer(int idle_ms) {
+    setMouseTracking(true);
+    pointer_timer_.start(idle_ms);
+}
+
+void Surface_Widget::mouseMoveEvent(QMouseEvent*) {
+    if (!hasMouseTracking()) return;
+    unsetCursor();
+    pointer_timer_.start();
+}
+
+bool Surface_Widget::Seen() const {
+    const QWindow* handle = window()->windowHandle();
+    return handle && handle->isExposed();
 }
 
 // Between ticks the image always holds the last finished frame: every tick either
 // draws a whole frame up to Redraw or draws nothing.
 void Surface_Widget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    painter.scale(1 / view_ratio_, 1 / view_ratio_);  // device pixels: the image's land one for one
     // What the window system asked for (an expose, perhaps merged into a frame's
     // paint) gets all of its pixels.
     const QRegion asked = presenting_ ? event->region() - presenting_rect_ : event->region();
-    for (const QRect& rect : asked) painter.drawImage(rect, Image(), Device_Rect(rect));
+    for (const QRect& rect : asked) Paint_Device(painter, Device_Rect(rect));
     if (!presenting_) return;
     // A frame: around its bands the area already shows what the image holds there.
     // Each band is copied right after it is drawn, while it is in the cache.
     presenting_->For_Each([&](const QRect& band) {
-        painter.drawImage(Logical_Rect(band), Image_Through_Band(band.top() / Dirty_Bands::Band_Rows), band);
+        const QImage& image = Image_Through_Band(band.top() / Dirty_Bands::Band_Rows);
+        painter.drawImage(QRectF(band.translated(image_rect_.topLeft())), image, QRectF(band));
     });
 }
 
+void Surface_Widget::Paint_Device(QPainter& painter, const QRect& device) {
+    const QRect inside = device & image_rect_;
+    if (!inside.isEmpty())
+        painter.drawImage(QRectF(inside), Image(), QRectF(inside.translated(-image_rect_.topLeft())));
+    if (inside != device)
+        for (const QRect& bar : QRegion(device) - image_rect_) painter.fillRect(bar, Qt::black);
+}
+
 QRect Surface_Widget::Logical_Rect(const QRect& device) const {
-    const double ratio = Pixel_Ratio();
+    const double ratio = view_ratio_;
     return QRect(QPoint(static_cast<int>(std::floor(device.left() / ratio)),
                         static_cast<int>(std::floor(device.top() / ratio))),
                  QPoint(static_cast<int>(std::ceil((device.right() + 1) / ratio)) - 1,
@@ -56,20 +118,24 @@ QRect Surface_Widget::Logical_Rect(const QRect& device) const {
 }
 
 QRect Surface_Widget::Device_Rect(const QRect& logical) const {
-    const double ratio = Pixel_Ratio();
+    const double ratio = view_ratio_;
     return QRect(QPoint(static_cast<int>(logical.left() * ratio), static_cast<int>(logical.top() * ratio)),
                  QPoint(static_cast<int>((logical.right() + 1) * ratio) - 1,
                         static_cast<int>((logical.bottom() + 1) * ratio) - 1));
 }
 
 void Surface_Widget::keyPressEvent(QKeyEvent* event) {
+    if (!input_) {
+        event->ignore();
+        return;
+    }
     std::string key = Key_Text(*event);
     if (!key.empty()) Put_Key(std::move(key));
     event->accept();  // every key belongs to the surface, none moves the focus or closes the dialog
 }
 
 void Surface_Widget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && On_Click) On_Click();
+    if (input_ && event->button() == Qt::LeftButton && On_Click) On_Click();
 }
 
 bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays here
@@ -77,19 +143,25 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 // The window's backing store is the presented copy: one copy of the finished
 // image, made now, so the screen never shows a frame in the making.
 void Surface_Widget::Present(const Dirty_Bands& changed) {
+    frame_kept_ = true;
+    if (whole_ || always_whole_) {  // a new or resized window: its buffer may hold nothing of ours yet
+        whole_ = false;
+        repaint();
+        return;
+    }
     if (changed.Empty()) return;
     // One rectangle around the changed bands goes to the display server (Qt flushes
     // a many-rectangle region slowly), but only the bands are copied into it.
     QRect changed_rect;
     changed.For_Each([&](const QRect& band) { changed_rect |= band; });
     presenting_ = &changed;
-    presenting_rect_ = Logical_Rect(changed_rect);
+    presenting_rect_ = Logical_Rect(changed_rect.translated(image_rect_.topLeft()));
     repaint(presenting_rect_);
     presenting_ = nullptr;
 }
 
 void Surface_Widget::Take_Focus() {
-    if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+    if (input_ && !hasFocus()) setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace Surface

@@ -1,6 +1,7 @@
 // The window's drawing surface: shows the presented image and keeps the newest key.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -24,20 +25,47 @@ public:
     // Called on a left button press anywhere on the surface.
     std::function<void()> On_Click;
 
+    // From now on the canvas holds a picture of scene_width x scene_height
+    // logical pixels scaled uniformly to fit the widget, centred between black
+    // bars, at the widget's device resolution; it follows the widget's size.
+    void Fit(int scene_width, int scene_height);
+    // Off: keys and clicks are left alone and the surface never takes the focus.
+    void Set_Input(bool on);
+    // Hides the pointer over the surface after idle_ms without motion.
+    void Hide_Idle_Pointer(int idle_ms);
+
+    bool Seen() const override;
+    bool Keeps_Frame() const override { return frame_kept_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     void Present(const Dirty_Bands& changed) override;
+    void Take_Focus() override;
+    // Widget rectangles (logical) and the device pixels they cover.
     QRect Logical_Rect(const QRect& device) const;
     QRect Device_Rect(const QRect& logical) const;
+    // Paints the device rectangle: the image where it lies, black around it.
+    void Paint_Device(QPainter& painter, const QRect& device);
+    // Fitted: a new canvas scale and place when the widget's size asks for one.
+    void Refit();
 
     const Dirty_Bands* presenting_ = nullptr;  // the bands of the frame being presented
     QRect presenting_rect_;                    // and the rectangle around them, logical
-    void Take_Focus() override;
+    QSize scene_;              // fitted: the picture's logical size; empty: not fitted
+    double view_ratio_ = 1;    // device pixels per widget pixel
+    QRect image_rect_;         // where the image lies, device pixels
+    bool input_ = true;
+    bool frame_kept_ = false;  // what is shown is the last frame whole
+    bool whole_ = true;        // the next present repaints everything, bars too
+    bool always_whole_ = false;  // every present does
+    QTimer pointer_timer_;
 };
 
 }  // namespace Surface

@@ -234,6 +234,79 @@ TEST_F(FrameStepTest, FirstFrameShowsBoxesAndTheStatusLine) {
     EXPECT_GT(red, 50);
 }
 
+// ---- Calm motion, and frames left out ---------------------------------------
+
+TEST_F(FrameStepTest, CalmMotionStartsEachSweepAtTheFirstPace) {
+    Calm_Motion = 1;
+    int wraps = 0;
+    for (int step = 1; step <= 1900; ++step) {
+        const float before = Camera.Zoom;
+        Step();
+        ASSERT_LT(Camera.Zoom, 30000);
+        if (Camera.Zoom < before) {
+            ++wraps;
+            EXPECT_EQ(1.0f, Spin_Time) << "step " << step;
+            EXPECT_NE(-346.0f, Temp_Mouse_x);  // the angles keep what the motion made of them
+        }
+        ASSERT_LT(Spin_Time, 5.6f) << "step " << step;  // never past the first sweep's pace
+    }
+    EXPECT_EQ(2, wraps);
+}
+
+// A window's surface as the frame step sees it.
+class Window_Canvas : public Surface::Canvas {
+public:
+    using Canvas::Canvas;
+    bool Seen() const override { return seen; }
+    bool Keeps_Frame() const override { return true; }
+    bool seen = true;
+};
+
+// The frame step's state, bit for bit.
+std::string State_Bits() {
+    const float reals[] = {Spin_Time, Camera.X, Camera.Y, Camera.Z, Camera.Zoom,
+                           Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z};
+    std::string bits(reinterpret_cast<const char*>(reals), sizeof reals);
+    return bits + std::to_string(Paused) + std::to_string(Quick_Mode) + Key_Echo;
+}
+
+// A window that is hidden, or paused with nothing new to show, is spared frames;
+// the state moves on bit for bit as on a surface that draws every frame, and
+// what the window holds is that surface's picture whenever it can be seen.
+TEST_F(FrameStepTest, FramesLeftOutChangeNeitherStateNorPicture) {
+    struct Tick {
+        std::string key;
+        bool seen, drawn;
+    };
+    const Tick ticks[] = {
+        {"", true, true},      {"", false, false},   {"y", false, false}, {"", true, true},
+        {" ", true, true},     {"", true, false},    {"a", true, true},   {"q", true, false},
+        {"", true, true},      {"", true, false},    {"\0G"s, true, false}, {"", true, true},
+        {"", false, false},    {"", true, false},    {"Y", true, true},
+    };
+    std::vector<std::string> states;
+    std::vector<QImage> pictures;
+    for (const Tick& tick : ticks) {  // every frame drawn
+        Step_With(tick.key);
+        states.push_back(State_Bits());
+        pictures.push_back(canvas.Presented());
+    }
+    SetUp();
+    Window_Canvas window(320, 200);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &window);
+    for (size_t i = 0; i < std::size(ticks); ++i) {
+        window.seen = ticks[i].seen;
+        window.Put_Key(ticks[i].key);
+        const int redraws = window.Redraw_Count();
+        Step();
+        EXPECT_EQ(states[i], State_Bits()) << "tick " << i;
+        EXPECT_EQ(ticks[i].drawn, window.Redraw_Count() > redraws) << "tick " << i;
+        if (ticks[i].seen) {
+            EXPECT_EQ(pictures[i], window.Presented()) << "tick " << i;
+        }
+    }
+}
+
 // ---- The dialog callback ----------------------------------------------------
 
 class DialogTest : public FrameStepTest {
@@ -246,6 +319,9 @@ protected:
         Host::AddSurface(dialog, Surface_Control_Id, "", 0, 0, 320, 200, 0x100, 0);
         surface = dynamic_cast<Surface::Surface_Widget*>(Find_Canvas());
         ASSERT_NE(nullptr, surface);
+        // A window that cannot be seen gets no frames.
+        surface->window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(surface->window()));
     }
 
     void TearDown() override {

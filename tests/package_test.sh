@@ -17,7 +17,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/dotclock bin/dotclock-snap share/icons/hicolor/scalable/apps/dotclock.svg \
             share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/dotclock.png \
             share/man/man1/dotclock.1.gz share/man/man1/dotclock-snap.1.gz \
-            share/doc/dotclock/copyright share/doc/dotclock/changelog.gz; do
+            share/doc/dotclock/copyright share/doc/dotclock/changelog.gz \
+            share/xscreensaver/config/dotclock.xml; do
   [ -e "$prefix/$file" ] || fail "missing $file"
 done
 echo "ok: install layout"
@@ -35,7 +36,7 @@ appstream=$(appstreamcli validate --no-net "${metainfo[0]}" 2>&1) || fail "appst
 echo "ok: menu entry and metainfo of id $id, both valid"
 
 # Pages render without a warning, and their OPTIONS name every option a program's usage
-# text names (dotclock has no usage text yet) and every name dotclock-snap --state prints.
+# text names and every name dotclock-snap --state prints.
 for program in dotclock dotclock-snap; do
   page=$prefix/share/man/man1/$program.1.gz
   warnings=$(LC_ALL=C MANWIDTH=80 man --nh --nj --warnings -l "$page" 2>&1 >"$stage/$program.txt") ||
@@ -44,7 +45,7 @@ for program in dotclock dotclock-snap; do
   usage=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 \
           "$prefix/bin/$program" --help 2>/dev/null || true)
   names=$(grep -o -- '--[a-z][a-z-]*' <<<"$usage" | sort -u || true)
-  [ -n "$names" ] || [ "$program" = dotclock ] || fail "$program --help names no option"
+  [ -n "$names" ] || fail "$program --help names no option"
   [ "$program" = dotclock-snap ] && names+=$'\n'$("$prefix/bin/dotclock-snap" --state | cut -d= -f1)
   for name in $names; do
     sed -n '/^OPTIONS$/,/^[A-Z]/p' "$stage/$program.txt" | grep -qwF -- "$name" ||

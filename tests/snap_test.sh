@@ -41,6 +41,21 @@ check "printed in the order raster, status, state" '[[ "$order" == "#.#.# .#"*" 
 rc=$?
 check "Escape stops the run with code 0 and says where" '[ $rc = 0 ] && grep -q "tick 3" "$tmp/esc.err" && [ -s "$tmp/esc.png" ]'
 
+calm=$("$snap" --time 12:34:56 --ticks 30000 --calm --size 64x36 --state 2>/dev/null)
+calm_zoom=$(sed -n 's/^Camera.Zoom=//p' <<<"$calm") calm_spin=$(sed -n 's/^Spin_Time=//p' <<<"$calm")
+check "--calm after 30000 ticks: zoom $calm_zoom below 30000, step 10 x $calm_spin small" \
+  'awk -v z="$calm_zoom" -v s="$calm_spin" "BEGIN { exit !(z < 30000 && s >= 1 && s < 5.6) }"'
+
+"$snap" --time 12:34:56 --fit --png "$tmp/fit.png" 2>/dev/null
+"$snap" --time 12:34:56 --png "$tmp/plain.png" 2>/dev/null
+check "--fit at 1920x1080 is the plain picture" 'cmp -s "$tmp/fit.png" "$tmp/plain.png"'
+"$snap" --time 12:34:56 --fit --size 800x600 --png "$tmp/fit.png" 2>/dev/null
+check "--fit at 800x600: the picture 800x450 between black bars" \
+  '[ "$(identify -format %wx%h "$tmp/fit.png")" = 800x600 ] &&
+   [ "$(convert "$tmp/fit.png" -crop 800x75+0+0 +repage -format %[max] info:)" = 0 ] &&
+   [ "$(convert "$tmp/fit.png" -crop 800x75+0+525 +repage -format %[max] info:)" = 0 ] &&
+   [ "$(convert "$tmp/fit.png" -crop 800x10+0+75 +repage -format %[max] info:)" != 0 ]'
+
 check "--help prints the usage" '"$snap" --help | grep -q "^usage: dotclock-snap"'
 
 # Bad command lines: one line on stderr naming the problem, exit 2, nothing written.

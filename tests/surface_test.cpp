@@ -1,5 +1,6 @@
 // The drawing surface: polygon pixels, text placement, presenting, and key texts.
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <array>
 #include <cmath>
@@ -272,6 +273,29 @@ TEST_F(KeyTest, LeftClickCallsOnClickOnly) {
     EXPECT_EQ(1, clicks);
 }
 
+TEST_F(KeyTest, WithoutInputKeysAndClicksAreLeftAlone) {
+    int clicks = 0;
+    widget.On_Click = [&clicks] { ++clicks; };
+    widget.Set_Input(false);
+    QTest::keyClick(&widget, Qt::Key_A);
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    EXPECT_EQ("", Surface::ReadKey());
+    EXPECT_EQ(0, clicks);
+    EXPECT_EQ(Qt::NoFocus, widget.focusPolicy());
+}
+
+TEST_F(KeyTest, IdlePointerHidesAndMotionShowsIt) {
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.Hide_Idle_Pointer(50);
+    QTRY_COMPARE_WITH_TIMEOUT(widget.cursor().shape(), Qt::BlankCursor, 10000);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
+    EXPECT_EQ(Qt::ArrowCursor, widget.cursor().shape());
+    QTRY_COMPARE_WITH_TIMEOUT(widget.cursor().shape(), Qt::BlankCursor, 10000);  // idle again
+}
+
 }  // namespace
 
 namespace {
@@ -317,6 +341,54 @@ TEST(SurfaceHighDpi, ImageHasTwiceThePixelsAndTheSamePicture) {
 }  // namespace
 
 namespace {
+
+// A picture fitted into a target: its scale and its place, centred.
+TEST(SurfaceFit, PictureScalesUniformlyAndCentres) {
+    struct Case {
+        QSize target;
+        double ratio;
+        QRect image;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, 1, {0, 0, 1920, 1080}},     {{3840, 2160}, 2, {0, 0, 3840, 2160}},
+        {{800, 600}, 800.0 / 1920, {0, 75, 800, 450}}, {{1200, 500}, 500.0 / 1080, {155, 0, 889, 500}},
+        {{1280, 1024}, 1280.0 / 1920, {0, 152, 1280, 720}},
+    };
+    for (const Case& c : cases) {
+        const Surface::Fitting fitting = Surface::Fit_Into({1920, 1080}, c.target);
+        EXPECT_DOUBLE_EQ(c.ratio, fitting.Ratio) << c.target.width() << "x" << c.target.height();
+        EXPECT_EQ(c.image, fitting.Image) << c.target.width() << "x" << c.target.height();
+        const Surface::Canvas canvas(1920, 1080, 96, fitting.Ratio);
+        EXPECT_EQ(c.image.size(), canvas.Image().size());
+    }
+}
+
+// A fitted window shows the picture scaled between black bars, and draws it afresh
+// at the new scale when it is resized.
+TEST(SurfaceFit, FittedWidgetShowsThePictureBetweenBars) {
+    Surface::Surface_Widget widget(nullptr, 16, 16, 96);
+    widget.resize(400, 300);
+    widget.Fit(200, 100);  // 2:1 in 4:3: 400x200 between bars of 50 rows
+    Surface::Register(Test_Dialog, Surface_Control_Id, &widget);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    for (const QSize size : {QSize(400, 300), QSize(300, 300)}) {
+        widget.resize(size);
+        EXPECT_FALSE(widget.Keeps_Frame());  // a new scale: the image is blank
+        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+        Surface::Clear(White);
+        const Surface::Point square[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};  // the left half
+        Surface::Polygon(square, Red, Red);
+        Surface::Redraw();
+        EXPECT_TRUE(widget.Keeps_Frame());
+        const QImage shown = widget.grab().toImage();
+        const int bar = (size.height() - size.width() / 2) / 2;
+        EXPECT_EQ(qRgb(0, 0, 0), shown.pixel(size.width() / 2, bar - 1)) << size.width();
+        EXPECT_EQ(qRgb(255, 0, 0), shown.pixel(size.width() / 4, bar + 2)) << size.width();
+        EXPECT_EQ(qRgb(255, 255, 255), shown.pixel(size.width() * 3 / 4, size.height() / 2)) << size.width();
+        EXPECT_EQ(qRgb(0, 0, 0), shown.pixel(size.width() / 2, size.height() - bar)) << size.width();
+    }
+}
 
 // One frame of shapes and text that move with k.
 void Draw_Moving_Frame(int k) {

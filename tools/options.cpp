@@ -11,7 +11,8 @@ using namespace std::string_literals;
 
 const char* const Snap_Usage =
     "usage: dotclock-snap [--time HH:MM:SS] [--ticks N] [--keys LIST] [--size WxH]\n"
-    "                     [--png FILE] [--mesh FILE] [--raster] [--status] [--state]\n"
+    "                     [--fit] [--calm] [--png FILE] [--mesh FILE] [--raster] [--status]\n"
+    "                     [--state]\n"
     "Runs dotclock's ticks on an off-screen surface and writes what the last one drew.\n"
     "  --time HH:MM:SS  the local time the clock reads on every tick (default: now)\n"
     "  --ticks N        ticks to run (default 1)\n"
@@ -20,6 +21,8 @@ const char* const Snap_Usage =
     "                   up, down, left, right, pgup, pgdn, home, end, ins, del, f1-f12;\n"
     "                   an empty entry presses nothing on its tick (\"q,,,space\")\n"
     "  --size WxH       surface size in pixels (default 1920x1080)\n"
+    "  --fit            the 1920x1080 picture scaled to --size and centred, as in a window\n"
+    "  --calm           each time the zoom wraps, the motion starts again at its first pace\n"
     "  --png FILE       write the last drawn frame as PNG (- for standard output)\n"
     "  --mesh FILE      write the last tick's scene as mesh text (- for standard output)\n"
     "  --raster         print the dot raster (7 lines of 108 '#' or '.')\n"
@@ -100,6 +103,8 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         if (option == "--raster") { options.Raster = true; continue; }
         if (option == "--status") { options.Status = true; continue; }
         if (option == "--state") { options.State = true; continue; }
+        if (option == "--fit") { options.Fit = true; continue; }
+        if (option == "--calm") { options.Calm = true; continue; }
         const bool takes_value = option == "--time" || option == "--ticks" || option == "--keys" ||
                                  option == "--size" || option == "--png" || option == "--mesh";
         if (!takes_value) {

@@ -14,6 +14,8 @@ struct Snap_Options {
     int Width = 1920, Height = 1080;
     std::string Png_File, Mesh_File;  // empty: not written; "-": standard output
     bool Raster = false, Status = false, State = false;
+    bool Fit = false;   // the 1920x1080 picture fitted into --size, as a window shows it
+    bool Calm = false;  // the motion never speeds up
     bool Help = false;
 };
 

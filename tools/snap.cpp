@@ -2,6 +2,7 @@
 // the last frame as PNG, the scene as mesh text, and the raster, status and state.
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QPainter>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr Dialog_Handle Snap_Dialog = 1;
+const QSize Picture_Size(Picture_Width, Picture_Height);
 
 // Qt's own notes (fonts, runtime dirs) are not the tool's business: stderr carries
 // only the tool's one-line messages.
@@ -34,6 +36,7 @@ void Quiet_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& 
 void Start_Clock(const Snap_Options& options) {
     Start_Dot_Text();
     Start_Ticks();
+    Calm_Motion = options.Calm ? 1 : 0;
     if (options.Time) {
         const Clock_Time time = *options.Time;
         Read_Clock = [time] { return time; };
@@ -88,6 +91,15 @@ std::string State_Text() {
     return text;
 }
 
+// The fitted picture between its black bars, as the window shows it.
+QImage Fitted_Frame(const QImage& picture, const Surface::Fitting& fitting, QSize size) {
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    painter.drawImage(QRectF(fitting.Image), picture, QRectF(picture.rect()));
+    return frame;
+}
+
 // An empty result: the image could not be encoded (no memory for it).
 QByteArray Png_Bytes(const QImage& image) {
     QByteArray bytes;
@@ -109,7 +121,11 @@ QByteArray Mesh_Bytes(const std::vector<std::string>& lines) {
 bool Write_Outputs(const Snap_Options& options, const Surface::Canvas& canvas,
                    const std::vector<std::string>& mesh_text, std::string& error) {
     if (!options.Png_File.empty()) {
-        const QByteArray png = Png_Bytes(canvas.Presented());
+        const QSize size(options.Width, options.Height);
+        const QImage frame = options.Fit
+                                 ? Fitted_Frame(canvas.Presented(), Surface::Fit_Into(Picture_Size, size), size)
+                                 : canvas.Presented();
+        const QByteArray png = Png_Bytes(frame);
         if (png.isEmpty()) {
             error = "cannot encode the frame as PNG";
             return false;
@@ -141,7 +157,12 @@ int Snap(const Snap_Options& options) {
     QGuiApplication application(qt_argc, qt_argv);
 
     Start_Clock(options);
-    Surface::Canvas canvas(options.Width, options.Height);
+    const QSize size(options.Width, options.Height);
+    const Surface::Fitting fitting = Surface::Fit_Into(Picture_Size, size);
+    // Fitted: the picture's own size at the scale that fits it in, as the window draws it.
+    Surface::Canvas canvas(options.Fit ? Picture_Width : options.Width,
+                           options.Fit ? Picture_Height : options.Height, 96.0,
+                           options.Fit ? fitting.Ratio : 1.0);
     if (!canvas.Allocated())
         return Fail("cannot allocate a " + std::to_string(options.Width) + "x" +
                     std::to_string(options.Height) + " surface (out of memory)");

@@ -20,9 +20,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts a private Xvfb; it picks a free display number itself (-displayfd), so
 # tests running side by side never share or steal one another's display.
+# E2E_MORE_SCREENS may add X screens ("-screen 1 1280x720x24").
 start_xvfb() {
   local n=""
-  Xvfb -displayfd 3 -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" -nolisten tcp \
+  # shellcheck disable=SC2086
+  Xvfb -displayfd 3 -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" ${E2E_MORE_SCREENS:-} -nolisten tcp \
     3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 200); do
@@ -37,9 +39,10 @@ start_xvfb() {
 }
 xdpyinfo_quiet() { xdpyinfo >/dev/null 2>&1; }
 
-# Starts the binary $1 and waits until its window is mapped; sets APP_PID and APP_WINDOW.
+# Starts the binary $1 with the options after it and waits until its window is
+# mapped; sets APP_PID and APP_WINDOW.
 start_app() {
-  "$1" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+  "$@" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   APP_PID=$!
   APP_WINDOW=$(timeout 10 xdotool search --sync --onlyvisible --pid "$APP_PID" | head -n 1) ||
     fail "no window appeared: $(cat "$E2E_TMP/app.err")"
@@ -73,19 +76,25 @@ wait_for() {
   done
 }
 
-# Saves a screenshot of the whole screen to $1.
-shot() { import -window root "$1"; }
+# Saves a screenshot of the whole screen to $1 (of X screen $2, default 0).
+shot() { import -display "${DISPLAY%.*}.${2:-0}" -window root "$1"; }
 
-# Takes a screenshot to $1 and succeeds when it shows red boxes and the green status
-# line; sets RED and GREEN to the counts.
+# Takes a screenshot to $1 (of X screen $2, default 0) and succeeds when it shows red
+# boxes and the green status line; sets RED and GREEN to the counts.
 clock_drawn() {
-  shot "$1"
+  shot "$1" "${2:-0}"
   RED=$(count_where "$1" "r>0.3 && g<0.6*r && abs(g-b)<0.02")
   GREEN=$(convert "$1" -crop "${E2E_WIDTH}x20+0+0" -fuzz 25% -fill white -opaque '#00ff00' \
             -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
   [ "$RED" -gt 20 ] && [ "$GREEN" -gt 100 ]
 }
 
+
+# Prints the box WxH+X+Y around the green text in the part $2 (WxH+X+Y) of image $1.
+green_box() {
+  convert "$1" -crop "$2" +repage -fuzz 25% -fill white -opaque '#00ff00' -fill black +opaque white \
+    -format '%@' info: 2>/dev/null
+}
 
 # Prints how many pixels of image $1, sampled every 4th pixel, satisfy the fx expression $2.
 count_where() {

@@ -1,48 +1,62 @@
 #!/usr/bin/env bash
 # The program on Wayland: a headless weston compositor, the real binary through
-# Qt's wayland platform, and a screenshot with the boxes and the status line.
+# Qt's wayland platform, and screenshots with the boxes and the status line and no
+# see-through pixel, at output scale 1 and 2.
 set -uo pipefail
 app=$1
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 weston_pid="" app_pid=""
-cleanup() {
+stop() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$work"
+  app_pid="" weston_pid=""
 }
+cleanup() { stop; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
-weston --debug --backend=headless-backend.so --use-pixman --socket=dotclock-test \
-  --width=1280 --height=720 --idle-time=0 >"$work/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/dotclock-test" ] && break; sleep 0.05; done
-[ -S "$XDG_RUNTIME_DIR/dotclock-test" ] || { echo "SKIP: weston did not start"; exit 77; }
 
-export WAYLAND_DISPLAY=dotclock-test
-env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" >"$work/app.log" 2>&1 &
-app_pid=$!
 # Screenshots until the clock shows, up to a deadline: a busy machine only takes longer.
+# Every one must be opaque: a pixel of alpha 0 is one the program never painted.
 clock_shown() {
   kill -0 "$app_pid" 2>/dev/null || fail "dotclock ended on Wayland: $(cat "$work/app.log")"
   rm -f "$work"/wayland-screenshot-*.png
   (cd "$work" && timeout 10 weston-screenshooter) || return 1
   shot=$(ls "$work"/wayland-screenshot-*.png)
+  clear=$(convert "$shot" -alpha extract -fx "u < 0.5 ? 1 : 0" -format '%[fx:round(mean*w*h)]' info:)
+  [ "$clear" = 0 ] || fail "scale $scale: $clear see-through pixels in $(identify -format %wx%h "$shot")"
   red=$(convert "$shot" -sample 25% -fx "(r>0.3 && g<0.6*r && abs(g-b)<0.02) ? 1 : 0" \
           -format '%[fx:round(mean*w*h)]' info:)
-  green=$(convert "$shot" -crop 1280x20+0+0 -fuzz 25% -fill white -opaque '#00ff00' -fill black +opaque white \
-            -format '%[fx:round(mean*w*h)]' info:)
+  green=$(convert "$shot" -crop "$((1280 * scale))x$((20 * scale))+0+0" -fuzz 25% -fill white \
+            -opaque '#00ff00' -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
   [ "$red" -gt 20 ] && [ "$green" -gt 100 ]
 }
-deadline=$(( $(date +%s) + 20 + ${DOTCLOCK_E2E_GRACE:-0} ))
-red=0 green=0
-until clock_shown; do
-  [ "$(date +%s)" -lt "$deadline" ] || fail "no boxes ($red) and status line ($green) at the top of the screen on Wayland"
-  sleep 0.2
+
+for scale in 1 2; do
+  socket=dotclock-test-$scale
+  weston --debug --backend=headless-backend.so --use-pixman --socket=$socket \
+    --width=1280 --height=720 --scale=$scale --idle-time=0 >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "SKIP: weston did not start"; exit 77; }
+
+  export WAYLAND_DISPLAY=$socket
+  env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  deadline=$(( $(date +%s) + 20 + ${DOTCLOCK_E2E_GRACE:-0} ))
+  red=0 green=0
+  until clock_shown; do
+    [ "$(date +%s)" -lt "$deadline" ] ||
+      fail "scale $scale: no boxes ($red) and status line ($green) at the top of the screen on Wayland"
+    sleep 0.2
+  done
+  # A few more frames, each into whichever buffer comes: all opaque.
+  for _ in 1 2 3; do sleep 0.3; clock_shown || true; done
+  echo "ok: scale $scale: $red red box samples, $green green status pixels, nothing see-through"
+  stop
 done
-echo "on Wayland: $red red box samples, $green green status pixels at the top left"
-echo "PASS: dotclock draws its clock full-screen on Wayland"
+echo "PASS: dotclock draws its clock full-screen on Wayland, every pixel of it"

@@ -1,0 +1,31 @@
+// dotclock's command line: where the clock goes and how it moves.
+#pragma once
+
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Clock_Options {
+    enum class Where { Full_Screen, Window, Foreign_Window };
+    Where Place = Where::Full_Screen;
+    int Width = 960, Height = 540;  // Window
+    bool Fit = false;               // the 1920x1080 picture scaled to the window
+    bool Calm = false;
+    std::string Screen;             // Full_Screen: a number or a name; empty: the primary
+    bool Root = false;              // Foreign_Window: the root window rather than Window_Id
+    uint64_t Window_Id = 0;         // Foreign_Window: the X window drawn into
+    bool List_Screens = false, Help = false, Version = false;
+};
+
+// Parses the whole command line (the program's name first) and the value of
+// XSCREENSAVER_WINDOW (null: unset), which wins over the options that place the
+// clock. Qt's own options (-platform, -display, ...) are accepted and left to Qt.
+// On a bad command line returns nothing and sets error to one line.
+std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
+                                                 const char* screensaver_window, std::string& error);
+
+// Whether the command line names a Qt platform plugin (-platform NAME).
+bool Names_Platform(const QStringList& arguments);
+
+extern const char* const Clock_Usage;

@@ -1,0 +1,106 @@
+#include "app/place.h"
+
+#include "app/host.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <X11/Xlib.h>
+#include <csignal>
+#include <sys/socket.h>
+#include <cstdio>
+#include <unistd.h>
+
+namespace Host {
+
+QScreen* Find_Screen(const std::string& name) {
+    if (name.empty()) return QGuiApplication::primaryScreen();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    bool number = false;
+    const int index = QString::fromStdString(name).toInt(&number);
+    if (number) return index >= 0 && index < screens.size() ? screens[index] : nullptr;
+    for (QScreen* screen : screens)
+        if (screen->name().toStdString() == name) return screen;
+    return nullptr;
+}
+
+std::string Screen_List() {
+    std::string list;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const QRect g = screens[i]->geometry();
+        list += std::to_string(i) + " " + screens[i]->name().toStdString() + " " + std::to_string(g.width()) +
+                "x" + std::to_string(g.height()) + (g.x() < 0 ? "" : "+") + std::to_string(g.x()) +
+                (g.y() < 0 ? "" : "+") + std::to_string(g.y()) +
+                (screens[i] == QGuiApplication::primaryScreen() ? " primary" : "") + "\n";
+    }
+    return list;
+}
+
+namespace {
+
+int Ignore_X_Error(Display*, XErrorEvent*) { return 0; }
+
+// A connection of our own, so an error about a window that is not there stays here.
+Display* Own_Display() {
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
+}
+
+}  // namespace
+
+bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        error = "drawing into another window needs X11 (the platform is " +
+                QGuiApplication::platformName().toStdString() + ")";
+        return false;
+    }
+    Display* display = Own_Display();
+    if (!display) {
+        error = "cannot open the X display to find the window";
+        return false;
+    }
+    const auto previous = XSetErrorHandler(Ignore_X_Error);
+    if (id == 0) id = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    const bool found = XGetWindowAttributes(display, static_cast<Window>(id), &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!found || attributes.width < 1 || attributes.height < 1) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id));
+        error = std::string("no X window ") + hex + " to draw into";
+        return false;
+    }
+    size = QSize(attributes.width, attributes.height);
+    return true;
+}
+
+namespace {
+
+int Terminate_Pipe[2] = {-1, -1};
+
+void On_Terminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(Terminate_Pipe[1], &byte, 1);  // all a handler may do
+}
+
+}  // namespace
+
+void On_Terminate(void (*action)()) {
+    if (Terminate_Pipe[0] >= 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, Terminate_Pipe) != 0) return;
+    auto* notifier = new QSocketNotifier(Terminate_Pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [action, notifier] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read_bytes = read(Terminate_Pipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        action();
+    });
+    struct sigaction handling {};
+    handling.sa_handler = On_Terminate;
+    sigemptyset(&handling.sa_mask);
+    handling.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &handling, nullptr);
+}
+
+}  // namespace Host

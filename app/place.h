@@ -1,0 +1,20 @@
+// Where the Host's dialog goes: screens by number or name, X windows to draw into.
+#pragma once
+
+#include <QRect>
+#include <cstdint>
+#include <string>
+
+class QScreen;
+
+namespace Host {
+
+// The screen named by its number in the screen list or its name; the primary
+// for "". Null when there is none such.
+QScreen* Find_Screen(const std::string& name);
+
+// The size of X window id (0: the root window of the default screen). False, with
+// error set, when the platform is not X11 or there is no such window.
+bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error);
+
+}  // namespace Host

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# dotclock's command line: help and version print and exit 0, a bad option or value
+# gives one line on stderr and exit 2, with or without a display; Qt's own options pass.
+source "$(dirname "$0")/lib.sh"
+app=$1
+failures=0
+# Runs "$app" with the words of $1 (and the environment assignments of $2) and checks
+# the exit code $3, and stdout ($4 = out) or stderr (err, one line) against pattern $5.
+check() {
+  local args=$1 environment=$2 expect_rc=$3 stream=$4 pattern=$5 rc=0
+  # shellcheck disable=SC2086
+  env $environment "$app" $args >"$E2E_TMP/out" 2>"$E2E_TMP/err" </dev/null || rc=$?
+  local text; text=$(cat "$E2E_TMP/$stream")
+  if [ "$rc" = "$expect_rc" ] && grep -qE -- "$pattern" <<<"$text" &&
+     { [ "$stream" = out ] || [ "$(wc -l <"$E2E_TMP/err")" = 1 ]; }; then
+    echo "ok: [$args] ${environment:+($environment) }exit $rc"
+  else
+    echo "FAIL: [$args] ${environment:+($environment) }exit $rc, wanted $expect_rc; $stream: $text"
+    failures=$((failures + 1))
+  fi
+}
+
+table() {
+  while IFS='|' read -r args environment rc stream pattern; do
+    check "$args" "$environment" "$rc" "$stream" "$pattern"
+  done
+}
+
+no_display="-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM"
+table <<CASES
+--help|$no_display|0|out|^usage: dotclock .*--window
+-h|$no_display|0|out|^usage: dotclock
+--version|$no_display|0|out|^dotclock [0-9]+\.[0-9]+\.[0-9]+$
+-v|$no_display|0|out|^dotclock [0-9]
+-platform offscreen --help|$no_display|0|out|^usage: dotclock
+--no-such-option|$no_display|2|err|no-such-option
+-frobnicate|$no_display|2|err|frobnicate
+--window=0x5|$no_display|2|err|--window
+--window=wide|$no_display|2|err|--window
+--window 800x600|$no_display|2|err|800x600
+--screen|$no_display|2|err|screen
+--window-id zz|$no_display|2|err|--window-id
+--window-id 0|$no_display|2|err|--window-id
+--window --root|$no_display|2|err|exclude
+|$no_display XSCREENSAVER_WINDOW=zz|2|err|XSCREENSAVER_WINDOW
+CASES
+
+start_xvfb
+table <<CASES
+--list-screens||0|out|^0 .*1920x1080\+0\+0 primary$
+--screen 7||2|err|screen '7'
+--screen nowhere||2|err|nowhere
+--window --screen 3||2|err|screen .3.
+--window-id 0x7ffffff||2|err|0x7ffffff
+--root --window-id 0x7ffffff|XSCREENSAVER_WINDOW=|2|err|exclude
+CASES
+
+echo "$failures failed"
+[ "$failures" = 0 ]

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The clock elsewhere than full screen on the first screen: in an 800x600 window with
+# the picture fitted as dotclock-snap --fit draws it, following a resize; full screen
+# on a second X screen; inside another program's window as a screensaver.
+# Usage: modes_test.sh DOTCLOCK DOTCLOCK-SNAP DOTCLOCK-X-WINDOW
+E2E_MORE_SCREENS="-screen 1 1280x720x24"
+source "$(dirname "$0")/lib.sh"
+app=$1 snap=$2 x_window=$3
+start_xvfb
+
+# The status line's box (WxH+X+Y) within $3 of a shot of window $1 as file $2; sets BOX.
+window_box() { import -window "$1" "$2" && BOX=$(green_box "$2" "$3"); }
+# Succeeds when boxes $1 and $2 start at the same place, a pixel either way, and
+# are as high; the text's width follows the live values.
+same_place() {
+  local a b
+  IFS='x+' read -r -a a <<<"$1"
+  IFS='x+' read -r -a b <<<"$2"
+  [ ${#a[@]} = 4 ] && [ ${#b[@]} = 4 ] && [ "${a[0]}" -gt 50 ] && [ $((a[1] - b[1])) -ge -1 ] && [ $((a[1] - b[1])) -le 1 ] &&
+    [ $((a[2] - b[2])) -ge -1 ] && [ $((a[2] - b[2])) -le 1 ] && [ $((a[3] - b[3])) -ge -1 ] &&
+    [ $((a[3] - b[3])) -le 1 ]
+}
+# Succeeds when the rows of image $1 in crop $2 are all black.
+black() { [ "$(convert "$1" -crop "$2" +repage -format '%[max]' info:)" = 0 ]; }
+
+# ---- A window: its size, the fitted picture between bars, a resize, a click.
+start_app "$app" --window=800x600
+geometry=$(xdotool getwindowgeometry "$APP_WINDOW")
+grep -q "Geometry: 800x600" <<<"$geometry" || fail "--window=800x600 gave: $geometry"
+# size | the status line's rows | the black bars
+while IFS='|' read -r size status bars; do
+  QT_QPA_PLATFORM=offscreen "$snap" --size "$size" --fit --png "$E2E_TMP/snap.png" 2>/dev/null
+  expected=$(green_box "$E2E_TMP/snap.png" "$status")
+  [ "$size" = 800x600 ] || xdotool windowsize "$APP_WINDOW" "${size%x*}" "${size#*x}"
+  fitted() { window_box "$APP_WINDOW" "$E2E_TMP/window.png" "$status" && same_place "$BOX" "$expected"; }
+  wait_for 10 fitted || fail "$size: status line at $BOX in the window, at $expected from dotclock-snap --fit"
+  for bar in $bars; do black "$E2E_TMP/window.png" "$bar" || fail "$size: no black bar at $bar"; done
+  echo "ok: a $size window shows the fitted picture: status line at $BOX, snap's at $expected; bars $bars"
+done <<'SIZES'
+800x600|800x14+0+73|800x75+0+0 800x75+0+525
+1200x500|1200x14+0+0|155x500+0+0 155x500+1045+0
+SIZES
+xdotool mousemove --window "$APP_WINDOW" 200 200 click 1
+wait_exit 5
+[ "$APP_RC" = 0 ] || fail "exit code $APP_RC after a click in the window"
+echo "ok: a click ends the windowed clock with code 0"
+
+# ---- Full screen on the second X screen.
+start_app "$app" --screen 1
+geometry=$(xdotool getwindowgeometry "$APP_WINDOW")
+grep -q "Geometry: 1280x720" <<<"$geometry" || fail "--screen 1 gave: $geometry"
+wait_for 10 clock_drawn "$E2E_TMP/screen1.png" 1 || fail "no clock drawn on screen 1"
+echo "ok: --screen 1 covers the second screen, 1280x720, and draws there"
+kill "$APP_PID"
+wait_exit 5
+
+# ---- As a screensaver, in a window made here: named by --window-id, it follows a
+# resize and ends when the window goes; named by XSCREENSAVER_WINDOW (which wins
+# over --window), SIGTERM ends it.
+inner_window() { xwininfo -id "$host" -children | grep -q "\"dotclock\".* $1+0+0"; }
+drawn_inside() {
+  import -window "$host" "$E2E_TMP/inside.png"
+  RED=$(count_where "$E2E_TMP/inside.png" "r>0.3 && g<0.6*r && abs(g-b)<0.02")
+  [ "$RED" -gt 10 ] && [ -n "$(green_box "$E2E_TMP/inside.png" 640x20+0+0 | grep -v '^0x0')" ]
+}
+for way in --window-id XSCREENSAVER_WINDOW; do
+  "$x_window" 640 360 >"$E2E_TMP/id" &
+  helper=$!
+  wait_for 10 test -s "$E2E_TMP/id" || fail "the test window did not appear"
+  host=$(cat "$E2E_TMP/id")
+  if [ "$way" = XSCREENSAVER_WINDOW ]; then
+    XSCREENSAVER_WINDOW=$host "$app" --window=300x300 >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+  else
+    "$app" --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+  fi
+  APP_PID=$!
+  wait_for 10 inner_window 640x360 || fail "$way: no dotclock window inside $host: $(cat "$E2E_TMP/app.err")"
+  wait_for 10 drawn_inside || fail "$way: no clock drawn inside $host ($RED red samples)"
+  xdotool mousemove --window "$host" 100 100 click 1
+  sleep 0.5
+  kill -0 "$APP_PID" 2>/dev/null || fail "$way: a click ended the screensaver"
+  if [ "$way" = --window-id ]; then
+    xdotool windowsize "$host" 320 180
+    wait_for 10 inner_window 320x180 || fail "$way: the clock's window did not follow a resize"
+    kill "$helper"
+    wait_exit 10
+    [ "$APP_RC" = 0 ] || fail "$way: exit code $APP_RC when the window went away"
+    echo "ok: $way draws inside the window, ignores clicks, follows a resize, ends with 0 when it goes"
+  else
+    kill -TERM "$APP_PID"
+    wait_exit 5
+    [ "$APP_RC" = 0 ] || fail "$way: exit code $APP_RC after SIGTERM"
+    kill "$helper"
+    echo "ok: $way draws inside the window, ignores clicks, ends on SIGTERM with 0"
+  fi
+done
+echo "PASS: window, second screen and screensaver placements"
