@@ -1,3 +1,4 @@
+// dotclock's options read with QCommandLineParser; Qt's own options pass through.
 #include "app/command_line.h"
 
 #include <QCommandLineParser>

@@ -65,7 +65,8 @@ QIcon Clock_Icon() {
 }
 
 int Bad_Command_Line(const std::string& error) {
-    std::fprintf(stderr, "dotclock: %s (see --help)\n", error.c_str());
+    // The error may quote what was typed: control bytes are shown escaped, not sent to the terminal.
+    std::fprintf(stderr, "dotclock: %s (see --help)\n", Surface::Shown(error).c_str());
     return 2;
 }
 

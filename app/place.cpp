@@ -1,15 +1,16 @@
+// Screens by number or name, the X window a screensaver draws into, and SIGTERM as a message.
 #include "app/place.h"
-
-#include "app/host.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <X11/Xlib.h>
 #include <csignal>
-#include <sys/socket.h>
 #include <cstdio>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include "app/host.h"
 
 namespace Host {
 

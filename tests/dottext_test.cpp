@@ -1,3 +1,4 @@
+// The glyph font, the clock banner and the dot raster.
 #include <gtest/gtest.h>
 
 #include <algorithm>

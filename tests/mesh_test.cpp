@@ -1,3 +1,4 @@
+// The mesh store, number text, the reader, the writers and the scene builders.
 #include <gtest/gtest.h>
 
 #include <array>

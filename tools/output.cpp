@@ -1,3 +1,4 @@
+// dotclock-snap's outputs: in place for devices and pipes, through a renamed temporary file otherwise.
 #include "tools/output.h"
 
 #include <QFile>
