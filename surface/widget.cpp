@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "surface/direct_copy.h"
 #include "surface/keys.h"
 #include "surface/text.h"
 
@@ -90,21 +91,20 @@ void Surface_Widget::paintEvent(QPaintEvent* event) {
     painter.scale(1 / view_ratio_, 1 / view_ratio_);  // device pixels: the image's land one for one
     // What the window system asked for (an expose, perhaps merged into a frame's
     // paint) gets all of its pixels.
-    const QRegion asked = presenting_ ? event->region() - presenting_rect_ : event->region();
+    const QRegion asked = presenting_ ? event->region() - presenting_region_ : event->region();
     for (const QRect& rect : asked) Paint_Device(painter, Device_Rect(rect));
     if (!presenting_) return;
     // A frame: around its bands the area already shows what the image holds there.
     // Each band is copied right after it is drawn, while it is in the cache.
     presenting_->For_Each([&](const QRect& band) {
         const QImage& image = Image_Through_Band(band.top() / Dirty_Bands::Band_Rows);
-        painter.drawImage(QRectF(band.translated(image_rect_.topLeft())), image, QRectF(band));
+        Copy_Image(painter, image, band, band.topLeft() + image_rect_.topLeft());
     });
 }
 
 void Surface_Widget::Paint_Device(QPainter& painter, const QRect& device) {
     const QRect inside = device & image_rect_;
-    if (!inside.isEmpty())
-        painter.drawImage(QRectF(inside), Image(), QRectF(inside.translated(-image_rect_.topLeft())));
+    if (!inside.isEmpty()) Copy_Image(painter, Image(), inside.translated(-image_rect_.topLeft()), inside.topLeft());
     if (inside != device)
         for (const QRect& bar : QRegion(device) - image_rect_) painter.fillRect(bar, Qt::black);
 }
@@ -150,13 +150,15 @@ void Surface_Widget::Present(const Dirty_Bands& changed) {
         return;
     }
     if (changed.Empty()) return;
-    // One rectangle around the changed bands goes to the display server (Qt flushes
-    // a many-rectangle region slowly), but only the bands are copied into it.
-    QRect changed_rect;
-    changed.For_Each([&](const QRect& band) { changed_rect |= band; });
+    // Each changed band goes to the display server as a rectangle of its own, so
+    // it copies only the bands and not what lies between the status line, the help
+    // text and the sign. (Qt merges bands of the same columns into one rectangle.)
+    presenting_region_ = QRegion();
+    changed.For_Each([&](const QRect& band) {
+        presenting_region_ += Logical_Rect(band.translated(image_rect_.topLeft()));
+    });
     presenting_ = &changed;
-    presenting_rect_ = Logical_Rect(changed_rect.translated(image_rect_.topLeft()));
-    repaint(presenting_rect_);
+    repaint(presenting_region_);
     presenting_ = nullptr;
 }
 

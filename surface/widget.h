@@ -57,7 +57,7 @@ private:
     void Refit();
 
     const Dirty_Bands* presenting_ = nullptr;  // the bands of the frame being presented
-    QRect presenting_rect_;                    // and the rectangle around them, logical
+    QRegion presenting_region_;                // and the rectangles they make, logical
     QSize scene_;              // fitted: the picture's logical size; empty: not fitted
     double view_ratio_ = 1;    // device pixels per widget pixel
     QRect image_rect_;         // where the image lies, device pixels

@@ -1,0 +1,106 @@
+// Presenting frames to a window: word copies into the backing store, changed bands only.
+#include <QPaintEngine>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "surface/canvas.h"
+#include "surface/direct_copy.h"
+#include "surface/widget.h"
+
+namespace {
+
+constexpr Dialog_Handle Present_Dialog = 4343;
+
+// A source of distinct opaque pixels, so a misplaced word shows.
+QImage Numbered_Image(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x + y) % 256));
+    return image;
+}
+
+// Word copies must leave exactly the pixels drawImage leaves, wherever they are
+// taken, and say where they cannot be taken.
+TEST(DirectCopy, CopiesAsDrawImageDoes) {
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        QTransform transform;
+        QRegion system_clip;
+        QRect source_rect;
+        QPoint at;
+        bool words;  // the word copy is taken
+    };
+    const QRegion bands = QRegion(0, 0, 30, 4) + QRegion(5, 4, 12, 4) + QRegion(20, 8, 10, 4);
+    const Case cases[] = {
+        {"plain", QImage::Format_RGB32, {}, {}, QRect(2, 3, 10, 6), QPoint(4, 5), true},
+        {"premultiplied target", QImage::Format_ARGB32_Premultiplied, {}, {}, QRect(0, 0, 8, 8), QPoint(1, 1), true},
+        {"clipped to bands", QImage::Format_RGB32, {}, bands, QRect(0, 0, 30, 12), QPoint(0, 0), true},
+        {"shifted", QImage::Format_RGB32, QTransform::fromTranslate(3, 2), bands, QRect(1, 1, 20, 9), QPoint(0, 0), true},
+        {"partly outside both", QImage::Format_RGB32, {}, {}, QRect(-5, -4, 40, 30), QPoint(20, 16), true},
+        {"wholly outside", QImage::Format_RGB32, {}, {}, QRect(0, 0, 5, 5), QPoint(100, 0), true},
+        {"half-pixel shift", QImage::Format_RGB32, QTransform::fromTranslate(0.5, 0), {}, QRect(0, 0, 8, 8), QPoint(2, 2), false},
+        {"scaled", QImage::Format_RGB32, QTransform::fromScale(2, 2), {}, QRect(0, 0, 8, 8), QPoint(1, 1), false},
+        {"24-bit target", QImage::Format_RGB888, {}, {}, QRect(0, 0, 8, 8), QPoint(1, 1), false},
+    };
+    const QImage source = Numbered_Image(32, 24);
+    for (const Case& c : cases) {
+        const auto draw = [&](bool words) {
+            QImage target(36, 28, c.format);
+            target.fill(Qt::blue);
+            if (!c.system_clip.isEmpty()) target.paintEngine()->setSystemClip(c.system_clip);
+            QPainter painter(&target);
+            painter.setTransform(c.transform);
+            if (words)
+                EXPECT_EQ(c.words, Surface::Copy_Words(painter, source, c.source_rect, c.at)) << c.name;
+            else
+                painter.drawImage(QRectF(QRect(c.at, c.source_rect.size())), source, QRectF(c.source_rect));
+            painter.end();
+            return target;
+        };
+        const QImage copied = draw(true);
+        if (!c.words) continue;  // nothing drawn: the caller draws instead
+        EXPECT_EQ(draw(false), copied) << c.name;
+    }
+}
+
+// A window that shows moving frames, placed below another widget so its pixels
+// lie at an offset in the window: after every frame the window system's copy holds
+// exactly the frame, though only the changed bands were sent.
+TEST(WindowPresent, EveryFrameReachesTheWindowWhole) {
+    QWidget top;
+    auto* layout = new QVBoxLayout(&top);
+    layout->setContentsMargins(3, 5, 0, 0);
+    layout->setSpacing(0);
+    auto* above = new QWidget(&top);
+    above->setFixedHeight(7);
+    layout->addWidget(above);
+    auto* surface = new Surface::Surface_Widget(&top, 120, 100, 96);
+    surface->setFixedSize(120, 100);
+    layout->addWidget(surface);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    Surface::Register(Present_Dialog, Surface_Control_Id, surface);
+    for (int k = 0; k < 30; ++k) {
+        Surface::Attach(Present_Dialog, Surface_Control_Id, true);
+        Surface::Clear(0);
+        const float x = static_cast<float>(k * 3 % 90), y = static_cast<float>(k * 5 % 80);
+        const Surface::Point triangle[] = {{x, y}, {x + 25, y + 4}, {x + 6, y + 18}};
+        Surface::Polygon(triangle, 0x00FF00, 0x0000FF);
+        if (k % 4 == 0) {
+            const Surface::Point bar[] = {{0, 60}, {119, 60}, {119, 64}, {0, 64}};
+            Surface::Polygon(bar, 0xFFFFFF, 0xFFFFFF);
+        }
+        Surface::Redraw();
+        const QPoint at = surface->mapTo(&top, QPoint(0, 0));
+        const QImage shown = top.screen()->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(surface->Image(), shown.copy(QRect(at, surface->size()))) << "frame " << k;
+    }
+    Surface::Unregister(surface);
+}
+
+}  // namespace
