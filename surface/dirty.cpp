@@ -1,41 +1,62 @@
-// The drawn columns of each band of rows, grown by every shape drawn.
+// The drawn column spans of each band of rows, grown by every shape drawn.
 #include "surface/dirty.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace Surface {
-
-namespace {
-constexpr int Nothing_Left = std::numeric_limits<int>::max();
-constexpr int Nothing_Right = std::numeric_limits<int>::min();
-}  // namespace
 
 void Dirty_Bands::Resize(int width, int height) {
     width_ = width;
     height_ = height;
-    const auto bands = static_cast<size_t>((height + Band_Rows - 1) / Band_Rows);
-    left_.assign(bands, Nothing_Left);
-    right_.assign(bands, Nothing_Right);
+    bands_.assign(static_cast<size_t>((height + Band_Rows - 1) / Band_Rows), Band{});
     empty_ = true;
+}
+
+void Dirty_Bands::Mark(Band& band, int left, int right) {
+    // Spans within the gap of [left, right] join it; the others keep their order.
+    Span kept[Most_Spans + 1];
+    int count = 0;
+    bool placed = false;
+    for (int k = 0; k < band.count; ++k) {
+        const Span span = band.spans[k];
+        if (span.right + Joined_Gap < left) {
+            kept[count++] = span;
+        } else if (span.left > right + Joined_Gap) {
+            if (!placed) kept[count++] = {left, right};
+            placed = true;
+            kept[count++] = span;
+        } else {
+            left = std::min(left, span.left);
+            right = std::max(right, span.right);
+        }
+    }
+    if (!placed) kept[count++] = {left, right};
+    if (count > Most_Spans) {  // one too many: the two nearest become one
+        int nearest = 0;
+        for (int k = 1; k + 1 < count; ++k)
+            if (kept[k + 1].left - kept[k].right < kept[nearest + 1].left - kept[nearest].right) nearest = k;
+        kept[nearest].right = kept[nearest + 1].right;
+        std::copy(kept + nearest + 2, kept + count, kept + nearest + 1);
+        --count;
+    }
+    std::copy(kept, kept + count, band.spans);
+    band.count = count;
 }
 
 void Dirty_Bands::Add(const QRect& rect) {
     const int left = std::max(rect.left(), 0), right = std::min(rect.right(), width_ - 1);
     const int top = std::max(rect.top(), 0), bottom = std::min(rect.bottom(), height_ - 1);
     if (left > right || top > bottom) return;
-    for (int band = top / Band_Rows; band <= bottom / Band_Rows; ++band) {
-        left_[static_cast<size_t>(band)] = std::min(left_[static_cast<size_t>(band)], left);
-        right_[static_cast<size_t>(band)] = std::max(right_[static_cast<size_t>(band)], right);
-    }
+    for (int band = top / Band_Rows; band <= bottom / Band_Rows; ++band)
+        Mark(bands_[static_cast<size_t>(band)], left, right);
     empty_ = false;
 }
 
 void Dirty_Bands::Add(const Dirty_Bands& other) {
     if (other.empty_) return;
-    for (size_t band = 0; band < left_.size() && band < other.left_.size(); ++band) {
-        left_[band] = std::min(left_[band], other.left_[band]);
-        right_[band] = std::max(right_[band], other.right_[band]);
+    for (size_t band = 0; band < bands_.size() && band < other.bands_.size(); ++band) {
+        const Band& marked = other.bands_[band];
+        for (int k = 0; k < marked.count; ++k) Mark(bands_[band], marked.spans[k].left, marked.spans[k].right);
     }
     empty_ = false;
 }
@@ -44,22 +65,20 @@ void Dirty_Bands::Add_All() { Add(QRect(0, 0, width_, height_)); }
 
 void Dirty_Bands::Clear() {
     if (empty_) return;
-    std::fill(left_.begin(), left_.end(), Nothing_Left);
-    std::fill(right_.begin(), right_.end(), Nothing_Right);
+    for (Band& band : bands_) band.count = 0;
     empty_ = true;
 }
 
 void Dirty_Bands::Clear_Band(int band) {
-    if (band < 0 || static_cast<size_t>(band) >= left_.size()) return;
-    left_[static_cast<size_t>(band)] = Nothing_Left;
-    right_[static_cast<size_t>(band)] = Nothing_Right;
+    if (band < 0 || static_cast<size_t>(band) >= bands_.size()) return;
+    bands_[static_cast<size_t>(band)].count = 0;
 }
 
-QRect Dirty_Bands::Band_Rect(int band) const {
+QRect Dirty_Bands::Span_Rect(int band, int k) const {
     const int top = band * Band_Rows;
     const int bottom = std::min(top + Band_Rows, height_) - 1;
-    return QRect(QPoint(left_[static_cast<size_t>(band)], top),
-                 QPoint(right_[static_cast<size_t>(band)], bottom));
+    const Span& span = bands_[static_cast<size_t>(band)].spans[k];
+    return QRect(QPoint(span.left, top), QPoint(span.right, bottom));
 }
 
 }  // namespace Surface

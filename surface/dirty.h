@@ -1,5 +1,6 @@
-// Where an image has been drawn on, kept per band of rows: tight enough for a
-// slanted sign, cheap enough to update for every triangle.
+// Where an image has been drawn on, kept per band of rows as a few column spans:
+// tight enough for a slanted sign beside the help text, cheap enough to update
+// for every triangle.
 #pragma once
 
 #include <QRect>
@@ -10,6 +11,12 @@ namespace Surface {
 class Dirty_Bands {
 public:
     static constexpr int Band_Rows = 32;  // 245 KB of a 1920-wide frame: a band stays in the cache
+    // Spans a band keeps apart: the status line or help text, the sign, and room for
+    // the sign's letters to stand apart; a fifth joins the pair nearest each other.
+    static constexpr int Most_Spans = 4;
+    // Spans closer than this many columns are kept as one: a gap so narrow saves
+    // less than one more rectangle costs to clear, copy and send.
+    static constexpr int Joined_Gap = 32;
 
     // An empty record for an image of width x height pixels.
     void Resize(int width, int height);
@@ -20,28 +27,40 @@ public:
     void Clear();
     bool Empty() const { return empty_; }
 
-    // Calls visit(QRect) for each band's marked part, top to bottom.
+    // Calls visit(QRect) for each marked span of each band, top to bottom and
+    // left to right; spans never overlap.
     template <typename Visit>
     void For_Each(Visit visit) const {
         if (empty_) return;
-        for (size_t band = 0; band < left_.size(); ++band)
-            if (left_[band] <= right_[band]) visit(Band_Rect(static_cast<int>(band)));
+        for (size_t band = 0; band < bands_.size(); ++band)
+            for (int k = 0; k < bands_[band].count; ++k) visit(Span_Rect(static_cast<int>(band), k));
     }
 
-    // Calls visit(left, right) with band's marked columns, if any.
+    // Calls visit(left, right) with each of band's marked column spans, left to right.
     template <typename Visit>
     void For_Band(int band, Visit visit) const {
-        if (empty_ || band < 0 || static_cast<size_t>(band) >= left_.size()) return;
-        if (left_[band] <= right_[band]) visit(left_[band], right_[band]);
+        if (empty_ || band < 0 || static_cast<size_t>(band) >= bands_.size()) return;
+        const Band& marked = bands_[static_cast<size_t>(band)];
+        for (int k = 0; k < marked.count; ++k) visit(marked.spans[k].left, marked.spans[k].right);
     }
     // Unmarks one band.
     void Clear_Band(int band);
 
 private:
-    QRect Band_Rect(int band) const;
+    struct Span {
+        int left, right;  // columns, inclusive
+    };
+    // Sorted, each more than Joined_Gap columns from the next.
+    struct Band {
+        Span spans[Most_Spans];
+        int count = 0;
+    };
+
+    void Mark(Band& band, int left, int right);
+    QRect Span_Rect(int band, int k) const;
 
     int width_ = 0, height_ = 0;
-    std::vector<int> left_, right_;  // per band; right < left: nothing marked
+    std::vector<Band> bands_;
     bool empty_ = true;
 };
 

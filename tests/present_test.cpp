@@ -6,9 +6,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <random>
+#include <vector>
 
 #include "surface/canvas.h"
 #include "surface/direct_copy.h"
+#include "surface/dirty.h"
 #include "surface/widget.h"
 
 namespace {
@@ -21,6 +25,48 @@ QImage Numbered_Image(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x + y) % 256));
     return image;
+}
+
+// However rectangles are marked, every marked pixel lies in a span, a band's spans
+// stay few, ordered and apart, and a record added to another keeps its pixels.
+TEST(DirtyBands, SpansHoldEveryMarkedPixel) {
+    constexpr int width = 700, height = 100;
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        Surface::Dirty_Bands bands, sum;
+        bands.Resize(width, height);
+        sum.Resize(width, height);
+        std::vector<QRect> marked;
+        const int count = 1 + round % 12;
+        for (int i = 0; i < count; ++i) {
+            const int x = static_cast<int>(random() % 760) - 30, y = static_cast<int>(random() % 130) - 15;
+            const QRect rect(x, y, 1 + static_cast<int>(random() % (i % 3 == 0 ? 300 : 20)), 1 + static_cast<int>(random() % 40));
+            bands.Add(rect);
+            marked.push_back(rect & QRect(0, 0, width, height));
+        }
+        sum.Add(bands);
+        for (const Surface::Dirty_Bands* record : {&bands, &sum}) {
+            std::vector<QRect> spans;
+            record->For_Each([&](const QRect& span) { spans.push_back(span); });
+            for (size_t k = 0; k < spans.size(); ++k) {
+                ASSERT_EQ(spans[k].top() % Surface::Dirty_Bands::Band_Rows, 0);
+                if (k > 0 && spans[k].top() == spans[k - 1].top()) {
+                    ASSERT_GT(spans[k].left(), spans[k - 1].right() + Surface::Dirty_Bands::Joined_Gap) << "round " << round;
+                }
+            }
+            for (int band = 0; band * Surface::Dirty_Bands::Band_Rows < height; ++band) {
+                int in_band = 0;
+                record->For_Band(band, [&](int, int) { ++in_band; });
+                ASSERT_LE(in_band, Surface::Dirty_Bands::Most_Spans);
+            }
+            for (const QRect& rect : marked)
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    for (int x = rect.left(); x <= rect.right(); ++x) {
+                        const bool held = std::any_of(spans.begin(), spans.end(), [&](const QRect& s) { return s.contains(x, y); });
+                        ASSERT_TRUE(held) << "round " << round << ": " << x << "," << y;
+                    }
+        }
+    }
 }
 
 // Word copies must leave exactly the pixels drawImage leaves, wherever they are
