@@ -50,7 +50,10 @@ bool Copy_Words(QPainter& painter, const QImage& source, const QRect& source_rec
         if (!wanted.isEmpty()) copy(wanted);
         return true;
     }
+    // A region's rectangles run top to bottom: only those level with `wanted` can meet it.
     for (const QRect& part : clip) {
+        if (part.bottom() < wanted.top()) continue;
+        if (part.top() > wanted.bottom()) break;
         const QRect to = wanted & part;
         if (!to.isEmpty()) copy(to);
     }
