@@ -12,6 +12,7 @@
 #include "surface/direct_copy.h"
 #include "surface/keys.h"
 #include "surface/text.h"
+#include "surface/x_visibility.h"
 
 namespace Surface {
 
@@ -40,6 +41,8 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
     connect(&pointer_timer_, &QTimer::timeout, this, [this] { setCursor(Qt::BlankCursor); });
 }
 
+Surface_Widget::~Surface_Widget() = default;
+
 void Surface_Widget::Fit(int scene_width, int scene_height) {
     scene_ = QSize(std::max(scene_width, 1), std::max(scene_height, 1));
     Refit();
@@ -63,6 +66,22 @@ void Surface_Widget::Refit() {
 
 void Surface_Widget::resizeEvent(QResizeEvent*) { Refit(); }
 
+// On a screen of another scale the picture is drawn afresh at that resolution;
+// Qt sends no resize, as the logical size stays.
+bool Surface_Widget::event(QEvent* event) {
+    if (event->type() == QEvent::ScreenChangeInternal) Refit();
+    return QWidget::event(event);
+}
+
+void Surface_Widget::showEvent(QShowEvent*) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    if (!x_visibility_)
+        x_visibility_ = std::make_unique<X_Visibility>([this](bool covered) {
+            if (covered) frame_kept_ = false;  // uncovered, the next tick draws what the state says then
+        });
+    x_visibility_->Watch(window()->winId());
+}
+
 void Surface_Widget::Set_Input(bool on) {
     input_ = on;
     setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
@@ -81,7 +100,7 @@ void Surface_Widget::mouseMoveEvent(QMouseEvent*) {
 
 bool Surface_Widget::Seen() const {
     const QWindow* handle = window()->windowHandle();
-    return handle && handle->isExposed();
+    return handle && handle->isExposed() && !(x_visibility_ && x_visibility_->Covered());
 }
 
 // Between ticks the image always holds the last finished frame: every tick either

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "surface/canvas.h"
@@ -11,6 +12,8 @@
 class QKeyEvent;
 
 namespace Surface {
+
+class X_Visibility;
 
 // The key text a key press gives: one Windows-1252 character for a character
 // key, "\0" plus the PC scan code for a navigation or function key, or "" for a
@@ -21,6 +24,7 @@ class Surface_Widget : public QWidget, public Canvas {
 public:
     Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y,
                    double device_pixel_ratio = 1.0);
+    ~Surface_Widget() override;
 
     // Called on a left button press anywhere on the surface.
     std::function<void()> On_Click;
@@ -38,6 +42,8 @@ public:
     bool Keeps_Frame() const override { return frame_kept_; }
 
 protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -66,6 +72,7 @@ private:
     bool whole_ = true;        // the next present repaints everything, bars too
     bool always_whole_ = false;  // every present does
     QTimer pointer_timer_;
+    std::unique_ptr<X_Visibility> x_visibility_;  // X11: whether another window covers ours
 };
 
 }  // namespace Surface

@@ -1,6 +1,8 @@
 // The drawing surface: polygon pixels, text placement, presenting, and key texts.
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <array>
 #include <cmath>
@@ -387,6 +389,31 @@ TEST(SurfaceFit, FittedWidgetShowsThePictureBetweenBars) {
         EXPECT_EQ(qRgb(255, 0, 0), shown.pixel(size.width() / 4, bar + 2)) << size.width();
         EXPECT_EQ(qRgb(255, 255, 255), shown.pixel(size.width() * 3 / 4, size.height() / 2)) << size.width();
         EXPECT_EQ(qRgb(0, 0, 0), shown.pixel(size.width() / 2, size.height() - bar)) << size.width();
+    }
+}
+
+// Moved to a screen of another scale, a fitted window draws at that screen's
+// resolution at once, though its logical size stays (no resize comes).
+TEST(SurfaceFit, FittedWidgetFollowsTheScreensScale) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(2, screens.size()) << "the test platform has two screens (tests/fixtures/offscreen-two-screens.json)";
+    Surface::Surface_Widget widget(nullptr, 16, 16, 96);
+    widget.resize(400, 300);
+    widget.Fit(200, 100);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    struct Case {
+        int screen;
+        double ratio;
+        QSize image;  // 2:1 in 4:3, at the screen's device pixels
+    };
+    const Case cases[] = {{0, 1, {400, 200}}, {1, 2, {800, 400}}, {0, 1, {400, 200}}};
+    for (const Case& c : cases) {
+        widget.setScreen(screens[c.screen]);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c.ratio, widget.devicePixelRatioF()) << "screen " << c.screen;
+        EXPECT_EQ(c.image, widget.Image().size()) << "screen " << c.screen;
+        EXPECT_EQ(QSize(400, 300), widget.size());
     }
 }
 

@@ -9,23 +9,6 @@ wait_for 10 clock_drawn "$E2E_TMP/start.png" ||
   fail "no red boxes ($RED) and green status line ($GREEN) within 10 s of start"
 echo "started: $RED red box samples, $GREEN green status pixels"
 
-# The clock's own digits change every second, so motion is judged on the status line,
-# which shows the zoom and the angles: its pure green text pixels, whatever is behind.
-status_shot() {
-  shot "$1.full.png"
-  convert "$1.full.png" -crop "${E2E_WIDTH}x20+0+0" +repage -fill black +opaque '#00ff00' "$1"
-}
-# Succeeds when the status line now differs from the shot $1.
-status_moved_from() {
-  status_shot "$E2E_TMP/now.png"
-  [ "$(pixels_differing "$1" "$E2E_TMP/now.png")" != 0 ]
-}
-# Succeeds when two shots of the status line 300 ms apart are the same; keeps the second as $1.
-status_still() {
-  status_shot "$E2E_TMP/still.png"; sleep 0.3; status_shot "$1"
-  [ "$(pixels_differing "$E2E_TMP/still.png" "$1")" = 0 ]
-}
-
 status_shot "$E2E_TMP/run.png"
 wait_for 10 status_moved_from "$E2E_TMP/run.png" || fail "the status line does not move while running"
 echo "ok: the status line moves while running"

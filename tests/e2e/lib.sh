@@ -106,6 +106,23 @@ pixels_differing() {
   compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true
 }
 
+# The clock's own digits change every second, so motion is judged on the status line,
+# which shows the zoom and the angles: its pure green text pixels, whatever is behind.
+status_shot() {
+  shot "$1.full.png"
+  convert "$1.full.png" -crop "${E2E_WIDTH}x20+0+0" +repage -fill black +opaque '#00ff00' "$1"
+}
+# Succeeds when the status line now differs from the shot $1.
+status_moved_from() {
+  status_shot "$E2E_TMP/now.png"
+  [ "$(pixels_differing "$1" "$E2E_TMP/now.png")" != 0 ]
+}
+# Succeeds when two shots of the status line 300 ms apart are the same; keeps the second as $1.
+status_still() {
+  status_shot "$E2E_TMP/still.png"; sleep 0.3; status_shot "$1"
+  [ "$(pixels_differing "$E2E_TMP/still.png" "$1")" = 0 ]
+}
+
 # Types keys into the focused window, one every 100 ms: the program keeps only the
 # newest unread key, so keys must not come faster than it ticks (slow builds included).
 keys() { xdotool key --delay 100 "$@"; }

@@ -1,0 +1,74 @@
+// Counts the images one X client sends to the X server (core PutImage and MIT-SHM
+// PutImage requests), seen through the RECORD extension: unlike DAMAGE, it also sees
+// drawing into a window that others cover, which the server clips away.
+// Usage: dotclock-image-counter WINDOW SECONDS   (WINDOW: any window of the client)
+// Prints the number of images sent within SECONDS.
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/record.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+
+namespace {
+
+constexpr unsigned char Shm_Put_Image = 3;  // X_ShmPutImage
+int Shm_Opcode = -1;
+
+void On_Request(XPointer counted, XRecordInterceptData* data) {
+    if (data->category == XRecordFromClient && data->data_len > 0) {
+        const unsigned char major = data->data[0], minor = data->data[1];
+        if (major == X_PutImage || (major == Shm_Opcode && minor == Shm_Put_Image))
+            ++*reinterpret_cast<long*>(counted);
+    }
+    XRecordFreeData(data);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: dotclock-image-counter WINDOW SECONDS\n");
+        return 2;
+    }
+    // RECORD wants one connection for control and another for the recorded data.
+    Display* control = XOpenDisplay(nullptr);
+    Display* data = XOpenDisplay(nullptr);
+    int major = 0, minor = 0;
+    if (!control || !data || !XRecordQueryVersion(control, &major, &minor)) {
+        std::fprintf(stderr, "dotclock-image-counter: no display with the RECORD extension\n");
+        return 1;
+    }
+    int event_base = 0, error_base = 0;
+    if (!XQueryExtension(control, "MIT-SHM", &Shm_Opcode, &event_base, &error_base)) Shm_Opcode = -1;
+    XRecordClientSpec client = std::strtoul(argv[1], nullptr, 0);  // a resource names its client
+    XRecordRange* range = XRecordAllocRange();
+    range->core_requests.first = range->core_requests.last = X_PutImage;
+    if (Shm_Opcode >= 0) {
+        range->ext_requests.ext_major.first = range->ext_requests.ext_major.last = static_cast<unsigned char>(Shm_Opcode);
+        range->ext_requests.ext_minor.first = range->ext_requests.ext_minor.last = Shm_Put_Image;
+    }
+    const XRecordContext context = XRecordCreateContext(control, 0, &client, 1, &range, 1);
+    XSync(control, False);
+    long images = 0;
+    if (!context || !XRecordEnableContextAsync(data, context, On_Request, reinterpret_cast<XPointer>(&images))) {
+        std::fprintf(stderr, "dotclock-image-counter: cannot record client of window %s\n", argv[1]);
+        return 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(std::atof(argv[2]));
+    pollfd connection{ConnectionNumber(data), POLLIN, 0};
+    while (Clock::now() < end) {
+        XRecordProcessReplies(data);
+        poll(&connection, 1, 5);
+    }
+    XRecordProcessReplies(data);
+    XRecordDisableContext(control, context);
+    XRecordFreeContext(control, context);
+    XFree(range);
+    XCloseDisplay(control);
+    std::printf("%ld\n", images);
+    return 0;  // the data connection, still in its recording reply, ends with the process
+}
