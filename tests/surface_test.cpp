@@ -29,12 +29,12 @@ protected:
     }
 
     // 0x00BBGGRR of the drawn (not yet presented) pixel.
-    int32_t Pixel(int x, int y) const {
+    int32_t Pixel(int x, int y) {
         const QRgb rgb = canvas.Image().pixel(x, y);
         return qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16;
     }
 
-    int Count(int32_t colour) const {
+    int Count(int32_t colour) {
         int count = 0;
         for (int y = 0; y < canvas.Image().height(); ++y)
             for (int x = 0; x < canvas.Image().width(); ++x) count += Pixel(x, y) == colour;
@@ -358,7 +358,7 @@ TEST(SurfaceFit, PictureScalesUniformlyAndCentres) {
         const Surface::Fitting fitting = Surface::Fit_Into({1920, 1080}, c.target);
         EXPECT_DOUBLE_EQ(c.ratio, fitting.Ratio) << c.target.width() << "x" << c.target.height();
         EXPECT_EQ(c.image, fitting.Image) << c.target.width() << "x" << c.target.height();
-        const Surface::Canvas canvas(1920, 1080, 96, fitting.Ratio);
+        Surface::Canvas canvas(1920, 1080, 96, fitting.Ratio);
         EXPECT_EQ(c.image.size(), canvas.Image().size());
     }
 }
