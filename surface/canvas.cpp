@@ -1,4 +1,4 @@
-// Drawing operations on the attached canvas's off-screen image.
+// A canvas: drawing on its off-screen image, a band at a time, and presenting it.
 #include "surface/canvas.h"
 
 #include <QFontMetrics>
@@ -100,11 +100,6 @@ QPainter& Canvas::Paint_Over(const QRect& box) {
     bands_.Draw_Through(bands_.Band_Of(box.bottom()));
     bands_.Touch(box);
     return Painter();
-}
-
-QRgb To_Rgb(int32_t colour) {
-    const auto c = static_cast<uint32_t>(colour);
-    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
 QColor To_QColor(int32_t colour) {
@@ -293,45 +288,6 @@ void Canvas::Redraw() {
     bands_.Finish();
     print_turn_ = 0;
     ++redraws_;
-}
-
-// The operations of surface.h act on the attached canvas, if any.
-
-void Clear(int32_t colour) {
-    if (Canvas* canvas = Attached()) canvas->Clear(colour);
-}
-
-void SetFont(std::string_view face, int32_t points) {
-    if (Canvas* canvas = Attached()) canvas->Set_Font(face, points);
-}
-
-void SetColor(int32_t foreground, int32_t background) {
-    if (Canvas* canvas = Attached()) canvas->Set_Color(foreground, background);
-}
-
-void SetPos(float x, float y) {
-    if (Canvas* canvas = Attached()) canvas->Set_Pos(x, y);
-}
-
-void Print(std::string_view text) {
-    if (Canvas* canvas = Attached()) canvas->Print(text);
-}
-
-void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
-    if (Canvas* canvas = Attached()) canvas->Polygon(points, outline, fill);
-}
-
-void Redraw() {
-    if (Canvas* canvas = Attached()) canvas->Redraw();
-}
-
-void Focus() {
-    if (Canvas* canvas = Attached()) canvas->Take_Focus();
-}
-
-std::string ReadKey() {
-    Canvas* canvas = Attached();
-    return canvas ? canvas->Take_Key() : std::string();
 }
 
 }  // namespace Surface

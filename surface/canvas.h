@@ -143,6 +143,11 @@ Canvas* Attached();
 
 // 0x00BBGGRR to QColor, and to an opaque 0xFFRRGGBB pixel.
 QColor To_QColor(int32_t colour);
-QRgb To_Rgb(int32_t colour);
+// Inline: it runs twice a triangle, and with -fPIC a function defined in a .cpp
+// is called even from its own file.
+inline QRgb To_Rgb(int32_t colour) {
+    const auto c = static_cast<uint32_t>(colour);
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 }  // namespace Surface
