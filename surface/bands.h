@@ -5,7 +5,8 @@
 // So clears and triangles wait, and the image is finished a band of
 // Dirty_Bands::Band_Rows rows at a time from the top: each band is cleared, drawn
 // and copied to where it is shown while its pixels are in the cache. A band is
-// drawn when it is needed: to be shown, or under something drawn by other means.
+// drawn when it is needed: to be shown, or under something drawn by other means
+// (QPainter's text and polygons), which must go over what came before it.
 #pragma once
 
 #include <QImage>
@@ -48,7 +49,6 @@ public:
     // Notes that something drawn by other means changed the image inside rect.
     void Touch(const QRect& rect) { drawn_.Add(rect); }
 
-    int Band_Count() const { return static_cast<int>(band_waiting_.size()); }
     // The band holding image row y, for y within the image or just outside it.
     int Band_Of(int y) const { return Band_Of(y, Band_Count()); }
     // Brings every band through `band` up to date: each band's owed clear, then
@@ -79,6 +79,7 @@ private:
     };
     static constexpr int Unplanned = -1, Finished = -2;
 
+    int Band_Count() const { return static_cast<int>(band_waiting_.size()); }
     static int Band_Of(int y, int bands) {
         return std::clamp(y / Dirty_Bands::Band_Rows, 0, std::max(bands - 1, 0));
     }
