@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "surface/bands.h"
 #include "surface/dirty.h"
 #include "surface/surface.h"
-#include "surface/triangle.h"
 
 namespace Surface {
-
-struct Row_Span {
-    int begin, end;  // image rows [begin, end)
-};
 
 // One surface: the image drawn into, the presented image, text state and the
 // pending-key slot. Off-screen canvases are created by tests and dotclock-snap;
@@ -35,9 +31,10 @@ public:
     // attached, so nothing draws on it.
     bool Allocated() const { return !image_.isNull(); }
 
-    // What drawing goes to, with everything drawn so far in it.
-    const QImage& Image() const {
-        Bring_Up_To_Date(Band_Count());
+    // What drawing goes to, with everything drawn so far in it (what waits is
+    // drawn now).
+    const QImage& Image() {
+        bands_.Draw_All();
         return image_;
     }
     // What Redraw last showed, for off-screen canvases; a window shows Image() itself.
@@ -65,59 +62,40 @@ public:
     // 1/64 to 8) image pixels per logical pixel, all black, with nothing drawn.
     void Reshape(int width, int height, double device_pixel_ratio);
 
+    // What the operations of surface.h (Surface::Clear, ...) do on this canvas,
+    // in logical pixels. Drawing:
+    void Clear(int32_t colour);
+    void Polygon(std::span<const Point> points, int32_t outline, int32_t fill);
+    void Print(std::string_view text);
+    void Redraw();
+    // and the text's font, colours and place:
+    void Set_Font(std::string_view face, int32_t points);
+    void Set_Color(int32_t foreground, int32_t background);
+    void Set_Pos(float x, float y);
+
 protected:
     double Pixel_Ratio() const { return pixel_ratio_; }
     // The image with every band of rows through `band` (of Dirty_Bands::Band_Rows
     // rows) drawn: a present draws each band just before copying it.
-    const QImage& Image_Through_Band(int band) const {
-        Bring_Up_To_Date(band + 1);
+    const QImage& Image_Through_Band(int band) {
+        bands_.Draw_Through(band);
         return image_;
     }
 
 private:
-    // A triangle waiting for its bands of rows (see waiting_).
-    struct Waiting_Triangle {
-        QPoint corners[3];
-        QRect footprint;  // holds every pixel of either rule
-        QRgb outline, fill;
-        int plan;  // its live plan in plans_, or Unplanned, or Finished
-    };
-    static constexpr int Unplanned = -1, Finished = -2;
-
-    friend void Attach(Dialog_Handle, int32_t, bool);
-    friend void Clear(int32_t);
-    friend void SetFont(std::string_view, int32_t);
-    friend void SetColor(int32_t, int32_t);
-    friend void SetPos(float, float);
-    friend void Print(std::string_view);
-    friend void Polygon(std::span<const Point>, int32_t, int32_t);
-    friend void Redraw();
-
     QPainter& Painter();
     void End_Painting();
-    int Band_Count() const { return static_cast<int>(band_waiting_.size()); }
-    Pixel_Rows Rows() const;
-    // Takes a triangle (image pixels): drawn at once over the bands already
-    // brought up to date, waiting for the others. One all in the clear colour
-    // marks nothing: it changes no pixel outside what is drawn already.
-    void Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb fill);
-    // Draws bands [bands_done_, band_end): each band's owed clear, then its
-    // waiting triangles in drawing order.
-    void Bring_Up_To_Date(int band_end) const;
-    // Draws plan's rows in `drawn`; true, and the triangle Finished, when it has
-    // no pixels below band_bottom.
-    bool Draw_Plan_Band(const Pixel_Rows& rows, Waiting_Triangle& triangle, Triangle_Plan& plan,
-                        Row_Span drawn, int band_bottom) const;
-    // Keeps plan for the triangle's bands below.
-    void Keep_Plan(Waiting_Triangle& triangle, const Triangle_Plan& plan) const;
-    // Notes that the image changed inside rect (image pixels).
-    void Touch(const QRect& rect);
+    // Every QPainter drawing goes through here with the box (image pixels) it may
+    // change: the bands it reaches are drawn first, so it goes over everything
+    // drawn before it, and the box is marked as drawn.
+    QPainter& Paint_Over(const QRect& box);
     // The layout of text when it is printed with a transparent background at the
     // same turn as in the frame before; null the first time.
     const QStaticText* Repeated_Layout(std::string_view text);
 
-    mutable QImage image_;  // bands from bands_done_ on lag behind: see waiting_
+    QImage image_;  // some bands may lag behind: see bands_
     QImage presented_;
+    Band_Scheduler bands_{image_};  // when clears and triangles reach image_
     QPainter painter_;
     double dpi_y_;
     double pixel_ratio_ = 1;
@@ -141,23 +119,6 @@ private:
     };
     std::vector<Printed> printed_;
     size_t print_turn_ = 0;
-    // Outside drawn_ the image is all clear_rgb_, so a clear in that colour need
-    // only refill drawn_; changed_ and drawn_ together are what differs from the
-    // presented copy.
-    QRgb clear_rgb_ = qRgb(0, 0, 0);
-    Dirty_Bands drawn_;
-    Dirty_Bands changed_;
-    // A frame's triangles wait to be drawn until their band of rows is needed
-    // (to be shown, or under text), and are then drawn a band at a time from the
-    // top: each band is cleared, drawn and copied while its pixels are in the cache.
-    // A triangle is planned when its first band is drawn; the plan lives on while
-    // bands below still hold its pixels.
-    mutable std::vector<Waiting_Triangle> waiting_;
-    mutable std::vector<std::vector<int>> band_waiting_;  // per band: indices into waiting_
-    mutable std::vector<Triangle_Plan> plans_;
-    mutable std::vector<int> free_plans_;                 // slots of plans_ to reuse
-    mutable int bands_done_ = 0;                          // bands [0, bands_done_) are drawn
-    mutable Dirty_Bands to_clear_;                        // owed refills in clear_rgb_
 };
 
 // The image size of a picture of width x height logical pixels at ratio.
@@ -182,6 +143,11 @@ Canvas* Attached();
 
 // 0x00BBGGRR to QColor, and to an opaque 0xFFRRGGBB pixel.
 QColor To_QColor(int32_t colour);
-QRgb To_Rgb(int32_t colour);
+// Inline: it runs twice a triangle, and with -fPIC a function defined in a .cpp
+// is called even from its own file.
+inline QRgb To_Rgb(int32_t colour) {
+    const auto c = static_cast<uint32_t>(colour);
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 }  // namespace Surface

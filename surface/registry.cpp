@@ -1,4 +1,4 @@
-// Surfaces found by (dialog, control id), and the one the last Attach chose.
+// Surfaces found by (dialog, control id), the one the last Attach chose, and the operations on it.
 #include <map>
 #include <utility>
 
@@ -54,6 +54,44 @@ void Attach(Dialog_Handle dialog, int32_t control_id, bool /*buffered*/) {
     // Every canvas draws off-screen until Redraw, so buffered and unbuffered look the same.
     Canvas* const found = Find(dialog, control_id);
     attached = found && found->Allocated() ? found : nullptr;  // an image-less canvas draws nothing
+}
+
+// The operations of surface.h act on the attached canvas, if any.
+
+void Clear(int32_t colour) {
+    if (attached) attached->Clear(colour);
+}
+
+void SetFont(std::string_view face, int32_t points) {
+    if (attached) attached->Set_Font(face, points);
+}
+
+void SetColor(int32_t foreground, int32_t background) {
+    if (attached) attached->Set_Color(foreground, background);
+}
+
+void SetPos(float x, float y) {
+    if (attached) attached->Set_Pos(x, y);
+}
+
+void Print(std::string_view text) {
+    if (attached) attached->Print(text);
+}
+
+void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
+    if (attached) attached->Polygon(points, outline, fill);
+}
+
+void Redraw() {
+    if (attached) attached->Redraw();
+}
+
+void Focus() {
+    if (attached) attached->Take_Focus();
+}
+
+std::string ReadKey() {
+    return attached ? attached->Take_Key() : std::string();
 }
 
 }  // namespace Surface

@@ -31,12 +31,12 @@ protected:
     }
 
     // 0x00BBGGRR of the drawn (not yet presented) pixel.
-    int32_t Pixel(int x, int y) const {
+    int32_t Pixel(int x, int y) {
         const QRgb rgb = canvas.Image().pixel(x, y);
         return qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16;
     }
 
-    int Count(int32_t colour) const {
+    int Count(int32_t colour) {
         int count = 0;
         for (int y = 0; y < canvas.Image().height(); ++y)
             for (int x = 0; x < canvas.Image().width(); ++x) count += Pixel(x, y) == colour;
@@ -360,7 +360,7 @@ TEST(SurfaceFit, PictureScalesUniformlyAndCentres) {
         const Surface::Fitting fitting = Surface::Fit_Into({1920, 1080}, c.target);
         EXPECT_DOUBLE_EQ(c.ratio, fitting.Ratio) << c.target.width() << "x" << c.target.height();
         EXPECT_EQ(c.image, fitting.Image) << c.target.width() << "x" << c.target.height();
-        const Surface::Canvas canvas(1920, 1080, 96, fitting.Ratio);
+        Surface::Canvas canvas(1920, 1080, 96, fitting.Ratio);
         EXPECT_EQ(c.image.size(), canvas.Image().size());
     }
 }
@@ -600,10 +600,11 @@ TEST(SurfaceFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
 // Random frames of triangles, squares, text, looks at the image and clears in
 // two colours, against the reference drawn call by call. Small triangles in the
 // clear colour, which the canvas leaves out where they would change nothing,
-// fall both on what is drawn and beside it.
-TEST(SurfaceFrames, RandomFramesMatchDrawingEveryCallAtOnce) {
+// fall both on what is drawn and beside it. With clears_between, clears also
+// come between the calls, when some bands are drawn and others still owe a clear.
+void Expect_Random_Frames_As_Drawn_Call_By_Call(uint32_t seed, bool clears_between) {
     constexpr int width = 200, height = 150;
-    std::mt19937 random(3226);
+    std::mt19937 random(seed);
     const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
     const auto coordinate = [&](int size) { return static_cast<float>(below(size + 80) - 40); };
     const int32_t colours[] = {Red, Green, Blue, White, 0x336699, 0};
@@ -614,11 +615,11 @@ TEST(SurfaceFrames, RandomFramesMatchDrawingEveryCallAtOnce) {
     Surface::SetFont("courier new", 12);
     Reference_Frame reference(width, height);
     for (int frame = 0; frame < 60; ++frame) {
-        const int32_t clear = below(6) == 0 ? Blue : 0;
+        int32_t clear = below(6) == 0 ? Blue : 0;
         reference.Clear(clear);
         for (int call = 0; call < 40; ++call) {
             const int32_t colour = colours[below(6)];
-            const int kind = below(24);
+            const int kind = below(clears_between ? 26 : 24);
             if (kind < 12) {
                 reference.Triangle({{{coordinate(width), coordinate(height)},
                                      {coordinate(width), coordinate(height)},
@@ -634,13 +635,26 @@ TEST(SurfaceFrames, RandomFramesMatchDrawingEveryCallAtOnce) {
                 reference.Square(below(width) - 20, below(height) - 20, 5 + below(40), colour);
             } else if (kind < 23) {
                 reference.Text(below(width) - 10, below(height) - 10, texts[below(4)], colour);
-            } else {
+            } else if (kind < 24) {
                 ASSERT_EQ(reference.image, canvas.Image()) << "frame " << frame << ", call " << call;
+            } else {  // mostly in the same colour, which refills only what was drawn
+                clear = kind == 24 && below(3) == 0 ? Blue : 0;
+                reference.Clear(clear);
             }
         }
         Surface::Redraw();
         ASSERT_EQ(reference.image, canvas.Presented()) << "frame " << frame;
     }
+}
+
+TEST(SurfaceFrames, RandomFramesMatchDrawingEveryCallAtOnce) {
+    Expect_Random_Frames_As_Drawn_Call_By_Call(3226, false);
+}
+
+// A clear between drawing calls drops what waits but must keep the clears still
+// owed to bands not drawn yet, and the frame shown must hold only what follows it.
+TEST(SurfaceFrames, ClearsBetweenCallsMatchDrawingEveryCallAtOnce) {
+    Expect_Random_Frames_As_Drawn_Call_By_Call(6151, true);
 }
 
 }  // namespace

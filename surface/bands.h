@@ -1,0 +1,115 @@
+// The band scheduler: when a frame's clears and triangles reach the canvas's image.
+//
+// A 1920x1080 frame is larger than the cache: cleared, drawn and copied as
+// three passes over the whole image, each pass would fetch it from memory again.
+// So clears and triangles wait, and the image is finished a band of
+// Dirty_Bands::Band_Rows rows at a time from the top: each band is cleared, drawn
+// and copied to where it is shown while its pixels are in the cache. A band is
+// drawn when it is needed: to be shown, or under something drawn by other means
+// (QPainter's text and polygons), which must go over what came before it.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+#include <algorithm>
+#include <vector>
+
+#include "surface/dirty.h"
+#include "surface/triangle.h"
+
+namespace Surface {
+
+struct Row_Span {
+    int begin, end;  // image rows [begin, end)
+};
+
+class Band_Scheduler {
+public:
+    // Draws into image (RGB32, not shared), which the owner keeps; Reset after
+    // it changes size.
+    explicit Band_Scheduler(QImage& image) : image_(image) {}
+
+    Band_Scheduler(const Band_Scheduler&) = delete;
+    Band_Scheduler& operator=(const Band_Scheduler&) = delete;
+
+    // Starts afresh for the image as it is now, all in clear_rgb: nothing waits,
+    // nothing is owed or changed.
+    void Reset(QRgb clear_rgb);
+    // The whole image in clear_rgb from here on. What waits is under it and is
+    // dropped. In the colour of the last restart only what was drawn since then
+    // is refilled, a band at a time with what follows; another colour fills the
+    // image now.
+    void Restart(QRgb clear_rgb);
+    // Takes a triangle (image pixels): drawn at once over the bands already
+    // up to date, waiting for the others. One all in the clear colour marks
+    // nothing: it changes no pixel outside what is drawn already.
+    void Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb fill);
+    // Notes that something drawn by other means changed the image inside rect.
+    void Touch(const QRect& rect) { drawn_.Add(rect); }
+
+    // The band holding image row y, for y within the image or just outside it.
+    int Band_Of(int y) const { return Band_Of(y, Band_Count()); }
+    // Brings every band through `band` up to date: each band's owed clear, then
+    // its waiting triangles in drawing order.
+    void Draw_Through(int band) { Bring_Up_To_Date(band + 1); }
+    void Draw_All() { Bring_Up_To_Date(Band_Count()); }
+
+    // What differs from the frame shown before (image pixels), to be shown now;
+    // it holds until Finish.
+    const Dirty_Bands& Changed() {
+        changed_.Add(drawn_);  // what was drawn since the restart differs too
+        return changed_;
+    }
+    // The frame is shown: draws every band still owed (those a present did not
+    // need) and counts changes afresh.
+    void Finish() {
+        Draw_All();
+        changed_.Clear();
+    }
+
+private:
+    // A triangle waiting for its bands of rows (see waiting_).
+    struct Waiting_Triangle {
+        QPoint corners[3];
+        QRect footprint;  // holds every pixel of either rule
+        QRgb outline, fill;
+        int plan;  // its live plan in plans_, or Unplanned, or Finished
+    };
+    static constexpr int Unplanned = -1, Finished = -2;
+
+    int Band_Count() const { return static_cast<int>(band_waiting_.size()); }
+    static int Band_Of(int y, int bands) {
+        return std::clamp(y / Dirty_Bands::Band_Rows, 0, std::max(bands - 1, 0));
+    }
+
+    // Draws bands [bands_done_, band_end).
+    void Bring_Up_To_Date(int band_end);
+    // Draws plan's rows in `drawn`; true, and the triangle Finished, when it has
+    // no pixels below band_bottom.
+    bool Draw_Plan_Band(const Pixel_Rows& rows, Waiting_Triangle& triangle, Triangle_Plan& plan,
+                        Row_Span drawn, int band_bottom);
+    // Keeps plan for the triangle's bands below.
+    void Keep_Plan(Waiting_Triangle& triangle, const Triangle_Plan& plan);
+
+    QImage& image_;  // bands from bands_done_ on lag behind: see waiting_
+    // Outside drawn_ the image is all clear_rgb_, so a restart in that colour need
+    // only refill drawn_; changed_ and drawn_ together are what differs from the
+    // frame shown before.
+    QRgb clear_rgb_ = qRgb(0, 0, 0);
+    Dirty_Bands drawn_;
+    Dirty_Bands changed_;
+    // A frame's triangles wait to be drawn until their band of rows is needed,
+    // and are then drawn a band at a time from the top. A triangle is planned
+    // when its first band is drawn; the plan lives on while bands below still
+    // hold its pixels.
+    std::vector<Waiting_Triangle> waiting_;
+    std::vector<std::vector<int>> band_waiting_;  // per band: indices into waiting_
+    std::vector<Triangle_Plan> plans_;
+    std::vector<int> free_plans_;                 // slots of plans_ to reuse
+    int bands_done_ = 0;                          // bands [0, bands_done_) are drawn
+    Dirty_Bands to_clear_;                        // owed refills in clear_rgb_
+};
+
+}  // namespace Surface
