@@ -113,7 +113,7 @@ void Surface_Widget::paintEvent(QPaintEvent* event) {
     const QRegion asked = presenting_ ? event->region() - presenting_region_ : event->region();
     for (const QRect& rect : asked) Paint_Device(painter, Device_Rect(rect));
     if (!presenting_) return;
-    // A frame: around its bands the area already shows what the image holds there.
+    // A frame: around its spans the area already shows what the image holds there.
     // Each band is copied right after it is drawn, while it is in the cache.
     presenting_->For_Each([&](const QRect& band) {
         const QImage& image = Image_Through_Band(band.top() / Dirty_Bands::Band_Rows);
@@ -169,9 +169,9 @@ void Surface_Widget::Present(const Dirty_Bands& changed) {
         return;
     }
     if (changed.Empty()) return;
-    // Each changed band goes to the display server as a rectangle of its own, so
-    // it copies only the bands and not what lies between the status line, the help
-    // text and the sign. (Qt merges bands of the same columns into one rectangle.)
+    // Each changed span of a band goes to the display server as a rectangle of its
+    // own, so it copies only those and not what lies between the status line, the
+    // help text and the sign. (Qt joins spans of the same columns in adjacent bands.)
     presenting_region_ = QRegion();
     changed.For_Each([&](const QRect& band) {
         presenting_region_ += Logical_Rect(band.translated(image_rect_.topLeft()));

@@ -62,7 +62,7 @@ private:
     // Fitted: a new canvas scale and place when the widget's size asks for one.
     void Refit();
 
-    const Dirty_Bands* presenting_ = nullptr;  // the bands of the frame being presented
+    const Dirty_Bands* presenting_ = nullptr;  // the changed spans of the frame being presented
     QRegion presenting_region_;                // and the rectangles they make, logical
     QSize scene_;              // fitted: the picture's logical size; empty: not fitted
     double view_ratio_ = 1;    // device pixels per widget pixel
