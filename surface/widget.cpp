@@ -123,7 +123,8 @@ void Surface_Widget::paintEvent(QPaintEvent* event) {
 
 void Surface_Widget::Paint_Device(QPainter& painter, const QRect& device) {
     const QRect inside = device & image_rect_;
-    if (!inside.isEmpty()) Copy_Image(painter, Image(), inside.translated(-image_rect_.topLeft()), inside.topLeft());
+    if (!inside.isEmpty())
+        Copy_Image(painter, Image(), inside.translated(-image_rect_.topLeft()), inside.topLeft());
     if (inside != device)
         for (const QRect& bar : QRegion(device) - image_rect_) painter.fillRect(bar, Qt::black);
 }

@@ -40,7 +40,8 @@ TEST(DirtyBands, SpansHoldEveryMarkedPixel) {
         const int count = 1 + round % 12;
         for (int i = 0; i < count; ++i) {
             const int x = static_cast<int>(random() % 760) - 30, y = static_cast<int>(random() % 130) - 15;
-            const QRect rect(x, y, 1 + static_cast<int>(random() % (i % 3 == 0 ? 300 : 20)), 1 + static_cast<int>(random() % 40));
+            const int w = 1 + static_cast<int>(random() % (i % 3 == 0 ? 300 : 20));
+            const QRect rect(x, y, w, 1 + static_cast<int>(random() % 40));
             bands.Add(rect);
             marked.push_back(rect & QRect(0, 0, width, height));
         }
@@ -51,7 +52,8 @@ TEST(DirtyBands, SpansHoldEveryMarkedPixel) {
             for (size_t k = 0; k < spans.size(); ++k) {
                 ASSERT_EQ(spans[k].top() % Surface::Dirty_Bands::Band_Rows, 0);
                 if (k > 0 && spans[k].top() == spans[k - 1].top()) {
-                    ASSERT_GT(spans[k].left(), spans[k - 1].right() + Surface::Dirty_Bands::Joined_Gap) << "round " << round;
+                    ASSERT_GT(spans[k].left(), spans[k - 1].right() + Surface::Dirty_Bands::Joined_Gap)
+                        << "round " << round;
                 }
             }
             for (int band = 0; band * Surface::Dirty_Bands::Band_Rows < height; ++band) {
@@ -62,7 +64,8 @@ TEST(DirtyBands, SpansHoldEveryMarkedPixel) {
             for (const QRect& rect : marked)
                 for (int y = rect.top(); y <= rect.bottom(); ++y)
                     for (int x = rect.left(); x <= rect.right(); ++x) {
-                        const bool held = std::any_of(spans.begin(), spans.end(), [&](const QRect& s) { return s.contains(x, y); });
+                        const bool held = std::any_of(spans.begin(), spans.end(),
+                                                      [&](const QRect& s) { return s.contains(x, y); });
                         ASSERT_TRUE(held) << "round " << round << ": " << x << "," << y;
                     }
         }
@@ -86,10 +89,12 @@ TEST(DirectCopy, CopiesAsDrawImageDoes) {
         {"plain", QImage::Format_RGB32, {}, {}, QRect(2, 3, 10, 6), QPoint(4, 5), true},
         {"premultiplied target", QImage::Format_ARGB32_Premultiplied, {}, {}, QRect(0, 0, 8, 8), QPoint(1, 1), true},
         {"clipped to bands", QImage::Format_RGB32, {}, bands, QRect(0, 0, 30, 12), QPoint(0, 0), true},
-        {"shifted", QImage::Format_RGB32, QTransform::fromTranslate(3, 2), bands, QRect(1, 1, 20, 9), QPoint(0, 0), true},
+        {"shifted", QImage::Format_RGB32, QTransform::fromTranslate(3, 2), bands, QRect(1, 1, 20, 9), QPoint(0, 0),
+         true},
         {"partly outside both", QImage::Format_RGB32, {}, {}, QRect(-5, -4, 40, 30), QPoint(20, 16), true},
         {"wholly outside", QImage::Format_RGB32, {}, {}, QRect(0, 0, 5, 5), QPoint(100, 0), true},
-        {"half-pixel shift", QImage::Format_RGB32, QTransform::fromTranslate(0.5, 0), {}, QRect(0, 0, 8, 8), QPoint(2, 2), false},
+        {"half-pixel shift", QImage::Format_RGB32, QTransform::fromTranslate(0.5, 0), {}, QRect(0, 0, 8, 8),
+         QPoint(2, 2), false},
         {"scaled", QImage::Format_RGB32, QTransform::fromScale(2, 2), {}, QRect(0, 0, 8, 8), QPoint(1, 1), false},
         {"24-bit target", QImage::Format_RGB888, {}, {}, QRect(0, 0, 8, 8), QPoint(1, 1), false},
     };
