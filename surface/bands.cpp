@@ -18,6 +18,9 @@ void Band_Scheduler::Reset(QRgb clear_rgb) {
     plans_.clear();
     free_plans_.clear();
     bands_done_ = 0;
+    restarts_ = 0;
+    watched_ = QRect();
+    kept_ = false;
     band_waiting_.assign(static_cast<size_t>((image_.height() + Dirty_Bands::Band_Rows - 1) /
                                              Dirty_Bands::Band_Rows), {});
 }
@@ -28,6 +31,11 @@ void Band_Scheduler::Restart(QRgb clear_rgb) {
     free_plans_.resize(plans_.size());
     std::iota(free_plans_.begin(), free_plans_.end(), 0);
     bands_done_ = 0;
+    ++restarts_;
+    restarted_in_colour_ = clear_rgb == clear_rgb_;
+    fresh_ = true;
+    watched_ = QRect();
+    kept_ = false;
     if (clear_rgb == clear_rgb_) {
         // Only what was drawn since the last restart differs from the colour:
         // that is refilled, band by band with the next triangles.
@@ -47,7 +55,10 @@ void Band_Scheduler::Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb
     const auto [min_x, max_x] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x()});
     const auto [min_y, max_y] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y()});
     const QRect footprint(QPoint(min_x - 1, min_y - 1), QPoint(max_x + 1, max_y + 1));
-    if (outline != clear_rgb_ || fill != clear_rgb_) Touch(footprint.adjusted(-1, -1, 1, 1));
+    if (outline != clear_rgb_ || fill != clear_rgb_)
+        Touch(footprint.adjusted(-1, -1, 1, 1));
+    else  // drawn where it meets ink, so over whatever a kept region holds
+        Note_Drawing(footprint);
     const int bands = Band_Count(), done_rows = bands_done_ * Dirty_Bands::Band_Rows;
     if (footprint.bottom() < 0 || footprint.top() >= image_.height()) return;
     const int first = Band_Of(footprint.top(), bands), last = Band_Of(footprint.bottom(), bands);
@@ -66,6 +77,36 @@ void Band_Scheduler::Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb
         band_waiting_[static_cast<size_t>(band)].push_back(index);
     constexpr size_t most_waiting = 1 << 16;  // many frames' worth: draw rather than hoard
     if (waiting_.size() >= most_waiting) Bring_Up_To_Date(bands);
+}
+
+QRect Band_Scheduler::Region_Of(const QRect& box) const {
+    const QRect inside = box & image_.rect();
+    if (inside.isEmpty()) return QRect();
+    const int rows = Dirty_Bands::Band_Rows;
+    const int top = Band_Of(inside.top()) * rows;
+    const int bottom = std::min((Band_Of(inside.bottom()) + 1) * rows, image_.height()) - 1;
+    return QRect(QPoint(inside.left(), top), QPoint(inside.right(), bottom));
+}
+
+void Band_Scheduler::Watch(const QRect& box) {
+    watched_ = Region_Of(box);
+    watched_from_restart_ = fresh_;
+    watched_touched_ = false;
+    kept_ = false;
+}
+
+bool Band_Scheduler::Keep(const QRect& box) {
+    if (watched_.isEmpty() || watched_ != Region_Of(box) || !watched_from_restart_ || watched_touched_ ||
+        restarts_ != 1 || !restarted_in_colour_ || Band_Of(watched_.top()) < bands_done_)
+        return false;
+    if (!to_clear_.Remove(watched_)) return false;
+    changed_.Remove(watched_);  // where it cannot, the region is only shown again
+    drawn_.Add(watched_);       // not the clear colour: the next restart refills it
+    kept_ = true;
+    // As under anything drawn by other means: what comes later goes over it whole,
+    // not only where this frame's triangles put ink.
+    Draw_Through(Band_Of(watched_.bottom()));
+    return true;
 }
 
 bool Band_Scheduler::Draw_Plan_Band(const Pixel_Rows& rows, Waiting_Triangle& triangle, Triangle_Plan& plan,

@@ -47,7 +47,26 @@ public:
     // nothing: it changes no pixel outside what is drawn already.
     void Add_Triangle(const QPoint (&corners)[3], QRgb outline, QRgb fill);
     // Notes that something drawn by other means changed the image inside rect.
-    void Touch(const QRect& rect) { drawn_.Add(rect); }
+    void Touch(const QRect& rect) {
+        drawn_.Add(rect);
+        Note_Drawing(rect);
+    }
+
+    // Keeping a region as the frame before left it. A box's region is the whole
+    // bands of rows it reaches, within its columns and the image.
+    QRect Region_Of(const QRect& box) const;
+    // Starts noting whether anything drawn from now on meets box's region.
+    void Watch(const QRect& box);
+    // Whether nothing drawn since Watch met the region.
+    bool Watched_Untouched() const { return !watched_touched_; }
+    // Leaves box's region as it is: not refilled, and not shown while nothing else
+    // meets it. Only where all of it still stands as the frame before left it:
+    // watched and untouched since the frame's one restart, which kept the clear
+    // colour, and not drawn yet; its bands are drawn now. False, changing nothing,
+    // otherwise.
+    bool Keep(const QRect& box);
+    // Whether something drawn since the restart (not in the clear colour) may meet rect.
+    bool Drawn_Meets(const QRect& rect) const { return drawn_.Meets(rect); }
 
     // The band holding image row y, for y within the image or just outside it.
     int Band_Of(int y) const { return Band_Of(y, Band_Count()); }
@@ -60,6 +79,7 @@ public:
     // it holds until Finish.
     const Dirty_Bands& Changed() {
         changed_.Add(drawn_);  // what was drawn since the restart differs too
+        if (kept_ && !watched_touched_) changed_.Remove(watched_);  // all as shown before
         return changed_;
     }
     // The frame is shown: draws every band still owed (those a present did not
@@ -67,6 +87,8 @@ public:
     void Finish() {
         Draw_All();
         changed_.Clear();
+        restarts_ = 0;
+        kept_ = false;
     }
 
 private:
@@ -82,6 +104,10 @@ private:
     int Band_Count() const { return static_cast<int>(band_waiting_.size()); }
     static int Band_Of(int y, int bands) {
         return std::clamp(y / Dirty_Bands::Band_Rows, 0, std::max(bands - 1, 0));
+    }
+    void Note_Drawing(const QRect& rect) {
+        fresh_ = false;
+        if (rect.intersects(watched_)) watched_touched_ = true;
     }
 
     // Draws bands [bands_done_, band_end).
@@ -110,6 +136,14 @@ private:
     std::vector<int> free_plans_;                 // slots of plans_ to reuse
     int bands_done_ = 0;                          // bands [0, bands_done_) are drawn
     Dirty_Bands to_clear_;                        // owed refills in clear_rgb_
+    // Restarts since the frame was last shown, and whether the last kept its colour.
+    int restarts_ = 0;
+    bool restarted_in_colour_ = false;
+    bool fresh_ = false;  // nothing drawn since the restart
+    QRect watched_;       // whole bands of rows; empty when nothing is watched
+    bool watched_from_restart_ = false;
+    bool watched_touched_ = false;
+    bool kept_ = false;  // watched_ is left as the frame before left it
 };
 
 }  // namespace Surface

@@ -67,6 +67,7 @@ void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
     bands_.Reset(qRgb(0, 0, 0));
     printed_.clear();  // layouts belong to the scale they were made at
     print_turn_ = 0;
+    text_.Reset();
 }
 
 Canvas::~Canvas() {
@@ -107,30 +108,34 @@ QColor To_QColor(int32_t colour) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-const QStaticText* Canvas::Repeated_Layout(std::string_view text) {
+int Canvas::Repeated_Layout(std::string_view text) {
     constexpr size_t kept_turns = 64;  // a frame's lines; more are drawn without a layout
-    if (background_ != Transparent || print_turn_ >= kept_turns) return nullptr;
+    if (background_ != Transparent || print_turn_ >= kept_turns) return -1;
     if (print_turn_ >= printed_.size()) printed_.resize(print_turn_ + 1);
-    Printed& turn = printed_[print_turn_++];
+    const auto index = static_cast<int>(print_turn_++);
+    Printed& turn = printed_[static_cast<size_t>(index)];
     if (turn.text != text) {
         turn.text.assign(text);
         turn.laid_out = false;
-        return nullptr;
+        return -1;
     }
     if (!turn.laid_out) {
         turn.layout = QStaticText(From_Windows_1252(text));
         turn.layout.setTextFormat(Qt::PlainText);
         turn.laid_out = true;
     }
-    return &turn.layout;
+    return index;
 }
 
 void Canvas::Clear(int32_t colour) {
+    Settle_Text();
     End_Painting();
     bands_.Restart(To_Rgb(colour));
+    bands_.Watch(text_.Candidate());  // what the frame before's text stood over
 }
 
 void Canvas::Set_Font(std::string_view face, int32_t points) {
+    Settle_Text();
     const long double pixels = static_cast<long double>(points) * dpi_y_ / 72.0L;
     const int pixel_size = std::clamp(static_cast<int>(std::nearbyint(pixels)), 1, 4096);
     if (line_height_ > 0 && font_face_ == face && font_.pixelSize() == pixel_size) {
@@ -148,6 +153,7 @@ void Canvas::Set_Font(std::string_view face, int32_t points) {
     font_face_ = face;
     printed_.clear();  // layouts belong to the font they were made with
     print_turn_ = 0;
+    text_.Reset();
     const QFontMetrics metrics(font);
     ascent_ = metrics.ascent();
     widest_ = std::max(metrics.maxWidth(), metrics.averageCharWidth());
@@ -177,24 +183,47 @@ void Canvas::Print(std::string_view text) {
                                static_cast<int>(std::floor(logical.top() * ratio)) - margin),
                         QPoint(static_cast<int>(std::ceil((logical.right() + 1) * ratio)) + margin,
                                static_cast<int>(std::ceil((logical.bottom() + 1) * ratio)) + margin));
-        QPainter& painter = Paint_Over(box);  // over everything drawn before it
-        painter.setPen(foreground_);
-        if (background_ == Transparent) {
-            painter.setBackgroundMode(Qt::TransparentMode);
-        } else {
-            painter.setBackgroundMode(Qt::OpaqueMode);
-            painter.setBackground(To_QColor(background_));
+        Text_Line line{std::string(text), QPoint(x_, y_), foreground_.rgb(), background_, box,
+                       Repeated_Layout(text)};
+        if (!text_.Defer(line)) {
+            Settle_Text();
+            Draw_Text(line);
         }
-        if (const QStaticText* layout = Repeated_Layout(text))
-            painter.drawStaticText(QPoint(x_, y_), *layout);  // by its top-left
-        else
-            painter.drawText(QPoint(x_, y_ + ascent_), From_Windows_1252(text));
     }
     x_ = 0;
     y_ += line_height_;
 }
 
+void Canvas::Draw_Text(const Text_Line& line) {
+    QPainter& painter = Paint_Over(line.box);  // over everything drawn before it
+    painter.setPen(QColor::fromRgb(line.colour));
+    if (line.background == Transparent) {
+        painter.setBackgroundMode(Qt::TransparentMode);
+    } else {
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(To_QColor(line.background));
+    }
+    if (line.layout >= 0)
+        painter.drawStaticText(line.at, printed_[static_cast<size_t>(line.layout)].layout);  // by its top-left
+    else
+        painter.drawText(QPoint(line.at.x(), line.at.y() + ascent_), From_Windows_1252(line.text));
+}
+
+void Canvas::Settle_Text() {
+    if (!text_.Has_Waiting()) return;
+    const QRect box = text_.Waiting_Box();
+    if (text_.Waiting_Repeats() && bands_.Keep(box)) {
+        text_.Settle(true);
+        return;
+    }
+    const bool clean_before = !bands_.Drawn_Meets(bands_.Region_Of(box));
+    for (const Text_Line& line : text_.Waiting()) Draw_Text(line);
+    bands_.Watch(box);  // whether anything else goes over it
+    text_.Settle(clean_before);
+}
+
 void Canvas::Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
+    Settle_Text();  // text printed before a polygon lies under it
     if (points.size() < 2 || points.size() > 1024) return;
     for (const Point& p : points)
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;  // no defined shape to draw
@@ -283,6 +312,8 @@ void Canvas::Present(const Dirty_Bands& changed) {
 }
 
 void Canvas::Redraw() {
+    Settle_Text();
+    text_.Finish_Frame(bands_.Watched_Untouched());
     End_Painting();
     Present(bands_.Changed());
     bands_.Finish();

@@ -10,6 +10,7 @@
 
 #include "surface/bands.h"
 #include "surface/dirty.h"
+#include "surface/kept_text.h"
 #include "surface/surface.h"
 
 namespace Surface {
@@ -34,6 +35,7 @@ public:
     // What drawing goes to, with everything drawn so far in it (what waits is
     // drawn now).
     const QImage& Image() {
+        Settle_Text();
         bands_.Draw_All();
         return image_;
     }
@@ -90,8 +92,12 @@ private:
     // drawn before it, and the box is marked as drawn.
     QPainter& Paint_Over(const QRect& box);
     // The layout of text when it is printed with a transparent background at the
-    // same turn as in the frame before; null the first time.
-    const QStaticText* Repeated_Layout(std::string_view text);
+    // same turn as in the frame before (its index in printed_); -1 the first time.
+    int Repeated_Layout(std::string_view text);
+    // Draws a line of text now, over everything drawn before it.
+    void Draw_Text(const Text_Line& line);
+    // Keeps or draws the lines that wait in text_, before anything else is drawn.
+    void Settle_Text();
 
     QImage image_;  // some bands may lag behind: see bands_
     QImage presented_;
@@ -119,6 +125,7 @@ private:
     };
     std::vector<Printed> printed_;
     size_t print_turn_ = 0;
+    Text_Keeper text_;  // text that stands as in the frame before is left there
 };
 
 // The image size of a picture of width x height logical pixels at ratio.

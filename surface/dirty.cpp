@@ -61,6 +61,43 @@ void Dirty_Bands::Add(const Dirty_Bands& other) {
     empty_ = false;
 }
 
+bool Dirty_Bands::Remove(const QRect& rect) {
+    const int left = std::max(rect.left(), 0), right = std::min(rect.right(), width_ - 1);
+    const int top = std::max(rect.top(), 0), bottom = std::min(rect.bottom(), height_ - 1);
+    if (empty_ || left > right || top > bottom) return true;
+    const auto split = [&](const Span& span) { return span.left < left && span.right > right; };
+    for (int band = top / Band_Rows; band <= bottom / Band_Rows; ++band) {
+        const Band& marked = bands_[static_cast<size_t>(band)];
+        if (marked.count == Most_Spans && std::any_of(marked.spans, marked.spans + marked.count, split))
+            return false;
+    }
+    for (int band = top / Band_Rows; band <= bottom / Band_Rows; ++band) {
+        Band& marked = bands_[static_cast<size_t>(band)];
+        Span kept[Most_Spans];
+        int count = 0;
+        for (int k = 0; k < marked.count; ++k) {
+            const Span span = marked.spans[k];
+            if (span.left < left) kept[count++] = {span.left, std::min(span.right, left - 1)};
+            if (span.right > right) kept[count++] = {std::max(span.left, right + 1), span.right};
+        }
+        std::copy(kept, kept + count, marked.spans);
+        marked.count = count;
+    }
+    return true;
+}
+
+bool Dirty_Bands::Meets(const QRect& rect) const {
+    const int left = std::max(rect.left(), 0), right = std::min(rect.right(), width_ - 1);
+    const int top = std::max(rect.top(), 0), bottom = std::min(rect.bottom(), height_ - 1);
+    if (empty_ || left > right || top > bottom) return false;
+    for (int band = top / Band_Rows; band <= bottom / Band_Rows; ++band) {
+        const Band& marked = bands_[static_cast<size_t>(band)];
+        for (int k = 0; k < marked.count; ++k)
+            if (marked.spans[k].left <= right && left <= marked.spans[k].right) return true;
+    }
+    return false;
+}
+
 void Dirty_Bands::Add_All() { Add(QRect(0, 0, width_, height_)); }
 
 void Dirty_Bands::Clear() {

@@ -24,6 +24,11 @@ public:
     void Add(const QRect& rect);
     void Add(const Dirty_Bands& other);
     void Add_All();
+    // Unmarks rect's columns in every band its rows reach; false, with nothing
+    // changed, where that would split a band into more spans than it keeps.
+    bool Remove(const QRect& rect);
+    // Whether a marked span meets rect.
+    bool Meets(const QRect& rect) const;
     void Clear();
     bool Empty() const { return empty_; }
 
@@ -50,7 +55,7 @@ private:
     struct Span {
         int left, right;  // columns, inclusive
     };
-    // Sorted, each more than Joined_Gap columns from the next.
+    // Sorted and apart; Mark leaves each more than Joined_Gap columns from the next.
     struct Band {
         Span spans[Most_Spans];
         int count = 0;

@@ -72,6 +72,50 @@ TEST(DirtyBands, SpansHoldEveryMarkedPixel) {
     }
 }
 
+// Removing a rectangle unmarks its columns in every band its rows reach and keeps
+// every other marked pixel; where a band would need a fifth span, nothing changes.
+TEST(DirtyBands, RemovingColumnsKeepsEveryOtherMarkedPixel) {
+    constexpr int width = 500, height = 100, rows = Surface::Dirty_Bands::Band_Rows;
+    std::mt19937 random(11);
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const auto spans_of = [](const Surface::Dirty_Bands& record) {
+        std::vector<QRect> spans;
+        record.For_Each([&](const QRect& span) { spans.push_back(span); });
+        return spans;
+    };
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        Surface::Dirty_Bands bands;
+        bands.Resize(width, height);
+        const int count = 1 + round % 7;
+        for (int i = 0; i < count; ++i)
+            bands.Add(QRect(below(540) - 20, below(120) - 10, 1 + below(i % 2 ? 200 : 30), 1 + below(50)));
+        const std::vector<QRect> before = spans_of(bands);
+        const QRect removed(below(540) - 20, below(120) - 10, 1 + below(120), 1 + below(60));
+        const QRect inside = removed & QRect(0, 0, width, height);
+        const QRect reached = inside.isEmpty()
+                                  ? QRect()
+                                  : QRect(QPoint(inside.left(), inside.top() / rows * rows),
+                                          QPoint(inside.right(), (inside.bottom() / rows + 1) * rows - 1));
+        if (!bands.Remove(removed)) {
+            ASSERT_EQ(before, spans_of(bands)) << "round " << round;
+            ++refused;
+            continue;
+        }
+        const std::vector<QRect> after = spans_of(bands);
+        for (const QRect& span : after) ASSERT_FALSE(span.intersects(reached)) << "round " << round;
+        EXPECT_EQ(bands.Meets(removed), false) << "round " << round;
+        for (const QRect& span : before)
+            for (int x = span.left(); x <= span.right(); ++x) {
+                if (reached.contains(x, span.top())) continue;
+                const bool held = std::any_of(after.begin(), after.end(),
+                                              [&](const QRect& s) { return s.contains(x, span.top()); });
+                ASSERT_TRUE(held) << "round " << round << ": " << x << "," << span.top();
+            }
+    }
+    EXPECT_GT(refused, 0);  // the case of a full band was met
+}
+
 // Word copies must leave exactly the pixels drawImage leaves, wherever they are
 // taken, and say where they cannot be taken.
 TEST(DirectCopy, CopiesAsDrawImageDoes) {
@@ -121,7 +165,8 @@ TEST(DirectCopy, CopiesAsDrawImageDoes) {
 
 // A window that shows moving frames, placed below another widget so its pixels
 // lie at an offset in the window: after every frame the window system's copy holds
-// exactly the frame, though only the changed bands were sent.
+// exactly the frame, though only the changed bands were sent and text left
+// standing was not sent again.
 TEST(WindowPresent, EveryFrameReachesTheWindowWhole) {
     QWidget top;
     auto* layout = new QVBoxLayout(&top);
@@ -146,6 +191,11 @@ TEST(WindowPresent, EveryFrameReachesTheWindowWhole) {
             const Surface::Point bar[] = {{0, 60}, {119, 60}, {119, 64}, {0, 64}};
             Surface::Polygon(bar, 0xFFFFFF, 0xFFFFFF);
         }
+        // Text that stands still, which the triangle crosses now and then.
+        Surface::SetFont("courier new", 9);
+        Surface::SetColor(0xFFFFFF, Surface::Transparent);
+        Surface::SetPos(0, 66);
+        for (const char* line : {" home", " Q,q: Quick"}) Surface::Print(line);
         Surface::Redraw();
         const QPoint at = surface->mapTo(&top, QPoint(0, 0));
         const QImage shown = top.screen()->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);

@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegion>
 #include <QScreen>
 #include <QTest>
 #include <array>
@@ -655,6 +656,77 @@ TEST(SurfaceFrames, RandomFramesMatchDrawingEveryCallAtOnce) {
 // owed to bands not drawn yet, and the frame shown must hold only what follows it.
 TEST(SurfaceFrames, ClearsBetweenCallsMatchDrawingEveryCallAtOnce) {
     Expect_Random_Frames_As_Drawn_Call_By_Call(6151, true);
+}
+
+
+// A canvas that notes where each present was told the frame changed.
+class Recording_Canvas : public Surface::Canvas {
+public:
+    using Canvas::Canvas;
+    void Present(const Surface::Dirty_Bands& changed) override {
+        shown = QRegion();
+        changed.For_Each([&](const QRect& span) { shown += span; });
+        Canvas::Present(changed);
+    }
+    QRegion shown;
+};
+
+// Help text that stands as in the frame before, over nothing else, is left in the
+// image and not shown again. Random frames put shapes over it now and then, before
+// and after it, move or recolour it, repeat the status line, clear twice or in
+// another colour, and look at the image between calls: every frame must still be
+// the one drawn call by call, and the text must be left standing in calm frames.
+TEST(SurfaceFrames, TextLeftStandingMatchesDrawingItAgain) {
+    constexpr int width = 320, height = 160;
+    std::mt19937 random(4711);
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    Recording_Canvas canvas(width, height);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
+    Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+    Surface::SetFont("courier new", 12);
+    Reference_Frame reference(width, height);
+    const char* const help[] = {" freccia su e gi\xF9", " home", " +  : Camera.Zoom + ", " Q,q: Quick"};
+    const QRect help_ink(0, 40, 200, 4 * 18);  // where the lines' pixels lie
+    const auto triangle = [&](int left, int right, int32_t colour) {
+        const auto x = [&] { return static_cast<float>(left + below(right - left)); };
+        const auto y = [&] { return static_cast<float>(below(height + 20) - 10); };
+        reference.Triangle({{{x(), y()}, {x(), y()}, {x(), y()}}}, colour, colour);
+    };
+    int calm_frames = 0;  // in a row, up to this one
+    int left_standing = 0;
+    for (int frame = 0; frame < 160; ++frame) {
+        enum { Calm, Under, Over, Moved, Recoloured, Status_Again, Two_Clears, Other_Colour, Look, Modes };
+        const int mode = frame % 4 == 3 ? 1 + frame / 4 % (Modes - 1) : Calm;  // after three calm frames
+        const int32_t clear = mode == Other_Colour ? Blue : 0;
+        reference.Clear(clear);
+        for (int k = 0; k < 6; ++k) triangle(240, width + 30, k % 2 ? Red : Green);  // beside the help
+        if (mode == Under) triangle(-20, 200, Red);
+        if (mode == Two_Clears) {  // what the first clear let through is cleared again
+            triangle(-20, 200, Red);
+            ASSERT_EQ(reference.image, canvas.Image()) << "frame " << frame;
+            reference.Clear(0);
+        }
+        reference.Text(0, 0, mode == Status_Again ? "status" : ("status " + std::to_string(frame)).c_str(), Green);
+        for (int k = 0; k < 4; ++k) {
+            reference.Text(mode == Moved ? 1 : 0, 40 + 18 * k, help[k], mode == Recoloured ? Red : White);
+            if (mode == Look && k == 1) {
+                ASSERT_EQ(reference.image, canvas.Image()) << "frame " << frame;
+            }
+        }
+        if (mode == Over) triangle(-20, 200, below(2) ? Blue : clear);  // over the text, maybe in the clear colour
+        triangle(240, width + 30, Blue);
+        Surface::Redraw();
+        ASSERT_EQ(reference.image, canvas.Presented()) << "frame " << frame << ", mode " << mode;
+        ASSERT_EQ(reference.image, canvas.Image()) << "frame " << frame << ", mode " << mode;
+        calm_frames = mode == Calm ? calm_frames + 1 : 0;
+        // Lines first seen in the frame before, or met by a shape there, are drawn again.
+        if (calm_frames >= 3) {
+            EXPECT_FALSE(canvas.shown.intersects(help_ink)) << "frame " << frame;
+            ++left_standing;
+        }
+    }
+    EXPECT_GT(left_standing, 30);
+    Surface::Unregister(&canvas);
 }
 
 }  // namespace
