@@ -6,9 +6,18 @@
 // exchanges put them, which decides which of two equally deep faces is painted
 // last and so shows. Any other sort, however correct, changes pictures.
 //
-// Exchange_Sort runs that recursion from an explicit stack and finds the scans'
-// stops a block of places at a time; both are exact speed-ups, making the same
-// exchanges in the same sequence. The tests hold it to the plain recursion.
+// Exchange_Sort makes the same arrangement faster, by exact means only:
+// - the recursion from an explicit stack; the two ranges a pass leaves are disjoint
+//   and sorted independently, so the order they are done in changes nothing;
+// - the scans' stops found a block of places at a time, and in the last places of
+//   a pass as bit masks, then paired in the order the scans pair them;
+// - ranges of up to five entries ordered from a table made by running the
+//   recursion on every pattern of ranks: the exchanges depend only on how the keys
+//   compare, and the ranks compare as the keys do (all-distinct keys simply come
+//   out in descending order);
+// - ranges whose keys are all equal, as the faces turned away are, reversed as
+//   each pass over them does, halves within halves.
+// The tests hold it to the plain recursion.
 #pragma once
 
 #include <cstdint>

@@ -22,8 +22,7 @@ constexpr float Inf = std::numeric_limits<float>::infinity();
 
 // Starts every test from an empty store, the starting camera and the light of the frame step.
 class Render : public testing::Test {
-protected:
-    void SetUp() override { Fresh_Scene(); }
+public:
     // An empty store and the starting view, as each case of a table starts.
     static void Fresh_Scene() {
         Empty_Mesh_Store();
@@ -31,6 +30,9 @@ protected:
         Camera = {950, 520, 8100, 800};
         Light_Dir = {0, 0, -1};
     }
+
+protected:
+    void SetUp() override { Fresh_Scene(); }
 };
 
 // Appends a vertex to every vertex table, as read and as model position.
@@ -422,24 +424,26 @@ void Reference_Sort(std::vector<int32_t>& key, std::vector<int32_t>& order, int3
     if (i < hi) Reference_Sort(key, order, i, hi);
 }
 
+// Sorts faces keyed by keys and expects the recursion's arrangement.
+void Expect_Recursion_Order(const std::vector<int32_t>& input, const std::string& what) {
+    Render::Fresh_Scene();
+    std::vector<int32_t> keys = input;
+    Keyed_Faces(keys);
+    std::vector<int32_t> order(keys.size());
+    for (std::size_t f = 0; f < order.size(); ++f) order[f] = static_cast<int32_t>(f);
+    if (keys.size() >= 2) Reference_Sort(keys, order, 0, static_cast<int32_t>(keys.size()) - 1);
+    Order_Faces(Face_Depth, Face_Order);
+    EXPECT_EQ(keys, Face_Depth) << what;
+    EXPECT_EQ(order, Face_Order) << what;
+}
+
 TEST_F(Render, SortMatchesTheRecursionOnManyEqualKeys) {
     std::mt19937 random(12096);
-    const auto matches_reference = [&](const std::vector<int32_t>& input, const std::string& what) {
-        Fresh_Scene();
-        std::vector<int32_t> keys = input;
-        Keyed_Faces(keys);
-        std::vector<int32_t> order(keys.size());
-        for (std::size_t f = 0; f < order.size(); ++f) order[f] = static_cast<int32_t>(f);
-        if (keys.size() >= 2) Reference_Sort(keys, order, 0, static_cast<int32_t>(keys.size()) - 1);
-        Order_Faces(Face_Depth, Face_Order);
-        EXPECT_EQ(keys, Face_Depth) << what;
-        EXPECT_EQ(order, Face_Order) << what;
-    };
     for (const int32_t spread : {1, 3, 40, 100000}) {
         std::vector<int32_t> keys(3000);
         for (int32_t& key : keys) key = static_cast<int32_t>(random() % spread);
         for (int32_t k = 0; k < 300; ++k) keys[random() % keys.size()] = Hidden_Key;
-        matches_reference(keys, "3000 keys, spread " + std::to_string(spread));
+        Expect_Recursion_Order(keys, "3000 keys, spread " + std::to_string(spread));
     }
     // Every length around the block scans, few and many distinct keys, runs
     // already in order or reversed: the exchanges must be exactly the recursion's.
@@ -447,11 +451,11 @@ TEST_F(Render, SortMatchesTheRecursionOnManyEqualKeys) {
         for (const int32_t spread : {2, 5, 1000}) {
             std::vector<int32_t> keys(static_cast<std::size_t>(size));
             for (int32_t& key : keys) key = static_cast<int32_t>(random() % spread);
-            matches_reference(keys, "random " + testing::PrintToString(keys));
+            Expect_Recursion_Order(keys, "random " + testing::PrintToString(keys));
             std::sort(keys.begin(), keys.end());
-            matches_reference(keys, "ascending " + testing::PrintToString(keys));
+            Expect_Recursion_Order(keys, "ascending " + testing::PrintToString(keys));
             std::reverse(keys.begin(), keys.end());
-            matches_reference(keys, "descending " + testing::PrintToString(keys));
+            Expect_Recursion_Order(keys, "descending " + testing::PrintToString(keys));
             if (HasFailure()) return;
         }
     }
@@ -460,8 +464,105 @@ TEST_F(Render, SortMatchesTheRecursionOnManyEqualKeys) {
         std::vector<int32_t> keys(32 + random() % 600);
         const int32_t spread = std::array<int32_t, 4>{2, 3, 7, 1000}[trial % 4];
         for (int32_t& key : keys) key = static_cast<int32_t>(random() % spread);
-        matches_reference(keys, "trial " + std::to_string(trial));
+        Expect_Recursion_Order(keys, "trial " + std::to_string(trial));
         if (HasFailure()) return;
+    }
+}
+
+// Short ranges are ordered from a table by the pattern of their keys: every
+// pattern of up to six keys (each key one of six values), with and without the
+// hidden key as the lowest.
+TEST_F(Render, SortMatchesTheRecursionOnEveryShortPattern) {
+    for (int32_t size = 1; size <= 6; ++size) {
+        int32_t patterns = 1;
+        for (int32_t p = 0; p < size; ++p) patterns *= size;
+        for (int32_t pattern = 0; pattern < patterns; ++pattern) {
+            std::vector<int32_t> keys;
+            for (int32_t p = 0, rest = pattern; p < size; ++p, rest /= size) keys.push_back(rest % size * 7);
+            Expect_Recursion_Order(keys, testing::PrintToString(keys));
+            std::replace(keys.begin(), keys.end(), 0, Hidden_Key);
+            Expect_Recursion_Order(keys, testing::PrintToString(keys));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// Kinds of key sets a frame holds, each at lengths around the short ranges, the
+// bit masks of the last places of a pass, the blocks and the runs of equal keys.
+TEST_F(Render, SortMatchesTheRecursionOnEveryShape) {
+    std::mt19937 random(8128);
+    const auto below = [&](int32_t bound) {
+        return static_cast<int32_t>(random() % static_cast<uint32_t>(bound));
+    };
+    // Distinct keys, far apart, in a random order.
+    const auto distinct = [&](int32_t size) {
+        std::vector<int32_t> keys(static_cast<std::size_t>(size));
+        for (int32_t p = 0; p < size; ++p) keys[static_cast<std::size_t>(p)] = 13 * p - 20000;
+        std::shuffle(keys.begin(), keys.end(), random);
+        return keys;
+    };
+    struct Shape {
+        const char* name;
+        std::function<std::vector<int32_t>(int32_t)> keys;
+    };
+    const Shape shapes[] = {
+        {"distinct", distinct},
+        {"distinct ascending", [&](int32_t size) {
+             std::vector<int32_t> keys = distinct(size);
+             std::sort(keys.begin(), keys.end());
+             return keys;
+         }},
+        {"distinct descending", [&](int32_t size) {
+             std::vector<int32_t> keys = distinct(size);
+             std::sort(keys.begin(), keys.end(), std::greater<>());
+             return keys;
+         }},
+        {"distinct but two equal", [&](int32_t size) {
+             std::vector<int32_t> keys = distinct(size);
+             keys[static_cast<std::size_t>(below(size))] = keys[static_cast<std::size_t>(below(size))];
+             return keys;
+         }},
+        {"distinct but a few equal", [&](int32_t size) {
+             std::vector<int32_t> keys = distinct(size);
+             for (int32_t k = 0; k < 1 + size / 8; ++k)
+                 keys[static_cast<std::size_t>(below(size))] = keys[static_cast<std::size_t>(below(size))];
+             return keys;
+         }},
+        {"half hidden, some equal", [&](int32_t size) {
+             std::vector<int32_t> keys(static_cast<std::size_t>(size));
+             for (int32_t& key : keys) key = below(2) ? Hidden_Key : below(size + 1) - size / 2;
+             return keys;
+         }},
+        {"mostly hidden", [&](int32_t size) {
+             std::vector<int32_t> keys = distinct(size);
+             for (int32_t& key : keys) key = below(10) ? Hidden_Key : key;
+             return keys;
+         }},
+        {"all hidden", [&](int32_t size) {
+             return std::vector<int32_t>(static_cast<std::size_t>(size), Hidden_Key);
+         }},
+        {"runs of two keys", [&](int32_t size) {
+             std::vector<int32_t> keys;
+             for (int32_t key = 5; keys.size() < static_cast<std::size_t>(size); key = 5 - key)
+                 keys.insert(keys.end(), static_cast<std::size_t>(1 + below(24)), key);
+             keys.resize(static_cast<std::size_t>(size));
+             return keys;
+         }},
+        {"the ends of the key range", [&](int32_t size) {
+             std::vector<int32_t> keys(static_cast<std::size_t>(size));
+             for (int32_t& key : keys) key = std::array{INT32_MIN, Hidden_Key, 0, INT32_MAX}[below(4)];
+             return keys;
+         }},
+    };
+    for (const Shape& shape : shapes) {
+        for (const int32_t size :
+             {6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 67, 97, 128, 129, 500, 5000}) {
+            for (int trial = 0; trial < 4; ++trial) {
+                const std::vector<int32_t> keys = shape.keys(size);
+                Expect_Recursion_Order(keys, std::string(shape.name) + " " + testing::PrintToString(keys));
+            }
+            if (HasFailure()) return;
+        }
     }
 }
 
