@@ -54,6 +54,7 @@ Fitting Fit_Into(QSize scene, QSize target) {
 }
 
 void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
+    Before_Writing();
     End_Painting();
     pixel_ratio_ = std::clamp(device_pixel_ratio, 1.0 / 64, 8.0);
     presented_ = QImage();  // first, so a failed allocation keeps nothing of the old shape
@@ -68,6 +69,22 @@ void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
     printed_.clear();  // layouts belong to the scale they were made at
     print_turn_ = 0;
     text_.Reset();
+}
+
+void Canvas::Replace_Image(QImage image) {
+    if (image.size() != image_.size() || image.format() != image_.format()) return;
+    Before_Writing();
+    End_Painting();
+    for (int y = 0; y < image_.height(); ++y)
+        std::memcpy(image.scanLine(y), image_.constScanLine(y), static_cast<size_t>(image_.bytesPerLine()));
+    image.setDevicePixelRatio(pixel_ratio_);
+    image_ = std::move(image);
+}
+
+void Canvas::Release_Image() {
+    Before_Writing();
+    End_Painting();
+    image_ = QImage();
 }
 
 Canvas::~Canvas() {
@@ -128,6 +145,7 @@ int Canvas::Repeated_Layout(std::string_view text) {
 }
 
 void Canvas::Clear(int32_t colour) {
+    Before_Writing();
     Settle_Text();
     End_Painting();
     bands_.Restart(To_Rgb(colour));
@@ -172,6 +190,7 @@ void Canvas::Set_Pos(float x, float y) {
 }
 
 void Canvas::Print(std::string_view text) {
+    Before_Writing();
     if (!text.empty()) {
         // Every glyph fits in the font's widest advance and the line's height; a
         // byte is one character.
@@ -223,6 +242,7 @@ void Canvas::Settle_Text() {
 }
 
 void Canvas::Polygon(std::span<const Point> points, int32_t outline, int32_t fill) {
+    Before_Writing();
     Settle_Text();  // text printed before a polygon lies under it
     if (points.size() < 2 || points.size() > 1024) return;
     for (const Point& p : points)
@@ -312,6 +332,7 @@ void Canvas::Present(const Dirty_Bands& changed) {
 }
 
 void Canvas::Redraw() {
+    Before_Writing();
     Settle_Text();
     text_.Finish_Frame(bands_.Watched_Untouched());
     End_Painting();

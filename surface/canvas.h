@@ -35,6 +35,7 @@ public:
     // What drawing goes to, with everything drawn so far in it (what waits is
     // drawn now).
     const QImage& Image() {
+        Before_Writing();
         Settle_Text();
         bands_.Draw_All();
         return image_;
@@ -80,11 +81,28 @@ protected:
     // The image with every band of rows through `band` (of Dirty_Bands::Band_Rows
     // rows) drawn: a present draws each band just before copying it.
     const QImage& Image_Through_Band(int band) {
+        Before_Writing();
         bands_.Draw_Through(band);
         return image_;
     }
+    // The image is being read by someone else (a display server) until
+    // Wait_Until_Read returns, which the next drawing calls first.
+    void Image_Being_Read() { image_read_ = true; }
+    virtual void Wait_Until_Read() {}
+    // Draws from now on into image, of the same size and format, with what the
+    // image holds now copied into it; image should be the only copy of its data.
+    void Replace_Image(QImage image);
+    // Lets go of the image before what it lies in is freed: nothing draws afterwards.
+    void Release_Image();
+    // Whether drawing goes straight into memory (it has not been detached from it).
+    bool Draws_Into(const uchar* memory) const { return image_.constBits() == memory; }
 
 private:
+    void Before_Writing() {
+        if (!image_read_) return;
+        image_read_ = false;
+        Wait_Until_Read();
+    }
     QPainter& Painter();
     void End_Painting();
     // Every QPainter drawing goes through here with the box (image pixels) it may
@@ -115,6 +133,7 @@ private:
     int x_ = 0, y_ = 0;
     std::string pending_key_;
     int redraws_ = 0;
+    bool image_read_ = false;  // see Image_Being_Read
     // The k-th text printed in the frame before: a text printed again at the
     // same turn is laid out once and drawn from its layout from then on (the
     // same pixels, at a fraction of the cost).

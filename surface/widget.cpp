@@ -12,6 +12,7 @@
 #include "surface/direct_copy.h"
 #include "surface/keys.h"
 #include "surface/text.h"
+#include "surface/x_shared_image.h"
 #include "surface/x_visibility.h"
 
 namespace Surface {
@@ -41,7 +42,9 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
     connect(&pointer_timer_, &QTimer::timeout, this, [this] { setCursor(Qt::BlankCursor); });
 }
 
-Surface_Widget::~Surface_Widget() = default;
+Surface_Widget::~Surface_Widget() {
+    if (x_image_) Release_Image();  // before the memory it lies in goes
+}
 
 void Surface_Widget::Fit(int scene_width, int scene_height) {
     scene_ = QSize(std::max(scene_width, 1), std::max(scene_height, 1));
@@ -59,6 +62,7 @@ void Surface_Widget::Refit() {
     if (fitting.Ratio != Pixel_Ratio() || fitting.Image.size() != image_rect_.size()) {
         Reshape(scene_.width(), scene_.height(), fitting.Ratio);
         frame_kept_ = false;  // the image is blank until the next frame
+        if (x_image_) Share_Image();  // anew, at the new size
     }
     image_rect_ = fitting.Image;
     update();
@@ -80,6 +84,38 @@ void Surface_Widget::showEvent(QShowEvent*) {
             if (covered) frame_kept_ = false;  // uncovered, the next tick draws what the state says then
         });
     x_visibility_->Watch(window()->winId());
+    shown_ = true;
+    Share_Image();
+}
+
+std::optional<QPoint> Surface_Widget::Image_In_Window() const {
+    const QWidget* native = internalWinId() ? this : nativeParentWidget();
+    if (!native) return std::nullopt;
+    const QPointF at = QPointF(mapTo(native, QPoint(0, 0))) * view_ratio_;
+    if (at != QPointF(at.toPoint())) return std::nullopt;
+    return at.toPoint() + image_rect_.topLeft();
+}
+
+void Surface_Widget::Share_Image() {
+    std::unique_ptr<X_Shared_Image> shared;
+    const QWidget* native = internalWinId() ? this : nativeParentWidget();
+    if (shown_ && Allocated() && native) {
+        // Qt's copy of the window then falls behind: where the server asks for part
+        // of the window again, it is painted anew from the canvas, not from that.
+        shared = X_Shared_Image::Create(native->internalWinId(), Image().size(), [this] { update(); });
+    }
+    if (shared) {
+        Replace_Image(shared->Make_Image());
+    } else if (x_image_) {  // back to memory of its own
+        QImage own(Image().size(), QImage::Format_RGB32);
+        if (own.isNull()) Release_Image();
+        Replace_Image(std::move(own));
+    }
+    x_image_ = std::move(shared);  // the old memory is no longer drawn into
+}
+
+void Surface_Widget::Wait_Until_Read() {
+    if (x_image_) x_image_->Wait_Read();
 }
 
 void Surface_Widget::Set_Input(bool on) {
@@ -170,6 +206,18 @@ void Surface_Widget::Present(const Dirty_Bands& changed) {
         return;
     }
     if (changed.Empty()) return;
+    if (x_image_) {
+        const std::optional<QPoint> origin = Image_In_Window();
+        if (origin && Draws_Into(x_image_->Memory())) {
+            changed.For_Each([&](const QRect& band) {
+                Image_Through_Band(band.top() / Dirty_Bands::Band_Rows);
+                x_image_->Send(band, *origin + band.topLeft());
+            });
+            x_image_->Flush();
+            Image_Being_Read();
+            return;
+        }
+    }
     // Each changed span of a band goes to the display server as a rectangle of its
     // own, so it copies only those and not what lies between the status line, the
     // help text and the sign. (Qt joins spans of the same columns in adjacent bands.)

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "surface/canvas.h"
@@ -13,6 +14,7 @@ class QKeyEvent;
 
 namespace Surface {
 
+class X_Shared_Image;
 class X_Visibility;
 
 // The key text a key press gives: one Windows-1252 character for a character
@@ -40,6 +42,8 @@ public:
 
     bool Seen() const override;
     bool Keeps_Frame() const override { return frame_kept_; }
+    // Whether frames go to the X server straight from the canvas's image.
+    bool Sends_Directly() const { return x_image_ != nullptr; }
 
 protected:
     bool event(QEvent* event) override;
@@ -54,6 +58,12 @@ protected:
 private:
     void Present(const Dirty_Bands& changed) override;
     void Take_Focus() override;
+    void Wait_Until_Read() override;
+    // X11: the canvas draws into memory the X server reads from, where it can.
+    void Share_Image();
+    // Where the image's top-left lies in the native window, in its pixels, or
+    // nullopt where that is not a whole pixel.
+    std::optional<QPoint> Image_In_Window() const;
     // Widget rectangles (logical) and the device pixels they cover.
     QRect Logical_Rect(const QRect& device) const;
     QRect Device_Rect(const QRect& logical) const;
@@ -73,6 +83,8 @@ private:
     bool always_whole_ = false;  // every present does
     QTimer pointer_timer_;
     std::unique_ptr<X_Visibility> x_visibility_;  // X11: whether another window covers ours
+    std::unique_ptr<X_Shared_Image> x_image_;     // X11: what the canvas draws into, shared
+    bool shown_ = false;
 };
 
 }  // namespace Surface

@@ -2,21 +2,11 @@
 #include "surface/x_visibility.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdlib>
-#include <qguiapplication_platform.h>
-#include <xcb/xcb.h>
+
+#include "surface/x_connection.h"
 
 namespace Surface {
-
-namespace {
-
-xcb_connection_t* Qt_Connection() {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-}  // namespace
 
 X_Visibility::X_Visibility(std::function<void(bool covered)> changed) : changed_(std::move(changed)) {
     QCoreApplication::instance()->installNativeEventFilter(this);

@@ -14,6 +14,7 @@
 #include "surface/direct_copy.h"
 #include "surface/dirty.h"
 #include "surface/widget.h"
+#include "tests/window_frames.h"
 
 namespace {
 
@@ -168,40 +169,12 @@ TEST(DirectCopy, CopiesAsDrawImageDoes) {
 // exactly the frame, though only the changed bands were sent and text left
 // standing was not sent again.
 TEST(WindowPresent, EveryFrameReachesTheWindowWhole) {
-    QWidget top;
-    auto* layout = new QVBoxLayout(&top);
-    layout->setContentsMargins(3, 5, 0, 0);
-    layout->setSpacing(0);
-    auto* above = new QWidget(&top);
-    above->setFixedHeight(7);
-    layout->addWidget(above);
-    auto* surface = new Surface::Surface_Widget(&top, 120, 100, 96);
-    surface->setFixedSize(120, 100);
-    layout->addWidget(surface);
-    top.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
-    Surface::Register(Present_Dialog, Surface_Control_Id, surface);
+    Offset_Window window(120, 100, Present_Dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
     for (int k = 0; k < 30; ++k) {
-        Surface::Attach(Present_Dialog, Surface_Control_Id, true);
-        Surface::Clear(0);
-        const float x = static_cast<float>(k * 3 % 90), y = static_cast<float>(k * 5 % 80);
-        const Surface::Point triangle[] = {{x, y}, {x + 25, y + 4}, {x + 6, y + 18}};
-        Surface::Polygon(triangle, 0x00FF00, 0x0000FF);
-        if (k % 4 == 0) {
-            const Surface::Point bar[] = {{0, 60}, {119, 60}, {119, 64}, {0, 64}};
-            Surface::Polygon(bar, 0xFFFFFF, 0xFFFFFF);
-        }
-        // Text that stands still, which the triangle crosses now and then.
-        Surface::SetFont("courier new", 9);
-        Surface::SetColor(0xFFFFFF, Surface::Transparent);
-        Surface::SetPos(0, 66);
-        for (const char* line : {" home", " Q,q: Quick"}) Surface::Print(line);
-        Surface::Redraw();
-        const QPoint at = surface->mapTo(&top, QPoint(0, 0));
-        const QImage shown = top.screen()->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(surface->Image(), shown.copy(QRect(at, surface->size()))) << "frame " << k;
+        window.Draw_Frame(k);
+        ASSERT_EQ(window.surface->Image(), window.Shown()) << "frame " << k;
     }
-    Surface::Unregister(surface);
 }
 
 }  // namespace

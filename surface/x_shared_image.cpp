@@ -1,0 +1,137 @@
+// A canvas image in memory the X server reads from.
+#include "surface/x_shared_image.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+
+#include "surface/x_connection.h"
+
+namespace Surface {
+
+namespace {
+
+template <typename Reply>
+struct Free_Reply {
+    void operator()(Reply* reply) const { std::free(reply); }
+};
+template <typename Reply>
+using Reply_Ptr = std::unique_ptr<Reply, Free_Reply<Reply>>;
+
+// Whether the window's pixels are RGB32's words as they stand: depth 24, true
+// colour with red, green and blue in the low three bytes, 32 bits a pixel, least
+// significant byte first.
+bool Takes_Rgb32(xcb_connection_t* connection, xcb_window_t window) {
+    const Reply_Ptr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const Reply_Ptr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    if (!geometry || !attributes || geometry->depth != 24) return false;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+    bool words = false;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format))
+        if (format.data->depth == 24) words = format.data->bits_per_pixel == 32;
+    if (!words) return false;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen))
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem; xcb_depth_next(&depth))
+            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual))
+                if (visual.data->visual_id == attributes->visual)
+                    return visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                           visual.data->red_mask == 0xFF0000 && visual.data->green_mask == 0xFF00 &&
+                           visual.data->blue_mask == 0xFF;
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, std::function<void()> exposed) {
+    xcb_connection_t* connection = Qt_Connection();
+    // The request's sizes are 16-bit.
+    if (!connection || window == 0 || size.isEmpty() || size.width() > 32767 || size.height() > 32767)
+        return nullptr;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    const auto id = static_cast<xcb_window_t>(window);
+    if (!extension || !extension->present || !Takes_Rgb32(connection, id)) return nullptr;
+
+    const size_t bytes = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()) * 4;
+    const int memory_id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (memory_id < 0) return nullptr;
+    void* memory = shmat(memory_id, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        shmctl(memory_id, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(connection);
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, memory_id, 1));
+    shmctl(memory_id, IPC_RMID, nullptr);  // freed once both sides have let go
+    if (error) {  // a server that cannot see this memory
+        std::free(error);
+        shmdt(memory);
+        return nullptr;
+    }
+
+    std::unique_ptr<X_Shared_Image> image(new X_Shared_Image);
+    image->connection_ = connection;
+    image->window_ = id;
+    image->segment_ = segment;
+    image->memory_ = static_cast<uchar*>(memory);
+    image->size_ = size;
+    image->exposed_ = std::move(exposed);
+    image->context_ = xcb_generate_id(connection);
+    const uint32_t no_exposures = 0;
+    xcb_create_gc(connection, image->context_, id, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
+    QCoreApplication::instance()->installNativeEventFilter(image.get());
+    return image;
+}
+
+X_Shared_Image::~X_Shared_Image() {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+    Wait_Read();
+    xcb_free_gc(connection_, context_);
+    xcb_shm_detach(connection_, segment_);
+    xcb_flush(connection_);
+    shmdt(memory_);
+}
+
+QImage X_Shared_Image::Make_Image() const {
+    return QImage(memory_, size_.width(), size_.height(), size_.width() * 4, QImage::Format_RGB32);
+}
+
+void X_Shared_Image::Send(const QRect& rect, QPoint at) {
+    const QRect inside = rect & QRect(QPoint(0, 0), size_);
+    if (inside.isEmpty()) return;
+    at += inside.topLeft() - rect.topLeft();
+    if (at.x() < -32768 || at.x() > 32767 || at.y() < -32768 || at.y() > 32767) return;  // beyond any window
+    xcb_shm_put_image(connection_, window_, context_, static_cast<uint16_t>(size_.width()),
+                      static_cast<uint16_t>(size_.height()), static_cast<uint16_t>(inside.x()),
+                      static_cast<uint16_t>(inside.y()), static_cast<uint16_t>(inside.width()),
+                      static_cast<uint16_t>(inside.height()), static_cast<int16_t>(at.x()),
+                      static_cast<int16_t>(at.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+}
+
+void X_Shared_Image::Flush() {
+    Wait_Read();  // one reply outstanding at a time
+    read_ = xcb_get_input_focus(connection_);
+    reading_ = true;
+    xcb_flush(connection_);
+}
+
+void X_Shared_Image::Wait_Read() {
+    if (!reading_) return;
+    reading_ = false;
+    std::free(xcb_get_input_focus_reply(connection_, read_, nullptr));
+}
+
+bool X_Shared_Image::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_EXPOSE) return false;
+    if (static_cast<const xcb_expose_event_t*>(message)->window == window_ && exposed_) exposed_();
+    return false;  // Qt handles it too
+}
+
+}  // namespace Surface

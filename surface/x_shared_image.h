@@ -1,0 +1,65 @@
+// Frames sent to the X server straight from the image the canvas draws into.
+//
+// Through Qt's backing store every frame's changed rectangles are copied once
+// more, into Qt's own shared image, and each paint first waits for a round trip
+// to the server so as not to write into an image the server may still be
+// reading. Here the canvas's image itself lies in memory shared with the X
+// server (MIT-SHM), which copies each rectangle from it to the window: no copy
+// in between, and the wait moves to the next frame's first drawing, by when the
+// server has long since read the last one.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QWindow>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace Surface {
+
+class X_Shared_Image : public QAbstractNativeEventFilter {
+public:
+    // Shared memory of size (RGB32 pixels) for window, or null where the server
+    // cannot read from it: not Qt's xcb platform, no MIT-SHM (a remote display,
+    // another host's memory), a window that is not 24-bit true colour with the
+    // 32-bit little-endian pixels of RGB32, or no memory. exposed() is called when
+    // the server asks for part of the window to be painted again.
+    static std::unique_ptr<X_Shared_Image> Create(WId window, QSize size, std::function<void()> exposed);
+    ~X_Shared_Image() override;
+    X_Shared_Image(const X_Shared_Image&) = delete;
+    X_Shared_Image& operator=(const X_Shared_Image&) = delete;
+
+    // An image over the shared memory, which must outlive it. The caller keeps the
+    // only copy: a second one would make drawing detach into private memory.
+    QImage Make_Image() const;
+    const uchar* Memory() const { return memory_; }
+
+    // Sends rect of the image to the window, its top-left at `at` (window pixels).
+    void Send(const QRect& rect, QPoint at);
+    // Everything sent so far goes out now.
+    void Flush();
+    // Returns once the server has read everything sent: drawing may go on.
+    void Wait_Read();
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+private:
+    X_Shared_Image() = default;
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t window_ = 0;
+    xcb_gcontext_t context_ = 0;
+    uint32_t segment_ = 0;
+    uchar* memory_ = nullptr;
+    QSize size_;
+    std::function<void()> exposed_;
+    bool reading_ = false;  // the server may still read what was sent
+    xcb_get_input_focus_cookie_t read_{};  // its reply comes after every request sent before it
+};
+
+}  // namespace Surface

@@ -1,0 +1,45 @@
+// Frames sent to a real X server from the canvas's shared image (run under Xvfb).
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "tests/window_frames.h"
+
+namespace {
+
+constexpr Dialog_Handle X_Dialog = 4444;
+
+// Every frame reaches the window whole, though only the changed bands were sent,
+// straight from the memory the canvas draws into.
+TEST(XPresent, FramesReachTheWindowFromSharedMemory) {
+    Offset_Window window(160, 120, X_Dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
+    ASSERT_TRUE(window.surface->Sends_Directly()) << "no shared image on this X server";
+    for (int k = 0; k < 40; ++k) {
+        window.Draw_Frame(k);
+        ASSERT_EQ(window.surface->Image(), window.Shown()) << "frame " << k;
+    }
+}
+
+// Part of the window covered and uncovered again must show the last frame, not an
+// older one Qt kept, though no frame is drawn after it.
+TEST(XPresent, UncoveredPartsShowTheLastFrame) {
+    Offset_Window window(160, 120, X_Dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
+    ASSERT_TRUE(window.surface->Sends_Directly());
+    for (int k = 0; k < 12; ++k) window.Draw_Frame(k);
+    {
+        QWidget cover;
+        cover.setWindowFlags(Qt::FramelessWindowHint);
+        cover.setGeometry(20, 20, 100, 80);
+        cover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (window.surface->Image() != window.Shown() && waited.elapsed() < 10000) QTest::qWait(50);
+    EXPECT_EQ(window.surface->Image(), window.Shown());
+}
+
+}  // namespace
