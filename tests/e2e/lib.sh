@@ -11,6 +11,10 @@ APP_PID=""
 e2e_cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  # Helpers a failed test left running (a window that only waits to be killed)
+  # would keep the wait below, and the test, from ever ending.
+  local job
+  for job in $(jobs -p); do kill "$job" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$E2E_TMP"
 }
