@@ -10,12 +10,15 @@ namespace {
 
 constexpr Dialog_Handle X_Dialog = 4444;
 
+// Set where the X server has no MIT-SHM: frames then go through Qt's backing store.
+const bool Shared = qgetenv("DOTCLOCK_TEST_NO_SHM").isEmpty();
+
 // Every frame reaches the window whole, though only the changed bands were sent,
-// straight from the memory the canvas draws into.
+// straight from the memory the canvas draws into where the server can read it.
 TEST(XPresent, FramesReachTheWindowFromSharedMemory) {
     Offset_Window window(160, 120, X_Dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
-    ASSERT_TRUE(window.surface->Sends_Directly()) << "no shared image on this X server";
+    ASSERT_EQ(Shared, window.surface->Sends_Directly());
     for (int k = 0; k < 40; ++k) {
         window.Draw_Frame(k);
         ASSERT_EQ(window.surface->Image(), window.Shown()) << "frame " << k;
@@ -27,7 +30,7 @@ TEST(XPresent, FramesReachTheWindowFromSharedMemory) {
 TEST(XPresent, UncoveredPartsShowTheLastFrame) {
     Offset_Window window(160, 120, X_Dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
-    ASSERT_TRUE(window.surface->Sends_Directly());
+    ASSERT_EQ(Shared, window.surface->Sends_Directly());
     for (int k = 0; k < 12; ++k) window.Draw_Frame(k);
     {
         QWidget cover;

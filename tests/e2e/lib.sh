@@ -24,11 +24,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts a private Xvfb; it picks a free display number itself (-displayfd), so
 # tests running side by side never share or steal one another's display.
-# E2E_MORE_SCREENS may add X screens ("-screen 1 1280x720x24").
+# E2E_MORE_SCREENS may add X screens ("-screen 1 1280x720x24"), E2E_XVFB_OPTIONS
+# other options ("-extension MIT-SHM").
 start_xvfb() {
   local n=""
   # shellcheck disable=SC2086
-  Xvfb -displayfd 3 -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" ${E2E_MORE_SCREENS:-} -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" ${E2E_MORE_SCREENS:-} ${E2E_XVFB_OPTIONS:-} -nolisten tcp \
     3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 200); do
