@@ -88,21 +88,29 @@ void Surface_Widget::showEvent(QShowEvent*) {
     Share_Image();
 }
 
+const QWidget* Surface_Widget::Native_Widget() const {
+    return internalWinId() ? this : nativeParentWidget();
+}
+
 std::optional<QPoint> Surface_Widget::Image_In_Window() const {
-    const QWidget* native = internalWinId() ? this : nativeParentWidget();
+    const QWidget* native = Native_Widget();
     if (!native) return std::nullopt;
     const QPointF at = QPointF(mapTo(native, QPoint(0, 0))) * view_ratio_;
     if (at != QPointF(at.toPoint())) return std::nullopt;
     return at.toPoint() + image_rect_.topLeft();
 }
 
+WId Surface_Widget::Native_Window() const {
+    const QWidget* native = Native_Widget();
+    return native ? native->internalWinId() : 0;
+}
+
 void Surface_Widget::Share_Image() {
     std::unique_ptr<X_Shared_Image> shared;
-    const QWidget* native = internalWinId() ? this : nativeParentWidget();
-    if (shown_ && Allocated() && native) {
+    if (shown_ && Allocated() && Native_Window() != 0) {
         // Qt's copy of the window then falls behind: where the server asks for part
         // of the window again, it is painted anew from the canvas, not from that.
-        shared = X_Shared_Image::Create(native->internalWinId(), Image().size(), [this] { update(); });
+        shared = X_Shared_Image::Create(Native_Window(), Image().size(), [this] { update(); });
     }
     if (shared) {
         Replace_Image(shared->Make_Image());
@@ -206,6 +214,7 @@ void Surface_Widget::Present(const Dirty_Bands& changed) {
         return;
     }
     if (changed.Empty()) return;
+    if (x_image_ && x_image_->Window() != Native_Window()) Share_Image();  // Qt made the window anew
     if (x_image_) {
         const std::optional<QPoint> origin = Image_In_Window();
         if (origin && Draws_Into(x_image_->Memory())) {

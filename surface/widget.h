@@ -61,6 +61,10 @@ private:
     void Wait_Until_Read() override;
     // X11: the canvas draws into memory the X server reads from, where it can.
     void Share_Image();
+    // The widget whose window the surface's pixels lie in (itself or an
+    // ancestor), or null; and that window, or 0.
+    const QWidget* Native_Widget() const;
+    WId Native_Window() const;
     // Where the image's top-left lies in the native window, in its pixels, or
     // nullopt where that is not a whole pixel.
     std::optional<QPoint> Image_In_Window() const;

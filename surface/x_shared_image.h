@@ -38,6 +38,7 @@ public:
     // only copy: a second one would make drawing detach into private memory.
     QImage Make_Image() const;
     const uchar* Memory() const { return memory_; }
+    WId Window() const { return window_; }
 
     // Sends rect of the image to the window, its top-left at `at` (window pixels).
     void Send(const QRect& rect, QPoint at);

@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "tests/window_frames.h"
@@ -23,6 +24,24 @@ TEST(XPresent, FramesReachTheWindowFromSharedMemory) {
         window.Draw_Frame(k);
         ASSERT_EQ(window.surface->Image(), window.Shown()) << "frame " << k;
     }
+}
+
+// Qt makes the window anew: frames go to the new one.
+TEST(XPresent, AWindowMadeAnewShowsTheFrames) {
+    Offset_Window window(160, 120, X_Dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
+    for (int k = 0; k < 3; ++k) window.Draw_Frame(k);
+    const WId before = window.top.winId();
+    window.top.hide();
+    window.top.windowHandle()->destroy();
+    window.top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
+    ASSERT_NE(before, window.top.winId());
+    for (int k = 3; k < 10; ++k) {
+        window.Draw_Frame(k);
+        ASSERT_EQ(window.surface->Image(), window.Shown()) << "frame " << k;
+    }
+    EXPECT_EQ(Shared, window.surface->Sends_Directly());
 }
 
 // Part of the window covered and uncovered again must show the last frame, not an
