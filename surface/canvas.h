@@ -49,7 +49,7 @@ public:
     std::string Take_Key();
 
     // Redraw's copy of the finished image to where it is shown: Presented() for an
-    // off-screen canvas; a window repaints from the image at once instead. Only
+    // off-screen canvas; a window sends it to its window system at once. Only
     // `changed` (image pixels) differs from what was shown before; each of its
     // bands is taken from Image_Through_Band, so it is drawn just before its copy.
     virtual void Present(const Dirty_Bands& changed);

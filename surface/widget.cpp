@@ -204,8 +204,10 @@ void Surface_Widget::mousePressEvent(QMouseEvent* event) {
 
 bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays here
 
-// The window's backing store is the presented copy: one copy of the finished
-// image, made now, so the screen never shows a frame in the making.
+// Only finished frames reach the window, so it never shows one in the making: on
+// X11 the server copies the changed spans from the shared image (and the next
+// frame's drawing waits until it has), elsewhere they are copied into Qt's
+// backing store now.
 void Surface_Widget::Present(const Dirty_Bands& changed) {
     frame_kept_ = true;
     if (whole_ || always_whole_) {  // a new or resized window: its buffer may hold nothing of ours yet
