@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <QPolygon>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -137,8 +138,21 @@ int Canvas::Repeated_Layout(std::string_view text) {
         return -1;
     }
     if (!turn.laid_out) {
-        turn.layout = QStaticText(From_Windows_1252(text));
-        turn.layout.setTextFormat(Qt::PlainText);
+        const QString line = From_Windows_1252(text);
+        // drawText shapes a control character where a layout would break the line.
+        if (!std::all_of(line.begin(), line.end(), [](QChar c) { return c.isPrint(); })) return -1;
+        // Glyphs drawn from their baseline land on the device pixels drawText's do,
+        // at every scale; QStaticText, placed by its top, may land a row lower.
+        QTextLayout layout(line, font_);
+        layout.beginLayout();
+        const QTextLine only = layout.createLine();
+        layout.endLayout();
+        turn.glyphs = layout.glyphRuns();
+        for (QGlyphRun& run : turn.glyphs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& at : positions) at.ry() -= only.ascent();
+            run.setPositions(positions);
+        }
         turn.laid_out = true;
     }
     return index;
@@ -222,10 +236,13 @@ void Canvas::Draw_Text(const Text_Line& line) {
         painter.setBackgroundMode(Qt::OpaqueMode);
         painter.setBackground(To_QColor(line.background));
     }
-    if (line.layout >= 0)
-        painter.drawStaticText(line.at, printed_[static_cast<size_t>(line.layout)].layout);  // by its top-left
-    else
-        painter.drawText(QPoint(line.at.x(), line.at.y() + ascent_), From_Windows_1252(line.text));
+    const QPoint baseline(line.at.x(), line.at.y() + ascent_);
+    if (line.layout >= 0) {
+        for (const QGlyphRun& run : printed_[static_cast<size_t>(line.layout)].glyphs)
+            painter.drawGlyphRun(baseline, run);
+    } else {
+        painter.drawText(baseline, From_Windows_1252(line.text));
+    }
 }
 
 void Canvas::Settle_Text() {

@@ -4,7 +4,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QStaticText>
+#include <QGlyphRun>
+#include <QList>
 #include <string>
 #include <vector>
 
@@ -135,11 +136,11 @@ private:
     int redraws_ = 0;
     bool image_read_ = false;  // see Image_Being_Read
     // The k-th text printed in the frame before: a text printed again at the
-    // same turn is laid out once and drawn from its layout from then on (the
-    // same pixels, at a fraction of the cost).
+    // same turn is shaped once and drawn from its glyphs from then on (the same
+    // pixels, at a fraction of the cost).
     struct Printed {
         std::string text;
-        QStaticText layout;
+        QList<QGlyphRun> glyphs;  // placed with their baseline at y = 0
         bool laid_out = false;
     };
     std::vector<Printed> printed_;

@@ -437,12 +437,14 @@ void Draw_Moving_Frame(int k) {
 
 // Draws frames 0 .. count - 1 on one lasting canvas and each also on a fresh
 // canvas: the pictures must be exactly the same.
-void Expect_Frames_As_Drawn_Afresh(Surface::Canvas& lasting, int count, void (*draw)(int)) {
+// lasting holds width x height logical pixels at ratio image pixels to each.
+void Expect_Frames_As_Drawn_Afresh(Surface::Canvas& lasting, int count, void (*draw)(int), int width,
+                                   int height, double ratio = 1) {
     for (int k = 0; k < count; ++k) {
         Surface::Register(Test_Dialog, Surface_Control_Id, &lasting);
         Surface::Attach(Test_Dialog, Surface_Control_Id, true);
         draw(k);
-        Surface::Canvas fresh(lasting.Image().width(), lasting.Image().height());
+        Surface::Canvas fresh(width, height, 96.0, ratio);
         Surface::Register(Test_Dialog, Surface_Control_Id, &fresh);
         Surface::Attach(Test_Dialog, Surface_Control_Id, true);
         draw(k);
@@ -456,7 +458,7 @@ void Expect_Frames_As_Drawn_Afresh(Surface::Canvas& lasting, int count, void (*d
 // those of a surface that starts every frame from nothing.
 TEST(SurfaceFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
     Surface::Canvas lasting(200, 120);
-    Expect_Frames_As_Drawn_Afresh(lasting, 40, Draw_Moving_Frame);
+    Expect_Frames_As_Drawn_Afresh(lasting, 40, Draw_Moving_Frame, 200, 120);
     Surface::Register(Test_Dialog, Surface_Control_Id, &lasting);
     Surface::Attach(Test_Dialog, Surface_Control_Id, true);
     Surface::Clear(Blue);  // another colour fills everything
@@ -483,10 +485,14 @@ void Draw_Text_Frame(int k) {
 }
 
 // Text printed again in a later frame is drawn from its kept layout: the pixels
-// must be those of its first drawing.
+// must be those of its first drawing, at every scale a fitted picture may take
+// (where glyphs land on rounded device pixels).
 TEST(SurfaceFrames, RepeatedTextDrawsTheSamePixelsAsTheFirstTime) {
-    Surface::Canvas lasting(200, 120);
-    Expect_Frames_As_Drawn_Afresh(lasting, 10, Draw_Text_Frame);
+    for (const double ratio : {1.0, 0.5, 5.0 / 12, 1100.0 / 1920, 0.8, 0.875, 0.9, 1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+        Surface::Canvas lasting(200, 120, 96.0, ratio);
+        Expect_Frames_As_Drawn_Afresh(lasting, 10, Draw_Text_Frame, 200, 120, ratio);
+    }
 }
 
 // Calls on the surface, and the same drawn straight into a reference image in
