@@ -151,7 +151,10 @@ bool Surface_Widget::Seen() const {
 // draws a whole frame up to Redraw or draws nothing.
 void Surface_Widget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.scale(1 / view_ratio_, 1 / view_ratio_);  // device pixels: the image's land one for one
+    // Device pixels, where the image's land one for one. QPainter applies no ratio
+    // below 1: whatever it applied is undone.
+    const double applied = painter.deviceTransform().m11();
+    painter.scale(1 / applied, 1 / applied);
     // What the window system asked for (an expose, perhaps merged into a frame's
     // paint) gets all of its pixels.
     const QRegion asked = presenting_ ? event->region() - presenting_region_ : event->region();
@@ -175,17 +178,25 @@ void Surface_Widget::Paint_Device(QPainter& painter, const QRect& device) {
 
 QRect Surface_Widget::Logical_Rect(const QRect& device) const {
     const double ratio = view_ratio_;
-    return QRect(QPoint(static_cast<int>(std::floor(device.left() / ratio)),
-                        static_cast<int>(std::floor(device.top() / ratio))),
-                 QPoint(static_cast<int>(std::ceil((device.right() + 1) / ratio)) - 1,
-                        static_cast<int>(std::ceil((device.bottom() + 1) / ratio)) - 1));
+    // Qt maps a logical rectangle back to device pixels by rounding its corner and
+    // its size apart, which may lose a device row or column at each edge: a margin
+    // of a device pixel keeps them inside.
+    const int margin = static_cast<int>(std::ceil(1 / ratio));
+    return QRect(QPoint(static_cast<int>(std::floor(device.left() / ratio)) - margin,
+                        static_cast<int>(std::floor(device.top() / ratio)) - margin),
+                 QPoint(static_cast<int>(std::ceil((device.right() + 1) / ratio)) - 1 + margin,
+                        static_cast<int>(std::ceil((device.bottom() + 1) / ratio)) - 1 + margin)) &
+           rect();
 }
 
+// Every device pixel the logical rectangle reaches, even in part, so that at a
+// fractional scale the window's last column and row are painted too.
 QRect Surface_Widget::Device_Rect(const QRect& logical) const {
     const double ratio = view_ratio_;
-    return QRect(QPoint(static_cast<int>(logical.left() * ratio), static_cast<int>(logical.top() * ratio)),
-                 QPoint(static_cast<int>((logical.right() + 1) * ratio) - 1,
-                        static_cast<int>((logical.bottom() + 1) * ratio) - 1));
+    return QRect(QPoint(static_cast<int>(std::floor(logical.left() * ratio)),
+                        static_cast<int>(std::floor(logical.top() * ratio))),
+                 QPoint(static_cast<int>(std::ceil((logical.right() + 1) * ratio)) - 1,
+                        static_cast<int>(std::ceil((logical.bottom() + 1) * ratio)) - 1));
 }
 
 void Surface_Widget::keyPressEvent(QKeyEvent* event) {

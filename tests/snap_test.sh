@@ -32,7 +32,7 @@ state=$("$snap" --time 12:34:56 --keys a --state 2>/dev/null)
 check "--state lists the state" 'grep -qx "Spin_Time=1.00999999" <<<"$state" && grep -qx "Key_Echo=\" 97a\"" <<<"$state" && grep -qx "Face_Count=2016" <<<"$state"'
 # After 14,602 ticks, Space and eight y turns leave the y angle at -9.01e-05: the sign must show.
 late_keys="$(printf ',%.0s' $(seq 14601))space,y,y,y,y,y,y,y,y"
-tmy=$("$snap" --time 12:34:56 --keys "$late_keys" --status 2>/dev/null | sed -n 's/.* tmy=\(.......\) .*/\1/p')
+tmy=$("$snap" --time 12:34:56 --keys "$late_keys" --size 64x36 --status 2>/dev/null | sed -n 's/.* tmy=\(.......\) .*/\1/p')
 check "a y angle that rounds to zero keeps its sign ('$tmy')" '[ "$tmy" = " -0.000" ]'
 order=$("$snap" --time 12:34:56 --state --status --raster 2>/dev/null | cut -c1-5 | uniq | tr '\n' ' ')
 check "printed in the order raster, status, state" '[[ "$order" == "#.#.# .#"*" C.Zo Spin_ "* ]]'
@@ -41,9 +41,10 @@ check "printed in the order raster, status, state" '[[ "$order" == "#.#.# .#"*" 
 rc=$?
 check "Escape stops the run with code 0 and says where" '[ $rc = 0 ] && grep -q "tick 3" "$tmp/esc.err" && [ -s "$tmp/esc.png" ]'
 
-calm=$("$snap" --time 12:34:56 --ticks 30000 --calm --size 64x36 --state 2>/dev/null)
+# The first calm sweep wraps near tick 10,400; without --calm the step is 61 by 12,000.
+calm=$("$snap" --time 12:34:56 --ticks 12000 --calm --size 64x36 --state 2>/dev/null)
 calm_zoom=$(sed -n 's/^Camera.Zoom=//p' <<<"$calm") calm_spin=$(sed -n 's/^Spin_Time=//p' <<<"$calm")
-check "--calm after 30000 ticks: zoom $calm_zoom below 30000, step 10 x $calm_spin small" \
+check "--calm after 12000 ticks: zoom $calm_zoom below 30000, step 10 x $calm_spin small" \
   'awk -v z="$calm_zoom" -v s="$calm_spin" "BEGIN { exit !(z < 30000 && s >= 1 && s < 5.6) }"'
 
 "$snap" --time 12:34:56 --fit --png "$tmp/fit.png" 2>/dev/null
@@ -55,6 +56,13 @@ check "--fit at 800x600: the picture 800x450 between black bars" \
    [ "$(convert "$tmp/fit.png" -crop 800x75+0+0 +repage -format %[max] info:)" = 0 ] &&
    [ "$(convert "$tmp/fit.png" -crop 800x75+0+525 +repage -format %[max] info:)" = 0 ] &&
    [ "$(convert "$tmp/fit.png" -crop 800x10+0+75 +repage -format %[max] info:)" != 0 ]'
+
+# A still picture drawn once more is the same, at sizes whose scale is fractional.
+for size in 800x450 1100x618 1536x864 1680x945 1920x1080; do
+  "$snap" --time 12:34:56 --keys space,home, --size "$size" --fit --png "$tmp/once.png" 2>/dev/null
+  "$snap" --time 12:34:56 --keys space,home,, --size "$size" --fit --png "$tmp/again.png" 2>/dev/null
+  check "a still picture at $size --fit drawn again is unchanged" 'cmp -s "$tmp/once.png" "$tmp/again.png"'
+done
 
 check "--help prints the usage" '"$snap" --help | grep -q "^usage: dotclock-snap"'
 

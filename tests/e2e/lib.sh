@@ -5,6 +5,10 @@ set -euo pipefail
 E2E_WIDTH=${E2E_WIDTH:-1920}
 E2E_HEIGHT=${E2E_HEIGHT:-1080}
 E2E_TMP=$(mktemp -d)
+# Every deadline below is stretched this many times, and DOTCLOCK_E2E_GRACE seconds
+# added: a wait ends as soon as its condition holds, so a busy or slow machine (or
+# a sanitizer build) only waits longer, while a real failure still ends the test.
+E2E_STRETCH=${E2E_STRETCH:-3}
 XVFB_PID=""
 APP_PID=""
 
@@ -32,7 +36,7 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" ${E2E_MORE_SCREENS:-} ${E2E_XVFB_OPTIONS:-} -nolisten tcp \
     3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 200); do
+  for _ in $(seq $((200 * E2E_STRETCH))); do
     n=$(cat "$E2E_TMP/display")
     [ -n "$n" ] && break
     kill -0 "$XVFB_PID" 2>/dev/null || break
@@ -49,14 +53,14 @@ xdpyinfo_quiet() { xdpyinfo >/dev/null 2>&1; }
 start_app() {
   "$@" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   APP_PID=$!
-  APP_WINDOW=$(timeout 10 xdotool search --sync --onlyvisible --pid "$APP_PID" | head -n 1) ||
+  APP_WINDOW=$(timeout $((10 * E2E_STRETCH)) xdotool search --sync --onlyvisible --pid "$APP_PID" | head -n 1) ||
     fail "no window appeared: $(cat "$E2E_TMP/app.err")"
 }
 
 # Waits up to $1 seconds for the app to end and sets APP_RC to its exit code, or fails.
 # DOTCLOCK_E2E_GRACE adds seconds for slow builds (the sanitizers check for leaks at exit).
 wait_exit() {
-  local deadline=$(( $(date +%s%N) + ($1 + ${DOTCLOCK_E2E_GRACE:-0}) * 1000000000 ))
+  local deadline=$(( $(date +%s%N) + ($1 * E2E_STRETCH + ${DOTCLOCK_E2E_GRACE:-0}) * 1000000000 ))
   while kill -0 "$APP_PID" 2>/dev/null; do
     if [ "$(date +%s%N)" -ge "$deadline" ]; then
       [ -e "/proc/$APP_PID/status" ] && ! grep -q '^State:.*zombie' "/proc/$APP_PID/status" &&
@@ -73,7 +77,7 @@ wait_exit() {
 # Runs the command "$2 ..." every 100 ms until it succeeds; fails (returns 1) once
 # $1 seconds have passed. Busy machines and the sanitizers only make it wait longer.
 wait_for() {
-  local deadline=$(( $(date +%s%N) + ($1 + ${DOTCLOCK_E2E_GRACE:-0}) * 1000000000 ))
+  local deadline=$(( $(date +%s%N) + ($1 * E2E_STRETCH + ${DOTCLOCK_E2E_GRACE:-0}) * 1000000000 ))
   shift
   until "$@"; do
     [ "$(date +%s%N)" -lt "$deadline" ] || return 1
@@ -101,9 +105,12 @@ green_box() {
     -format '%@' info: 2>/dev/null
 }
 
-# Prints how many pixels of image $1, sampled every 4th pixel, satisfy the fx expression $2.
+# Prints how many pixels of image $1, sampled every 4th pixel, satisfy the awk
+# expression $2 in r, g and b (0 to 1). (ImageMagick's -fx takes seconds an image.)
 count_where() {
-  convert "$1" -sample 25% -fx "($2) ? 1 : 0" -format '%[fx:round(mean*w*h)]' info:
+  convert "$1" -sample 25% -depth 8 txt:- |
+    awk -F'[(),]' "function abs(x) { return x < 0 ? -x : x }
+                   NR > 1 { r = \$3 / 255; g = \$4 / 255; b = \$5 / 255; if ($2) n++ } END { print n + 0 }"
 }
 
 # Prints how many pixels differ between images $1 and $2.

@@ -64,6 +64,8 @@ drawn_inside() {
   [ "$RED" -gt 10 ] && [ -n "$(green_box "$E2E_TMP/inside.png" 640x20+0+0 | grep -v '^0x0')" ]
 }
 for way in --window-id XSCREENSAVER_WINDOW; do
+  # Not yet truncated by the new helper, the last one's id would pass the wait below.
+  rm -f "$E2E_TMP/id"
   "$x_window" 640 360 >"$E2E_TMP/id" &
   helper=$!
   wait_for 10 test -s "$E2E_TMP/id" || fail "the test window did not appear"
@@ -74,7 +76,8 @@ for way in --window-id XSCREENSAVER_WINDOW; do
     "$app" --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   fi
   APP_PID=$!
-  wait_for 10 inner_window 640x360 || fail "$way: no dotclock window inside $host: $(cat "$E2E_TMP/app.err")"
+  wait_for 10 inner_window 640x360 ||
+    fail "$way: no dotclock window inside $host: $(cat "$E2E_TMP/app.err"); $(xwininfo -root -tree 2>&1)"
   wait_for 10 drawn_inside || fail "$way: no clock drawn inside $host ($RED red samples)"
   xdotool mousemove --window "$host" 100 100 click 1
   sleep 0.5

@@ -27,10 +27,12 @@ clock_shown() {
   rm -f "$work"/wayland-screenshot-*.png
   (cd "$work" && timeout 10 weston-screenshooter) || return 1
   shot=$(ls "$work"/wayland-screenshot-*.png)
-  clear=$(convert "$shot" -alpha extract -fx "u < 0.5 ? 1 : 0" -format '%[fx:round(mean*w*h)]' info:)
+  clear=$(convert "$shot" -alpha extract -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
   [ "$clear" = 0 ] || fail "scale $scale: $clear see-through pixels in $(identify -format %wx%h "$shot")"
-  red=$(convert "$shot" -sample 25% -fx "(r>0.3 && g<0.6*r && abs(g-b)<0.02) ? 1 : 0" \
-          -format '%[fx:round(mean*w*h)]' info:)
+  # Red box pixels, every 4th sampled (ImageMagick's -fx takes seconds a screenshot).
+  red=$(convert "$shot" -sample 25% -depth 8 txt:- | awk -F'[(),]' 'NR > 1 {
+          r = $3 / 255; g = $4 / 255; b = $5 / 255; if (r > 0.3 && g < 0.6 * r && g - b < 0.02 && b - g < 0.02) n++
+        } END { print n + 0 }')
   green=$(convert "$shot" -crop "$((1280 * scale))x$((20 * scale))+0+0" -fuzz 25% -fill white \
             -opaque '#00ff00' -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
   [ "$red" -gt 20 ] && [ "$green" -gt 100 ]
@@ -41,13 +43,13 @@ for scale in 1 2; do
   weston --debug --backend=headless-backend.so --use-pixman --socket=$socket \
     --width=1280 --height=720 --scale=$scale --idle-time=0 >"$work/weston.log" 2>&1 &
   weston_pid=$!
-  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
+  for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
   [ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "SKIP: weston did not start"; exit 77; }
 
   export WAYLAND_DISPLAY=$socket
   env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" >"$work/app.log" 2>&1 &
   app_pid=$!
-  deadline=$(( $(date +%s) + 20 + ${DOTCLOCK_E2E_GRACE:-0} ))
+  deadline=$(( $(date +%s) + 60 + ${DOTCLOCK_E2E_GRACE:-0} ))  # room for a machine a few times slower
   red=0 green=0
   until clock_shown; do
     [ "$(date +%s)" -lt "$deadline" ] ||
