@@ -78,6 +78,7 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
     Clock_Options options;
     options.Help = parser.isSet(help);
     options.Version = parser.isSet(version);
+    if (options.Help || options.Version) return options;  // whatever else the line or the environment says
     options.Fit = parser.isSet(fit);
     options.Calm = parser.isSet(calm);
     options.List_Screens = parser.isSet(list_screens);

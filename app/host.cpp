@@ -119,6 +119,13 @@ bool Place(const Placement& placement, std::string& error) {
         error = "no screen '" + placement.screen + "'";
         return false;
     }
+    if (placement.kind != Placement::Kind::Foreign) {
+        const std::string sharing = Screens_Named(placement.screen);
+        if (!sharing.empty()) {
+            error = "screens " + sharing + " are all named '" + placement.screen + "': name one by number";
+            return false;
+        }
+    }
     uint64_t foreign = placement.foreign;
     if (placement.kind == Placement::Kind::Foreign && !Foreign_Window_Size(foreign, Foreign_Size, error))
         return false;

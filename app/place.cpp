@@ -25,6 +25,17 @@ QScreen* Find_Screen(const std::string& name) {
     return nullptr;
 }
 
+std::string Screens_Named(const std::string& name) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    std::string numbers;
+    int count = 0;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        if (screens[i]->name().toStdString() != name) continue;
+        numbers += (count++ ? ", " : "") + std::to_string(i);
+    }
+    return count > 1 ? numbers : std::string();
+}
+
 std::string Screen_List() {
     std::string list;
     const QList<QScreen*> screens = QGuiApplication::screens();

@@ -12,6 +12,8 @@ namespace Host {
 // The screen named by its number in the screen list or its name; the primary
 // for "". Null when there is none such.
 QScreen* Find_Screen(const std::string& name);
+// The numbers of the screens called name ("0, 2"), when more than one is; else "".
+std::string Screens_Named(const std::string& name);
 
 // The size of X window id (0: the root window of the default screen). False, with
 // error set, when the platform is not X11 or there is no such window.

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <cstdlib>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 
 #include "surface/x_connection.h"
@@ -45,6 +47,52 @@ bool Takes_Rgb32(xcb_connection_t* connection, xcb_window_t window) {
     return false;
 }
 
+// Memory the server is given as a file (MIT-SHM 1.2): it has no name, so nothing
+// is left of it however the program ends. Null where the server cannot take it.
+void* Attach_File_Memory(xcb_connection_t* connection, xcb_shm_seg_t segment, size_t bytes) {
+    const Reply_Ptr<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+    if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2))
+        return nullptr;
+    const int file = memfd_create("dotclock-frame", MFD_CLOEXEC);
+    if (file < 0) return nullptr;
+    void* memory = ftruncate(file, static_cast<off_t>(bytes)) == 0
+                       ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0)
+                       : MAP_FAILED;
+    if (memory == MAP_FAILED) {
+        close(file);
+        return nullptr;
+    }
+    // xcb closes the file once it is sent.
+    xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, segment, file, 1));
+    if (error) {
+        std::free(error);
+        munmap(memory, bytes);
+        return nullptr;
+    }
+    return memory;
+}
+
+// A System V segment, for a server without MIT-SHM 1.2. It is marked for removal
+// as soon as it is attached here, so it goes with the last process that uses it
+// (Linux lets the server attach it after that); only a kill between its making
+// and that mark can leave it.
+void* Attach_Segment(xcb_connection_t* connection, xcb_shm_seg_t segment, size_t bytes) {
+    const int memory_id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (memory_id < 0) return nullptr;
+    void* memory = shmat(memory_id, nullptr, 0);
+    shmctl(memory_id, IPC_RMID, nullptr);
+    if (memory == reinterpret_cast<void*>(-1)) return nullptr;
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, memory_id, 1));
+    if (error) {  // a server that cannot see this memory
+        std::free(error);
+        shmdt(memory);
+        return nullptr;
+    }
+    return memory;
+}
+
 }  // namespace
 
 std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, std::function<void()> exposed) {
@@ -57,28 +105,21 @@ std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, s
     if (!extension || !extension->present || !Takes_Rgb32(connection, id)) return nullptr;
 
     const size_t bytes = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()) * 4;
-    const int memory_id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (memory_id < 0) return nullptr;
-    void* memory = shmat(memory_id, nullptr, 0);
-    if (memory == reinterpret_cast<void*>(-1)) {
-        shmctl(memory_id, IPC_RMID, nullptr);
-        return nullptr;
-    }
     const xcb_shm_seg_t segment = xcb_generate_id(connection);
-    xcb_generic_error_t* error =
-        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, memory_id, 1));
-    shmctl(memory_id, IPC_RMID, nullptr);  // freed once both sides have let go
-    if (error) {  // a server that cannot see this memory
-        std::free(error);
-        shmdt(memory);
-        return nullptr;
+    size_t mapped = bytes;
+    void* memory = Attach_File_Memory(connection, segment, bytes);
+    if (!memory) {
+        mapped = 0;
+        memory = Attach_Segment(connection, segment, bytes);
     }
+    if (!memory) return nullptr;
 
     std::unique_ptr<X_Shared_Image> image(new X_Shared_Image);
     image->connection_ = connection;
     image->window_ = id;
     image->segment_ = segment;
     image->memory_ = static_cast<uchar*>(memory);
+    image->mapped_ = mapped;
     image->size_ = size;
     image->exposed_ = std::move(exposed);
     image->context_ = xcb_generate_id(connection);
@@ -94,7 +135,10 @@ X_Shared_Image::~X_Shared_Image() {
     xcb_free_gc(connection_, context_);
     xcb_shm_detach(connection_, segment_);
     xcb_flush(connection_);
-    shmdt(memory_);
+    if (mapped_)
+        munmap(memory_, mapped_);
+    else
+        shmdt(memory_);
 }
 
 QImage X_Shared_Image::Make_Image() const {

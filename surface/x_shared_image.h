@@ -4,9 +4,9 @@
 // more, into Qt's own shared image, and each paint first waits for a round trip
 // to the server so as not to write into an image the server may still be
 // reading. Here the canvas's image itself lies in memory shared with the X
-// server (MIT-SHM), which copies each rectangle from it to the window: no copy
-// in between, and the wait moves to the next frame's first drawing, by when the
-// server has long since read the last one.
+// server (MIT-SHM: a file passed to it, or a System V segment), which copies each
+// rectangle from it to the window: no copy in between, and the wait moves to the
+// next frame's first drawing, by when the server has long since read the last one.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QSize>
 #include <QWindow>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,7 @@ private:
     xcb_gcontext_t context_ = 0;
     uint32_t segment_ = 0;
     uchar* memory_ = nullptr;
+    size_t mapped_ = 0;  // bytes mapped from a file, or 0 for a System V segment
     QSize size_;
     std::function<void()> exposed_;
     bool reading_ = false;  // the server may still read what was sent

@@ -90,6 +90,10 @@ done <<'CASES'
 --mesh TMP/./out.png|same file
 CASES
 
+"$snap" --time 12:34:56 --png - --mesh /proc/self/fd/1 >"$tmp/same" 2>"$tmp/err"
+rc=$?
+check "--png - and --mesh /proc/self/fd/1 are one output" '[ $rc = 2 ] && grep -q "same file" "$tmp/err" && [ ! -s "$tmp/same" ]'
+
 "$snap" --time >/dev/null 2>"$tmp/err"
 rc=$?
 check "a missing value: exit 2, one line" '[ $rc = 2 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q "needs a value" "$tmp/err"'
@@ -98,7 +102,8 @@ check "a missing value: exit 2, one line" '[ $rc = 2 ] && [ "$(wc -l <"$tmp/err"
 # keeps its kind; a write that fails says why in one line and exits 1, leaving no
 # file. Never aim a save at the system's own /dev/null or /dev/full: a wrong save
 # would replace them; nodes of our own are made here, when root may. A FIFO nobody
-# opens would block: its row has a deadline.
+# opens would block: its row has a deadline. The mesh text (120 kB) outgrows a pipe's
+# buffer, so a writer into a pipe nobody reads always meets the closed end.
 fixed="--time 12:34:56 --ticks 3 --size 640x360"
 same_png() { cmp -s "$1" "$tmp/a.png"; }  # the frame of the plain run at the top
 mkfifo "$tmp/fifo"
@@ -108,7 +113,7 @@ if [ "$(id -u)" = 0 ]; then
   mkdir "$tmp/full" && mount -t tmpfs -o size=16k tmpfs "$tmp/full" 2>/dev/null && mount=true
 fi
 while IFS='^' read -r what needs run code message after; do
-  if ! eval "$needs"; then echo "skip: $what (needs root and mknod or mount)"; continue; fi
+  if ! eval "$needs"; then echo "skip: $what (not possible as this user)"; continue; fi
   rm -f "$tmp/got"
   # shellcheck disable=SC2086
   (eval "$run") 2>"$tmp/err"
@@ -124,6 +129,9 @@ a device node is written, not replaced^$mknod^"$snap" $fixed --png "$tmp/null"^0
 a FIFO is written, not replaced^true^timeout 60 cat "$tmp/fifo" >"$tmp/got" & timeout 60 "$snap" $fixed --png "$tmp/fifo"; rc=$?; wait; exit $rc^0^^[ -p "$tmp/fifo" ] && same_png "$tmp/got"
 /dev/stdout into a pipe^true^"$snap" $fixed --png /dev/stdout | cat >"$tmp/got"; exit ${PIPESTATUS[0]}^0^^same_png "$tmp/got"
 --png - to a file^true^"$snap" $fixed --png - >"$tmp/got"^0^^same_png "$tmp/got"
+/dev/fd/1 appending to a file^true^echo prev >"$tmp/got"; "$snap" $fixed --png /dev/fd/1 >>"$tmp/got"^0^^head -n 1 "$tmp/got" | grep -qx prev && tail -c +6 "$tmp/got" | cmp -s - "$tmp/a.png"
+/proc/self/fd/1 appending to a file^true^echo prev >"$tmp/got"; "$snap" $fixed --png /proc/self/fd/1 >>"$tmp/got"^0^^head -n 1 "$tmp/got" | grep -qx prev && tail -c +6 "$tmp/got" | cmp -s - "$tmp/a.png"
+/dev/fd/7, not open^true^"$snap" $fixed --png /dev/fd/7^1^/dev/fd/7': Bad file descriptor^true
 process substitution^true^"$snap" $fixed --png >(cat >"$tmp/got"); rc=$?; wait $!; exit $rc^0^^same_png "$tmp/got"
 a full file system^$mount^"$snap" $fixed --png "$tmp/full/a.png"^1^full/a.png': No space left on device^[ -z "$(ls -A "$tmp/full")" ]
 --mesh - into a full device^true^"$snap" $fixed --mesh - >/dev/full^1^cannot write to standard output: No space left on device^true
@@ -131,9 +139,11 @@ a full file system^$mount^"$snap" $fixed --png "$tmp/full/a.png"^1^full/a.png': 
 --status into a full device^true^"$snap" $fixed --status >/dev/full^1^No space left on device^true
 --state into a full device^true^"$snap" $fixed --state >/dev/full^1^No space left on device^true
 --help into a full device^true^"$snap" --help >/dev/full^1^No space left on device^true
+a pipe whose reader has gone^true^"$snap" $fixed --mesh - | true; exit ${PIPESTATUS[0]}^1^cannot write to standard output: Broken pipe^true
 a closed standard output^true^"$snap" $fixed --raster >&-^1^cannot write to standard output: Bad file descriptor^true
 --png - to a closed standard output^true^"$snap" $fixed --png - >&-^1^cannot write to standard output^true
 a folder^true^"$snap" $fixed --png "$tmp"^1^Is a directory^[ -d "$tmp" ]
+a writable file in a read-only folder^[ "$(id -u)" != 0 ]^mkdir -p "$tmp/ro" && cp "$tmp/a.png" "$tmp/ro/x.png" && chmod 555 "$tmp/ro" && "$snap" $fixed --png "$tmp/ro/x.png"; rc=$?; chmod 755 "$tmp/ro"; exit $rc^1^temporary file in '.*/ro': Permission denied^true
 a missing folder^true^"$snap" $fixed --png "$tmp/no/such/dir/x.png"^1^No such file or directory^[ ! -e "$tmp/no" ]
 ROWS
 

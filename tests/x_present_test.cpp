@@ -3,9 +3,17 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cerrno>
+#include <dlfcn.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
+#include <xcb/shm.h>
 
 #include "tests/window_frames.h"
 
@@ -25,6 +33,66 @@ bool Host_Shares_Memory() {
     return true;
 }
 
+// System V segments this process made that are not marked for removal: each
+// would outlive the process if it were killed now.
+int Segments_That_Would_Stay() {
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line);  // the heading
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, size = 0, creator = 0;
+        unsigned mode = 0;
+        fields >> key >> id >> std::oct >> mode >> std::dec >> size >> creator;
+        if (creator == ::getpid() && !(mode & SHM_DEST)) ++count;
+    }
+    return count;
+}
+
+// Set to take file memory away, as an older kernel would.
+bool Refuse_File_Memory = false;
+// The most segments that would stay, seen when the server was asked to attach memory.
+int Worst_At_Attach = -1;
+int Attaches = 0;
+
+template <typename Function>
+Function Real(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// Stand-ins for the library calls the window makes, to watch and steer them.
+extern "C" int memfd_create(const char* name, unsigned int flags) noexcept {
+    if (Refuse_File_Memory) {
+        errno = ENOSYS;
+        return -1;
+    }
+    static const auto real = Real<int (*)(const char*, unsigned int)>("memfd_create");
+    return real(name, flags);
+}
+
+extern "C" xcb_void_cookie_t xcb_shm_attach_checked(xcb_connection_t* connection, xcb_shm_seg_t segment,
+                                                    uint32_t memory_id, uint8_t read_only) {
+    Worst_At_Attach = std::max(Worst_At_Attach, Segments_That_Would_Stay());
+    ++Attaches;
+    static const auto real =
+        Real<xcb_void_cookie_t (*)(xcb_connection_t*, xcb_shm_seg_t, uint32_t, uint8_t)>("xcb_shm_attach_checked");
+    return real(connection, segment, memory_id, read_only);
+}
+
+extern "C" xcb_void_cookie_t xcb_shm_attach_fd_checked(xcb_connection_t* connection, xcb_shm_seg_t segment,
+                                                       int32_t file, uint8_t read_only) {
+    Worst_At_Attach = std::max(Worst_At_Attach, Segments_That_Would_Stay());
+    ++Attaches;
+    static const auto real =
+        Real<xcb_void_cookie_t (*)(xcb_connection_t*, xcb_shm_seg_t, int32_t, uint8_t)>("xcb_shm_attach_fd_checked");
+    return real(connection, segment, file, read_only);
+}
+
+namespace {
+
 class XPresent : public testing::Test {
 protected:
     void SetUp() override {
@@ -41,6 +109,29 @@ TEST_F(XPresent, FramesReachTheWindowFromSharedMemory) {
     for (int k = 0; k < 40; ++k) {
         window.Draw_Frame(k);
         ASSERT_EQ(window.surface->Image(), window.Shown()) << "frame " << k;
+    }
+}
+
+// A kill at any moment leaves no segment behind: when the server is asked to
+// attach memory, none exists that is not already marked to go with the process;
+// so also where there is no file memory to pass and a System V segment serves.
+TEST_F(XPresent, NoSegmentOutlivesTheProcess) {
+    for (const bool refused : {false, true}) {
+        Refuse_File_Memory = refused;
+        Worst_At_Attach = -1;
+        Attaches = 0;
+        {
+            Offset_Window window(160, 120, X_Dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
+            for (int k = 0; k < 4; ++k) window.Draw_Frame(k);
+            EXPECT_EQ(Shared, window.surface->Sends_Directly());
+        }
+        Refuse_File_Memory = false;
+        if (Shared) {
+            EXPECT_EQ(1, Attaches);
+            EXPECT_EQ(0, Worst_At_Attach) << (refused ? "System V segment" : "file memory");
+        }
+        EXPECT_EQ(0, Segments_That_Would_Stay());
     }
 }
 

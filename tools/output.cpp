@@ -32,7 +32,21 @@ bool Write_All(int descriptor, const char* data, size_t size, std::string& reaso
     return true;
 }
 
-bool Is_Standard_Output(const std::string& name) { return name == "-" || name == "/dev/stdout"; }
+// The open descriptor a name stands for: "-", /dev/stdout and the like, /dev/fd/N
+// and /proc/self/fd/N. Opening such a name anew would truncate what the descriptor
+// appends to, so it is written as it is; -1 for any other name.
+int Descriptor_Named(const std::string& name) {
+    if (name == "-" || name == "/dev/stdout") return STDOUT_FILENO;
+    if (name == "/dev/stderr") return STDERR_FILENO;
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own}) {
+        if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0) continue;
+        const std::string number = name.substr(folder.size());
+        if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::stoi(number);
+    }
+    return -1;
+}
 
 // A new path or a regular file, reached through no name under /dev or /proc
 // (there a name is an open descriptor or a device, written in place).
@@ -56,6 +70,14 @@ bool Write_File(const QString& path, const QByteArray& bytes, std::string& reaso
     File out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         reason = out.errorString().toStdString();
+        // A save file is made beside its target first: a file one may write, in a
+        // folder one may not, fails there.
+        if constexpr (std::is_same_v<File, QSaveFile>) {
+            const QFileInfo target(path);
+            if (target.exists() && target.isWritable())
+                reason = "cannot make its temporary file in '" +
+                         Surface::Shown(target.absolutePath().toStdString()) + "': " + reason;
+        }
         return false;
     }
     if (!Write_All(out.handle(), bytes.data(), static_cast<size_t>(bytes.size()), reason)) {
@@ -92,10 +114,19 @@ bool Write_Standard_Output(std::string_view bytes, std::string& error) {
 }
 
 bool Write_Output(const std::string& name, const QByteArray& bytes, std::string& error) {
-    if (Is_Standard_Output(name))
+    if (name == "-" || name == "/dev/stdout")
         return Write_Standard_Output({bytes.data(), static_cast<size_t>(bytes.size())}, error);
-    const QString path = QString::fromLocal8Bit(name.c_str());
     std::string reason;
+    if (const int descriptor = Descriptor_Named(name); descriptor >= 0) {
+        if (::fcntl(descriptor, F_GETFD) == -1) {
+            reason = std::strerror(errno);
+        } else if (Write_All(descriptor, bytes.data(), static_cast<size_t>(bytes.size()), reason)) {
+            return true;
+        }
+        error = "cannot write '" + Surface::Shown(name) + "': " + reason;
+        return false;
+    }
+    const QString path = QString::fromLocal8Bit(name.c_str());
     const bool written = Replaceable(name) ? Write_File<QSaveFile>(path, bytes, reason)
                                            : Write_File<QFile>(path, bytes, reason);
     if (!written) error = "cannot write '" + Surface::Shown(name) + "': " + reason;
@@ -103,12 +134,18 @@ bool Write_Output(const std::string& name, const QByteArray& bytes, std::string&
 }
 
 bool Same_Output(const std::string& first, const std::string& second) {
-    if (Is_Standard_Output(first) || Is_Standard_Output(second))
-        return Is_Standard_Output(first) && Is_Standard_Output(second);
-    namespace fs = std::filesystem;
+    // However they are named: a descriptor's file, or the file at a path.
+    const auto file_of = [](const std::string& name, struct stat& status) {
+        const int descriptor = Descriptor_Named(name);
+        return descriptor >= 0 ? ::fstat(descriptor, &status) == 0 : ::stat(name.c_str(), &status) == 0;
+    };
+    struct stat a {}, b {};
+    if (file_of(first, a) && file_of(second, b)) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (Descriptor_Named(first) >= 0 || Descriptor_Named(second) >= 0)
+        return Descriptor_Named(first) == Descriptor_Named(second);
+    namespace fs = std::filesystem;  // new files: the same path, however it is spelt
     std::error_code failed;
-    if (fs::equivalent(first, second, failed) && !failed) return true;
-    const fs::path a = fs::absolute(first, failed).lexically_normal();
-    const fs::path b = fs::absolute(second, failed).lexically_normal();
-    return !failed && a == b;
+    const fs::path x = fs::absolute(first, failed).lexically_normal();
+    const fs::path y = fs::absolute(second, failed).lexically_normal();
+    return !failed && x == y;
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <array>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -181,6 +182,8 @@ int Snap(const Snap_Options& options) {
 
 int main(int argc, char** argv) {
     Hold_Standard_Descriptors();
+    // A reader that went away is a failed write, said in one line, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const auto options = Parse_Snap_Options(args, error);

@@ -43,14 +43,20 @@ table <<CASES
 --window-id 0|$no_display|2|err|--window-id
 --window --root|$no_display|2|err|exclude
 |$no_display XSCREENSAVER_WINDOW=zz|2|err|XSCREENSAVER_WINDOW
+--help|$no_display XSCREENSAVER_WINDOW=junk|0|out|^usage: dotclock
+--version|$no_display XSCREENSAVER_WINDOW=junk|0|out|^dotclock [0-9]
+--window --root --help|$no_display|0|out|^usage: dotclock
 CASES
 
+# Xvfb names every X screen "screen": a name shared by several is no choice.
+E2E_MORE_SCREENS="-screen 1 1280x720x24"
 start_xvfb
 table <<CASES
 --list-screens||0|out|^0 .*1920x1080\+0\+0 primary$
 --screen 7||2|err|screen '7'
 --screen nowhere||2|err|nowhere
 --window --screen 3||2|err|screen .3.
+--screen screen||2|err|screens 0, 1 are all named 'screen'
 --window-id 0x7ffffff||2|err|0x7ffffff
 --root --window-id 0x7ffffff|XSCREENSAVER_WINDOW=|2|err|exclude
 CASES
