@@ -11,6 +11,7 @@
 #include "app/dialog.h"
 #include "app/frame_step.h"
 #include "app/host.h"
+#include "app/place.h"
 #include "surface/text.h"
 
 namespace {
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
         std::fputs(No_Display, stderr);
         return 1;
     }
+    if (options->Place == Clock_Options::Where::Foreign_Window && !options->Root)
+        Host::Aim_At_Screen_Of(options->Window_Id);
     platform = Asked_Platform(argc, argv);
     const QtMessageHandler previous = qInstallMessageHandler(On_Qt_Message);
     QApplication application(argc, argv);

@@ -58,8 +58,8 @@ wait_exit 5
 # resize and ends when the window goes; named by XSCREENSAVER_WINDOW (which wins
 # over --window), SIGTERM ends it.
 inner_window() { xwininfo -id "$host" -children | grep -q "\"dotclock\".* $1+0+0"; }
-drawn_inside() {
-  import -window "$host" "$E2E_TMP/inside.png"
+drawn_inside() {  # import finds a window only through its own X screen
+  DISPLAY="$DISPLAY.${screen:-0}" import -window "$host" "$E2E_TMP/inside.png"
   RED=$(count_where "$E2E_TMP/inside.png" "r>0.3 && g<0.6*r && abs(g-b)<0.02")
   [ "$RED" -gt 10 ] && [ -n "$(green_box "$E2E_TMP/inside.png" 640x20+0+0 | grep -v '^0x0')" ]
 }
@@ -97,4 +97,35 @@ for way in --window-id XSCREENSAVER_WINDOW; do
     echo "ok: $way draws inside the window, ignores clicks, ends on SIGTERM with 0"
   fi
 done
+
+# ---- A window on the second X screen is drawn into there, though DISPLAY names the
+# first; a window that takes input only is refused in one line.
+# Starts the test window with options $@ on X screen $screen; sets host and helper.
+test_window() {
+  rm -f "$E2E_TMP/id"
+  DISPLAY="$DISPLAY.$screen" "$x_window" "$@" >"$E2E_TMP/id" &
+  helper=$!
+  wait_for 10 test -s "$E2E_TMP/id" || fail "the test window did not appear on X screen $screen"
+  host=$(cat "$E2E_TMP/id")
+}
+screen=1
+test_window 640 360
+"$app" --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+APP_PID=$!
+wait_for 10 inner_window 640x360 ||
+  fail "X screen 1: no dotclock window inside $host: $(cat "$E2E_TMP/app.err"); $(xwininfo -root -tree 2>&1)"
+wait_for 10 drawn_inside || fail "X screen 1: no clock drawn inside $host ($RED red samples)"
+kill "$helper"
+wait_exit 10
+[ "$APP_RC" = 0 ] || fail "X screen 1: exit code $APP_RC when the window went away"
+echo "ok: --window-id of a window on the second X screen draws inside it"
+
+screen=0
+test_window 640 360 input-only
+rc=0
+timeout $((20 * E2E_STRETCH)) "$app" --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" || rc=$?
+kill "$helper"
+[ "$rc" = 2 ] && [ "$(wc -l <"$E2E_TMP/app.err")" = 1 ] && grep -q "takes input only" "$E2E_TMP/app.err" ||
+  fail "an input-only window: exit $rc, $(cat "$E2E_TMP/app.err")"
+echo "ok: --window-id of an input-only window: one line, exit 2"
 echo "PASS: window, second screen and screensaver placements"

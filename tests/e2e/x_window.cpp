@@ -1,15 +1,18 @@
 // A plain X window for the end-to-end tests to hand to dotclock --window-id, as a
-// screensaver daemon would. Usage: dotclock-x-window WIDTH HEIGHT
+// screensaver daemon would, on DISPLAY's own X screen (":N.1" for the second).
+// Usage: dotclock-x-window WIDTH HEIGHT [input-only]
 // Prints the window's id once it is mapped, then waits until it is killed.
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dotclock-x-window WIDTH HEIGHT\n");
+    const bool input_only = argc == 4 && std::string_view(argv[3]) == "input-only";
+    if (argc != 3 && !input_only) {
+        std::fprintf(stderr, "usage: dotclock-x-window WIDTH HEIGHT [input-only]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -17,10 +20,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dotclock-x-window: no display\n");
         return 1;
     }
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                                              static_cast<unsigned>(std::atoi(argv[1])),
-                                              static_cast<unsigned>(std::atoi(argv[2])), 0, 0,
-                                              WhitePixel(display, DefaultScreen(display)));
+    const auto width = static_cast<unsigned>(std::atoi(argv[1]));
+    const auto height = static_cast<unsigned>(std::atoi(argv[2]));
+    XSetWindowAttributes none{};
+    const Window window =
+        input_only ? XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, InputOnly,
+                                   CopyFromParent, 0, &none)
+                   : XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0,
+                                         WhitePixel(display, DefaultScreen(display)));
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);
     for (XEvent event; XNextEvent(display, &event) == 0 && event.type != MapNotify;) {
