@@ -134,6 +134,11 @@ bool Place(const Placement& placement, std::string& error) {
     return true;
 }
 
+int Chosen_Depth() {
+    const QScreen* screen = Chosen_Screen();
+    return screen ? screen->depth() : 24;
+}
+
 Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_t x, int32_t y,
                         int32_t width, int32_t height, uint32_t, uint32_t) {
     if (!QGuiApplication::instance()) return 0;

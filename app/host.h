@@ -65,6 +65,9 @@ struct Placement {
 // window does not exist.
 bool Place(const Placement& placement, std::string& error);
 
+// Bits per pixel of the screen the placed dialog goes on (24 where none is known).
+int Chosen_Depth();
+
 // The screens, one a line: number, name, geometry, and "primary" for the primary.
 std::string Screen_List();
 

@@ -42,6 +42,8 @@ bool Display_Platforms(std::string_view list) {
 
 std::string platform;  // what Qt was asked to start
 
+constexpr int Least_Depth = 15;  // bits per pixel
+
 // Qt ends the process when no platform plugin can start; say why in one line
 // instead: a display platform fails for want of a display, any other plugin itself.
 void On_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString&) {
@@ -122,6 +124,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!Host::Place(Placement_Of(*options), error)) return Bad_Command_Line(error);
+    // Qt's raster painting has no engine for a palette screen: it would warn each frame and show nothing.
+    if (const int depth = Host::Chosen_Depth(); depth < Least_Depth) {
+        std::fprintf(stderr, "dotclock: the screen has %d-bit colour; it needs %d bits or more\n", depth, Least_Depth);
+        return 1;
+    }
     Calm_Motion = options->Calm ? 1 : 0;
     if (options->Place == Clock_Options::Where::Foreign_Window)  // how a screensaver is stopped
         Host::On_Terminate([] { Host::EndDialog(Dialog, 0); });

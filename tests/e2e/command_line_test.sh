@@ -48,8 +48,9 @@ table <<CASES
 --window --root --help|$no_display|0|out|^usage: dotclock
 CASES
 
-# Xvfb names every X screen "screen": a name shared by several is no choice.
-E2E_MORE_SCREENS="-screen 1 1280x720x24"
+# Xvfb names every X screen "screen": a name shared by several is no choice. The
+# second has 256 colours, which Qt cannot paint: one line, not a warning a frame.
+E2E_MORE_SCREENS="-screen 1 1280x720x8"
 start_xvfb
 table <<CASES
 --list-screens||0|out|^0 .*1920x1080\+0\+0 primary$
@@ -57,6 +58,7 @@ table <<CASES
 --screen nowhere||2|err|nowhere
 --window --screen 3||2|err|screen .3.
 --screen screen||2|err|screens 0, 1 are all named 'screen'
+--screen 1||1|err|the screen has 8-bit colour; it needs 15 bits or more
 --window-id 0x7ffffff||2|err|0x7ffffff
 --root --window-id 0x7ffffff|XSCREENSAVER_WINDOW=|2|err|exclude
 CASES
