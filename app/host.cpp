@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "app/place.h"
@@ -177,6 +179,10 @@ bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int3
     auto* surface = new Surface::Surface_Widget(host, width, height, dpi_y, pixel_ratio);
     surface->setGeometry(x, y, width, height);
     surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
+    surface->On_Paint_Failure = [] {
+        std::fputs("dotclock: cannot paint the window (out of memory)\n", stderr);
+        std::_Exit(1);
+    };
     if (Fitted()) surface->Fit(Picture_Width, Picture_Height);
     if (Chosen.kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
     if (Chosen.kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);

@@ -1,9 +1,14 @@
 // dotclock: the time of day as a 3D dot-matrix sign, full screen, in a window, or as a screensaver.
+#include <QAccessible>
 #include <QApplication>
 #include <QIcon>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <pthread.h>
 #include <string>
 #include <string_view>
 
@@ -41,15 +46,22 @@ bool Display_Platforms(std::string_view list) {
 }
 
 std::string platform;  // what Qt was asked to start
+bool display_refused = false;  // Qt found no display server where it looked
 
 constexpr int Least_Depth = 15;  // bits per pixel
 
 // Qt ends the process when no platform plugin can start; say why in one line
 // instead: a display platform fails for want of a display, any other plugin itself.
-void On_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString&) {
-    if (type != QtFatalMsg) return;
-    if (Display_Platforms(platform)) {
+void On_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (message.contains("could not connect to display") || message.contains("Failed to create wl_display"))
+            display_refused = true;
+        return;
+    }
+    if (Display_Platforms(platform) && display_refused) {
         std::fputs(No_Display, stderr);
+    } else if (Display_Platforms(platform)) {  // a plugin that would not load: no memory to map it, say
+        std::fputs("dotclock: Qt could not load its plugin for the display (out of memory?)\n", stderr);
     } else {
         std::fprintf(stderr,
                      "dotclock: the Qt platform plugin '%s' failed to start (from -platform or "
@@ -57,6 +69,40 @@ void On_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString&) {
                      Surface::Shown(platform).c_str());
     }
     std::_Exit(1);
+}
+
+// Memory that runs out anywhere (a tick's scene, a frame's plan) ends the clock in one line.
+[[noreturn]] void Out_Of_Memory() {
+    std::fputs("dotclock: out of memory\n", stderr);
+    std::_Exit(1);
+}
+
+// Qt's containers throw bad_alloc straight from a failed malloc, past the new
+// handler, and through Qt's own code nobody catches it: that too is out of memory.
+const std::terminate_handler Default_Terminate = std::set_terminate([] {
+    if (const std::exception_ptr thrown = std::current_exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::bad_alloc&) {
+            Out_Of_Memory();
+        } catch (...) {
+        }
+    }
+    Default_Terminate();
+    std::abort();
+});
+
+// Qt waits for ever for a thread it cannot start (its D-Bus connection at the first
+// show, for the accessibility bridge). Whether one starts now: its stack, freed
+// here, is kept for the next thread, which Qt then starts at once.
+bool Thread_Starts(std::string& reason) {
+    pthread_t thread{};
+    if (const int failed = pthread_create(&thread, nullptr, +[](void*) -> void* { return nullptr; }, nullptr)) {
+        reason = std::strerror(failed);
+        return false;
+    }
+    pthread_join(thread, nullptr);
+    return true;
 }
 
 // The installed icon, or the one built in where none is installed.
@@ -97,6 +143,7 @@ Host::Placement Placement_Of(const Clock_Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_new_handler(Out_Of_Memory);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     std::string error;
@@ -119,6 +166,11 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(previous);
     QGuiApplication::setDesktopFileName(DOTCLOCK_APP_ID);  // Wayland compositors match the menu entry by it
     QApplication::setWindowIcon(Clock_Icon());
+    if (!Thread_Starts(error)) {
+        std::fprintf(stderr, "dotclock: cannot start a thread (%s)\n", error.c_str());
+        return 1;
+    }
+    QAccessible::isActive();  // the bridge and its thread, while the stack is free
     if (options->List_Screens) {
         std::fputs(Host::Screen_List().c_str(), stdout);
         return 0;

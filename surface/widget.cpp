@@ -1,6 +1,7 @@
 // The window's drawing surface: paints the presented image, turns Qt key events into key texts.
 #include "surface/widget.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -150,6 +151,11 @@ bool Surface_Widget::Seen() const {
 // Between ticks the image always holds the last finished frame: every tick either
 // draws a whole frame up to Redraw or draws nothing.
 void Surface_Widget::paintEvent(QPaintEvent* event) {
+    QBackingStore* store = backingStore();
+    if (!store || !store->paintDevice() || !store->paintDevice()->paintEngine()) {
+        if (On_Paint_Failure) On_Paint_Failure();
+        return;
+    }
     QPainter painter(this);
     // Device pixels, where the image's land one for one. QPainter applies no ratio
     // below 1: whatever it applied is undone.

@@ -30,6 +30,9 @@ public:
 
     // Called on a left button press anywhere on the surface.
     std::function<void()> On_Click;
+    // Called when the window system gives nothing to paint into (Qt could not
+    // make its image of the window, for want of memory): no frame can show.
+    std::function<void()> On_Paint_Failure;
 
     // From now on the canvas holds a picture of scene_width x scene_height
     // logical pixels scaled uniformly to fit the widget, centred between black

@@ -174,5 +174,20 @@ done
 rc=$?
 check "--png -platform is a file name" '[ $rc = 0 ] && cmp -s "$tmp/-platform" "$tmp/a.png" && grep -q "C.Zoom" "$tmp/status"'
 
+# A long run keeps a progress line on a terminal's stderr (script gives it one),
+# and writes nothing of it where stderr is a file. Both run until the line shows.
+long="--ticks 100000000 --size 64x36"
+# shellcheck disable=SC2086
+"$snap" $long 2>"$tmp/no_tty" &
+quiet_run=$!
+script -qfec "echo \$\$ >'$tmp/tty_pid'; exec '$snap' $long" "$tmp/tty" >/dev/null 2>&1 &
+tty_run=$!
+progress="dotclock-snap: tick [0-9]+ of 100000000, [0-9]+:[0-5][0-9]:[0-5][0-9] left"
+for _ in $(seq 1200); do grep -aqE "$progress" "$tmp/tty" && break; sleep 0.1; done
+check "a long run on a terminal shows ticks done and time left" 'grep -aqE "$progress" "$tmp/tty"'
+kill "$(cat "$tmp/tty_pid")" "$quiet_run"
+wait "$tty_run" "$quiet_run"
+check "a long run with stderr in a file writes no progress" '[ ! -s "$tmp/no_tty" ]'
+
 echo "$failures failed"
 [ "$failures" = 0 ]

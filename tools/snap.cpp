@@ -5,11 +5,14 @@
 #include <QPainter>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/frame_step.h"
@@ -44,11 +47,48 @@ void Start_Clock(const Snap_Options& options) {
     }
 }
 
+// How far a long run has come, as one line kept up to date on a terminal's stderr;
+// nothing where stderr is not a terminal, nor in a run shorter than Quiet_Start.
+class Progress {
+public:
+    explicit Progress(long total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {}
+    ~Progress() {
+        if (written_) std::cerr << "\r\033[K" << std::flush;  // the line goes; what follows starts clean
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void Done(long ticks) {
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (now - start_ < Quiet_Start || (written_ && now - last_ < Every)) return;
+        last_ = now;
+        written_ = true;
+        const double spent = std::chrono::duration<double>(now - start_).count();
+        const auto left = static_cast<long>(spent * static_cast<double>(total_ - ticks) / static_cast<double>(ticks));
+        char line[160];
+        std::snprintf(line, sizeof line, "\rdotclock-snap: tick %ld of %ld, %ld:%02ld:%02ld left\033[K", ticks,
+                      total_, left / 3600, left / 60 % 60, left % 60);
+        std::cerr << line << std::flush;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto Quiet_Start = std::chrono::seconds(2);
+    static constexpr auto Every = std::chrono::milliseconds(250);
+    long total_;
+    bool shown_;
+    bool written_ = false;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point last_;
+};
+
 // Runs the ticks; returns the tick that read Escape, or 0.
 long Run_Ticks(const Snap_Options& options, Surface::Canvas& canvas,
                std::vector<std::string>& mesh_text) {
     const long ticks = std::max<long>(options.Ticks, static_cast<long>(options.Keys.size()) + 1);
-    for (long tick = 1; tick <= ticks; ++tick) {
+    Progress progress(ticks);
+    for (long tick = 1; tick <= ticks; ++tick, progress.Done(tick - 1)) {
         if (tick >= 2 && static_cast<size_t>(tick - 2) < options.Keys.size() &&
             !options.Keys[static_cast<size_t>(tick - 2)].empty())
             canvas.Put_Key(options.Keys[static_cast<size_t>(tick - 2)]);

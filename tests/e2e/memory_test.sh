@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The clock under address-space limits (prlimit --as) from 64 MB to 256 MB, where
+# start-up, the first frames or Qt's own threads and images run out: each run
+# either shows its window or ends with exit 1 and its reason in a line (Qt's own
+# note about the image it could not map may come before it); never an abort, a
+# crash or a wait for ever. Under the sanitizers the limit means nothing: skipped.
+source "$(dirname "$0")/lib.sh"
+app=$1
+if ldd "$app" | grep -q libasan; then
+  echo "skip: address-space limits do not apply to a sanitizer build"
+  exit 77
+fi
+start_xvfb
+
+ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
+shown() {
+  ended || { xdotool search --onlyvisible --pid "$APP_PID" >/dev/null 2>&1 && clock_drawn "$E2E_TMP/shot.png"; }
+}
+for megabytes in $(seq 64 4 160) $(seq 168 8 256); do
+  prlimit --as=$((megabytes * 1024 * 1024)) "$app" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+  APP_PID=$!
+  wait_for 10 shown || fail "$megabytes MB: neither a clock drawn nor an end: $(cat "$E2E_TMP/app.err")"
+  if ! ended; then
+    kill "$APP_PID"
+    wait_exit 10
+    echo "ok: $megabytes MB: the clock is drawn"
+    continue
+  fi
+  wait_exit 1
+  last=$(tail -n 1 "$E2E_TMP/app.err")
+  lines=$(wc -l <"$E2E_TMP/app.err")
+  if [ "$APP_RC" = 127 ] && [ "$lines" = 1 ] && grep -q "error while loading shared libraries" "$E2E_TMP/app.err"; then
+    echo "ok: $megabytes MB: the loader cannot map the libraries (exit 127, its one line)"
+  elif [ "$APP_RC" = 1 ] && [[ "$last" == dotclock:* ]] &&
+       { [ "$lines" = 1 ] || { [ "$lines" = 2 ] && head -n 1 "$E2E_TMP/app.err" | grep -q "^qt\.qpa\."; }; }; then
+    echo "ok: $megabytes MB: exit 1, $last"
+  else
+    fail "$megabytes MB: exit $APP_RC with: $(cat "$E2E_TMP/app.err")"
+  fi
+done
+echo "PASS: every limit shows the clock or ends in a line"
