@@ -13,24 +13,23 @@
 
 #include "app/place.h"
 #include "render/render.h"
-#include "surface/widget.h"
+#include "surface/registry.h"
+#include "window/foreign_window.h"
+#include "window/widget.h"
 
 namespace {
 
 constexpr int Idle_Pointer_Ms = 2000;
 constexpr int Foreign_Check_Ms = 500;  // how often the window drawn into is measured
 
-// Where the next dialog goes, checked by Place.
-Host::Placement Chosen;
-QSize Foreign_Size;
-uint64_t Foreign_Id = 0;  // the window drawn into, the root found
-
-bool Fitted() { return Chosen.fit || Chosen.kind != Host::Placement::Kind::Full_Screen; }
+using Host::Chosen;
+using Host::Fitted;
+using Host::Placement;
 
 class Host_Dialog : public QDialog {
 public:
     explicit Host_Dialog(Dialog_Handle handle) : handle_(handle) {
-        const bool framed = Chosen.kind == Host::Placement::Kind::Window;
+        const bool framed = Chosen().kind == Placement::Kind::Window;
         setWindowFlags(framed ? Qt::Window : Qt::Window | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
@@ -43,7 +42,7 @@ public:
     bool destroyed = false;
     bool modal = false;  // inside ShowModal's loop
     std::map<int32_t, QTimer*> timers;  // children of the dialog
-    Surface::Surface_Widget* surface = nullptr;
+    Onscreen::Surface_Widget* surface = nullptr;
 
 protected:
     // The window manager's close (Alt+F4) ends the dialog like EndDialog(dialog, 0).
@@ -74,21 +73,14 @@ Host_Dialog* Find(Dialog_Handle dialog) {
     return found == Dialogs().end() ? nullptr : found->second;
 }
 
-QScreen* Chosen_Screen() { return Host::Find_Screen(Chosen.screen); }
-
-QRect Chosen_Screen_Rect() {
-    const QScreen* screen = Chosen_Screen();
-    return screen ? screen->geometry() : QRect(0, 0, 640, 480);
-}
-
 // The window drawn into may change its size (a preview pane) or go away.
 void Follow_Foreign(Host_Dialog* host, Dialog_Handle dialog) {
     auto* check = new QTimer(host);
     QObject::connect(check, &QTimer::timeout, host, [host, dialog] {
-        uint64_t id = Foreign_Id;
+        uint64_t id = Host::Foreign_Window();
         QSize size;
         std::string error;
-        if (!Host::Foreign_Window_Size(id, size, error)) Host::EndDialog(dialog, 0);
+        if (!Onscreen::Foreign_Window_Size(id, size, error)) Host::EndDialog(dialog, 0);
         else if (size != host->size()) host->setGeometry(QRect(QPoint(0, 0), size));
     });
     check->start(Foreign_Check_Ms);
@@ -99,14 +91,14 @@ void Follow_Foreign(Host_Dialog* host, Dialog_Handle dialog) {
 namespace Host {
 
 void Screen_Size(int32_t& width, int32_t& height) {
-    switch (Chosen.kind) {
+    switch (Chosen().kind) {
     case Placement::Kind::Window:
-        width = Chosen.width;
-        height = Chosen.height;
+        width = Chosen().width;
+        height = Chosen().height;
         return;
     case Placement::Kind::Foreign:
-        width = Foreign_Size.width();
-        height = Foreign_Size.height();
+        width = Foreign_Size().width();
+        height = Foreign_Size().height();
         return;
     case Placement::Kind::Full_Screen:
         break;
@@ -116,31 +108,6 @@ void Screen_Size(int32_t& width, int32_t& height) {
     height = rect.height();
 }
 
-bool Place(const Placement& placement, std::string& error) {
-    if (placement.kind != Placement::Kind::Foreign && !Find_Screen(placement.screen)) {
-        error = "no screen '" + placement.screen + "'";
-        return false;
-    }
-    if (placement.kind != Placement::Kind::Foreign) {
-        const std::string sharing = Screens_Named(placement.screen);
-        if (!sharing.empty()) {
-            error = "screens " + sharing + " are all named '" + placement.screen + "': name one by number";
-            return false;
-        }
-    }
-    uint64_t foreign = placement.foreign;
-    if (placement.kind == Placement::Kind::Foreign && !Foreign_Window_Size(foreign, Foreign_Size, error))
-        return false;
-    Chosen = placement;
-    Foreign_Id = foreign;
-    return true;
-}
-
-int Chosen_Depth() {
-    const QScreen* screen = Chosen_Screen();
-    return screen ? screen->depth() : 24;
-}
-
 Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_t x, int32_t y,
                         int32_t width, int32_t height, uint32_t, uint32_t) {
     if (!QGuiApplication::instance()) return 0;
@@ -148,13 +115,13 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
     const Dialog_Handle handle = ++next_handle;
     auto* dialog = new Host_Dialog(handle);
     dialog->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-    if (Chosen.kind == Placement::Kind::Foreign) {
+    if (Chosen().kind == Placement::Kind::Foreign) {
         // A window of ours inside the foreign one, covering it.
         // On the root, no window manager may frame or move it.
-        if (Chosen.foreign == 0) dialog->setWindowFlag(Qt::X11BypassWindowManagerHint);
+        if (Chosen().foreign == 0) dialog->setWindowFlag(Qt::X11BypassWindowManagerHint);
         dialog->setAttribute(Qt::WA_NativeWindow);
         dialog->winId();
-        dialog->windowHandle()->setParent(QWindow::fromWinId(static_cast<WId>(Foreign_Id)));
+        dialog->windowHandle()->setParent(QWindow::fromWinId(static_cast<WId>(Foreign_Window())));
         dialog->setGeometry(0, 0, width, height);
         Dialogs()[handle] = dialog;
         return handle;
@@ -176,7 +143,7 @@ bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int3
     const QScreen* screen = Chosen_Screen();
     const double dpi_y = screen ? screen->logicalDotsPerInchY() : 96.0;
     const double pixel_ratio = screen ? screen->devicePixelRatio() : 1.0;
-    auto* surface = new Surface::Surface_Widget(host, width, height, dpi_y, pixel_ratio);
+    auto* surface = new Onscreen::Surface_Widget(host, width, height, dpi_y, pixel_ratio);
     surface->setGeometry(x, y, width, height);
     surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
     surface->On_Paint_Failure = [] {
@@ -184,8 +151,8 @@ bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int3
         std::_Exit(1);
     };
     if (Fitted()) surface->Fit(Picture_Width, Picture_Height);
-    if (Chosen.kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
-    if (Chosen.kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);
+    if (Chosen().kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
+    if (Chosen().kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);
     host->setFocusProxy(surface);
     host->surface = surface;
     Surface::Register(dialog, control_id, surface);
@@ -199,8 +166,8 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
     host->modal = true;
     host->Send(WM_INITDIALOG);
     if (!host->destroyed) {
-        if (Chosen.kind == Placement::Kind::Full_Screen) host->setWindowState(Qt::WindowFullScreen);
-        if (Chosen.kind == Placement::Kind::Foreign) Follow_Foreign(host, dialog);
+        if (Chosen().kind == Placement::Kind::Full_Screen) host->setWindowState(Qt::WindowFullScreen);
+        if (Chosen().kind == Placement::Kind::Foreign) Follow_Foreign(host, dialog);
         host->exec();
     }
     Dialogs().erase(dialog);

@@ -26,14 +26,16 @@ namespace Host {
 
 // A hidden top-level window of width x height pixels (client area = window, no
 // frame). x, y: position, or Default_Position to centre it. Returns 0 when no
-// window could be made (no application object).
+// window could be made (no application object). units, owner, style and
+// extended_style are taken and left to Qt: the placement decides the window's kind.
 Dialog_Handle NewDialog(int32_t units, Dialog_Handle owner, std::string_view caption, int32_t x,
                         int32_t y, int32_t width, int32_t height, uint32_t style,
                         uint32_t extended_style);
 
 // Lays the drawing surface control_id over (x, y, width, height) of the dialog;
 // Surface::Attach(dialog, control_id) finds it. A left click on it reaches the
-// callback as WM_COMMAND with control_id. False when the dialog does not exist
+// callback as WM_COMMAND with control_id, whatever style says (text, style and
+// extended_style are taken and left to Qt). False when the dialog does not exist
 // or there was no memory for the surface's images.
 bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view text, int32_t x,
                 int32_t y, int32_t width, int32_t height, uint32_t style, uint32_t extended_style);
@@ -46,33 +48,9 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure);
 // ShowModal return. Later calls for the same dialog do nothing.
 void EndDialog(Dialog_Handle dialog, int32_t result);
 
-// Width and height in pixels of where the dialog goes (see Place): the screen
+// Width and height in pixels of where the dialog goes (see Place in place.h): the screen
 // it covers, the window's inside, or the window it draws into.
 void Screen_Size(int32_t& width, int32_t& height);
-
-// Where the next dialog goes. The default: borderless, full screen on the
-// primary screen, the picture 1:1.
-struct Placement {
-    enum class Kind { Full_Screen, Window, Foreign } kind = Kind::Full_Screen;
-    int32_t width = 0, height = 0;  // Window: its inside
-    bool fit = false;               // the picture scaled to the window; always in a Window or Foreign
-    std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the primary
-    uint64_t foreign = 0;           // Foreign: the X window drawn into (no keys, no clicks); 0: the root
-};
-
-// Checks placement against the screens and windows there are and keeps it for
-// the next NewDialog. False, with error set to one line, when its screen or
-// window does not exist.
-bool Place(const Placement& placement, std::string& error);
-
-// Bits per pixel of the screen the placed dialog goes on (24 where none is known).
-int Chosen_Depth();
-
-// The screens, one a line: number, name, geometry, and "primary" for the primary.
-std::string Screen_List();
-
-// From now on a SIGTERM calls action from the modal loop, as a message would.
-void On_Terminate(void (*action)());
 
 // Starts a periodic timer that sends WM_TIMER with id every period_ms to the
 // dialog; returns id, or 0 when the dialog does not exist or id is 0.

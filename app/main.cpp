@@ -17,7 +17,9 @@
 #include "app/frame_step.h"
 #include "app/host.h"
 #include "app/place.h"
-#include "surface/text.h"
+#include "app/terminate.h"
+#include "surface/printable.h"
+#include "window/foreign_window.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ void On_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& mes
         std::fprintf(stderr,
                      "dotclock: the Qt platform plugin '%s' failed to start (from -platform or "
                      "QT_QPA_PLATFORM; xcb and wayland draw on a display)\n",
-                     Surface::Shown(platform).c_str());
+                     Surface::Printable(platform).c_str());
     }
     std::_Exit(1);
 }
@@ -115,7 +117,7 @@ QIcon Clock_Icon() {
 
 int Bad_Command_Line(const std::string& error) {
     // The error may quote what was typed: control bytes are shown escaped, not sent to the terminal.
-    std::fprintf(stderr, "dotclock: %s (see --help)\n", Surface::Shown(error).c_str());
+    std::fprintf(stderr, "dotclock: %s (see --help)\n", Surface::Printable(error).c_str());
     return 2;
 }
 
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options->Place == Clock_Options::Where::Foreign_Window && !options->Root)
-        Host::Aim_At_Screen_Of(options->Window_Id);
+        Onscreen::Aim_At_Screen_Of(options->Window_Id);
     platform = Asked_Platform(argc, argv);
     const QtMessageHandler previous = qInstallMessageHandler(On_Qt_Message);
     QApplication application(argc, argv);

@@ -1,7 +1,9 @@
-// Where the Host's dialog goes: screens by number or name, X windows to draw into.
+// Where the Host's dialog goes: full screen on a screen chosen by number or name,
+// a window, or inside another program's X window.
 #pragma once
 
 #include <QRect>
+#include <QSize>
 #include <cstdint>
 #include <string>
 
@@ -9,19 +11,42 @@ class QScreen;
 
 namespace Host {
 
+// Where the next dialog goes. The default: borderless, full screen on the
+// primary screen, the picture 1:1.
+struct Placement {
+    enum class Kind { Full_Screen, Window, Foreign } kind = Kind::Full_Screen;
+    int32_t width = 0, height = 0;  // Window: its inside
+    bool fit = false;               // the picture scaled to the window; always in a Window or Foreign
+    std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the primary
+    uint64_t foreign = 0;           // Foreign: the X window drawn into (no keys, no clicks); 0: the root
+};
+
+// Checks placement against the screens and windows there are and keeps it for
+// the next NewDialog. False, with error set to one line, when its screen or
+// window does not exist, its screen name is shared, or the window cannot be drawn into.
+bool Place(const Placement& placement, std::string& error);
+
+// What Place kept, and what it found: the screen the dialog goes on (null if
+// none), that screen's geometry (640x480 where there is none), the X window drawn
+// into (the root found for 0) and its size.
+const Placement& Chosen();
+QScreen* Chosen_Screen();
+QRect Chosen_Screen_Rect();
+uint64_t Foreign_Window();
+QSize Foreign_Size();
+// Whether the picture is fitted to the dialog rather than drawn 1:1.
+bool Fitted();
+
+// Bits per pixel of the screen the placed dialog goes on (24 where none is known).
+int Chosen_Depth();
+
 // The screen named by its number in the screen list or its name; the primary
 // for "". Null when there is none such.
 QScreen* Find_Screen(const std::string& name);
 // The numbers of the screens called name ("0, 2"), when more than one is; else "".
 std::string Screens_Named(const std::string& name);
 
-// Before Qt starts: where X window id lies on another X screen than DISPLAY's
-// own, DISPLAY is set to that screen, so Qt's windows are made where it is.
-void Aim_At_Screen_Of(uint64_t id);
-
-// The size of X window id (0: the root window of the default screen). False, with
-// error set, when the platform is not X11, there is no such window, it takes
-// input only, or it is on another X screen than Qt's.
-bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error);
+// The screens, one a line: number, name, geometry, and "primary" for the primary.
+std::string Screen_List();
 
 }  // namespace Host

@@ -14,14 +14,15 @@
 #include "app/frame_step.h"
 #include "bench/allocations.h"
 #include "mesh/mesh.h"
+#include "raster/canvas.h"
 #include "render/render.h"
-#include "surface/canvas.h"
+#include "surface/registry.h"
 
 namespace {
 
 constexpr Dialog_Handle Bench_Dialog = 1;
 
-Surface::Canvas* screen = nullptr;
+Raster::Canvas* screen = nullptr;
 std::map<std::string, std::vector<double>> samples;  // milliseconds per iteration, by benchmark
 
 // Start-up and initialisation as the program does them, then a fresh view.
@@ -265,7 +266,7 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(count, args.data());
-    Surface::Canvas canvas(1920, 1080);
+    Raster::Canvas canvas(1920, 1080);
     screen = &canvas;
     Surface::Register(Bench_Dialog, Surface_Control_Id, screen);
 

@@ -2,38 +2,38 @@
 #include <map>
 #include <utility>
 
-#include "surface/canvas.h"
+#include "surface/registry.h"
 
 namespace Surface {
 
 namespace {
 
-std::map<std::pair<Dialog_Handle, int32_t>, Canvas*>& Registry() {
-    static std::map<std::pair<Dialog_Handle, int32_t>, Canvas*> registry;
+std::map<std::pair<Dialog_Handle, int32_t>, Target*>& Registry() {
+    static std::map<std::pair<Dialog_Handle, int32_t>, Target*> registry;
     return registry;
 }
 
-Canvas* attached = nullptr;
+Target* attached = nullptr;
 
 }  // namespace
 
-void Register(Dialog_Handle dialog, int32_t control_id, Canvas* canvas) {
-    if (canvas)
-        Registry()[{dialog, control_id}] = canvas;
+void Register(Dialog_Handle dialog, int32_t control_id, Target* target) {
+    if (target)
+        Registry()[{dialog, control_id}] = target;
     else
         Registry().erase({dialog, control_id});
 }
 
-void Unregister(Canvas* canvas) {
-    std::erase_if(Registry(), [canvas](const auto& entry) { return entry.second == canvas; });
-    if (attached == canvas) attached = nullptr;
+void Unregister(Target* target) {
+    std::erase_if(Registry(), [target](const auto& entry) { return entry.second == target; });
+    if (attached == target) attached = nullptr;
 }
 
-Canvas* Attached() { return attached; }
+Target* Attached() { return attached; }
 
 namespace {
 
-Canvas* Find(Dialog_Handle dialog, int32_t control_id) {
+Target* Find(Dialog_Handle dialog, int32_t control_id) {
     const auto found = Registry().find({dialog, control_id});
     return found == Registry().end() ? nullptr : found->second;
 }
@@ -41,22 +41,22 @@ Canvas* Find(Dialog_Handle dialog, int32_t control_id) {
 }  // namespace
 
 bool Seen(Dialog_Handle dialog, int32_t control_id) {
-    const Canvas* canvas = Find(dialog, control_id);
-    return !canvas || canvas->Seen();
+    const Target* target = Find(dialog, control_id);
+    return !target || target->Seen();
 }
 
 bool Keeps_Frame(Dialog_Handle dialog, int32_t control_id) {
-    const Canvas* canvas = Find(dialog, control_id);
-    return canvas && canvas->Keeps_Frame();
+    const Target* target = Find(dialog, control_id);
+    return target && target->Keeps_Frame();
 }
 
 void Attach(Dialog_Handle dialog, int32_t control_id, bool /*buffered*/) {
-    // Every canvas draws off-screen until Redraw, so buffered and unbuffered look the same.
-    Canvas* const found = Find(dialog, control_id);
-    attached = found && found->Allocated() ? found : nullptr;  // an image-less canvas draws nothing
+    // Every target draws off-screen until Redraw, so buffered and unbuffered look the same.
+    Target* const found = Find(dialog, control_id);
+    attached = found && found->Allocated() ? found : nullptr;  // an image-less target draws nothing
 }
 
-// The operations of surface.h act on the attached canvas, if any.
+// The operations of surface.h act on the attached target, if any.
 
 void Clear(int32_t colour) {
     if (attached) attached->Clear(colour);

@@ -39,8 +39,8 @@ struct Point {
 // first Attach (or when the last Attach found nothing) they do nothing and
 // ReadKey returns "".
 
-// Selects the surface registered as (dialog, control_id). While buffered,
-// nothing drawn reaches the screen before Redraw.
+// Selects the surface registered as (dialog, control_id). Every surface is
+// buffered, whatever buffered says: nothing drawn reaches the screen before Redraw.
 void Attach(Dialog_Handle dialog, int32_t control_id, bool buffered);
 
 // Fills the whole image with colour (0x00BBGGRR).

@@ -12,9 +12,10 @@
 #include "app/host.h"
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
+#include "raster/canvas.h"
 #include "render/render.h"
-#include "surface/canvas.h"
-#include "surface/widget.h"
+#include "surface/registry.h"
+#include "window/widget.h"
 
 using namespace std::string_literals;
 
@@ -44,7 +45,7 @@ protected:
         return Step();
     }
 
-    Surface::Canvas canvas{320, 200};
+    Raster::Canvas canvas{320, 200};
 };
 
 TEST_F(FrameStepTest, FirstStepSetsUpAndMoves) {
@@ -222,7 +223,7 @@ TEST_F(FrameStepTest, NewestOfTwoKeysWins) {
 }
 
 TEST_F(FrameStepTest, FirstFrameShowsBoxesAndTheStatusLine) {
-    Surface::Canvas screen(1920, 1080);  // the scene is laid out for a full-HD screen
+    Raster::Canvas screen(1920, 1080);  // the scene is laid out for a full-HD screen
     Surface::Register(Test_Dialog, Surface_Control_Id, &screen);
     Step();
     EXPECT_EQ(" C.Zoom=810 tmx=-345.831 tmy=  1.084 tmz= 42.844 C.X= 950.0 C.Y= 520.0 C.Z= 8100.0",
@@ -254,7 +255,7 @@ TEST_F(FrameStepTest, CalmMotionStartsEachSweepAtTheFirstPace) {
 }
 
 // A window's surface as the frame step sees it.
-class Window_Canvas : public Surface::Canvas {
+class Window_Canvas : public Raster::Canvas {
 public:
     using Canvas::Canvas;
     bool Seen() const override { return seen; }
@@ -317,7 +318,7 @@ protected:
         Dot_Raster = {};
         dialog = Host::NewDialog(0, 0, "", Default_Position, Default_Position, 320, 200, 0, 0);
         Host::AddSurface(dialog, Surface_Control_Id, "", 0, 0, 320, 200, 0x100, 0);
-        surface = dynamic_cast<Surface::Surface_Widget*>(Find_Canvas());
+        surface = dynamic_cast<Onscreen::Surface_Widget*>(Find_Canvas());
         ASSERT_NE(nullptr, surface);
         // A window that cannot be seen gets no frames.
         surface->window()->show();
@@ -329,13 +330,13 @@ protected:
         FrameStepTest::TearDown();
     }
 
-    Surface::Canvas* Find_Canvas() {
+    Raster::Canvas* Find_Canvas() {
         Surface::Attach(dialog, Surface_Control_Id, true);
-        return Surface::Attached();
+        return dynamic_cast<Raster::Canvas*>(Surface::Attached());
     }
 
     Dialog_Handle dialog = 0;
-    Surface::Surface_Widget* surface = nullptr;
+    Onscreen::Surface_Widget* surface = nullptr;
 };
 
 TEST_F(DialogTest, MessagesActAsTheTableSays) {
@@ -473,7 +474,7 @@ TEST_F(FrameStepTest, ClockThatStoppedGrowingStillDrawsFrames) {
 // drawn on a full-HD surface, shows a box's shaded front colour at the
 // projected centre of its front face.
 TEST_F(FrameStepTest, BoxFrontFaceShowsItsShadedColour) {
-    Surface::Canvas screen(1920, 1080);
+    Raster::Canvas screen(1920, 1080);
     Surface::Register(Test_Dialog, Surface_Control_Id, &screen);
     Quick_Mode = 0;
     Vertex_Count = Face_Count = 0;

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "surface/canvas.h"
-#include "surface/direct_copy.h"
-#include "surface/dirty.h"
-#include "surface/widget.h"
+#include "raster/canvas.h"
+#include "raster/dirty.h"
+#include "window/direct_copy.h"
+#include "window/widget.h"
 #include "tests/window_frames.h"
 
 namespace {
@@ -34,7 +34,7 @@ TEST(DirtyBands, SpansHoldEveryMarkedPixel) {
     constexpr int width = 700, height = 100;
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
-        Surface::Dirty_Bands bands, sum;
+        Raster::Dirty_Bands bands, sum;
         bands.Resize(width, height);
         sum.Resize(width, height);
         std::vector<QRect> marked;
@@ -47,20 +47,20 @@ TEST(DirtyBands, SpansHoldEveryMarkedPixel) {
             marked.push_back(rect & QRect(0, 0, width, height));
         }
         sum.Add(bands);
-        for (const Surface::Dirty_Bands* record : {&bands, &sum}) {
+        for (const Raster::Dirty_Bands* record : {&bands, &sum}) {
             std::vector<QRect> spans;
             record->For_Each([&](const QRect& span) { spans.push_back(span); });
             for (size_t k = 0; k < spans.size(); ++k) {
-                ASSERT_EQ(spans[k].top() % Surface::Dirty_Bands::Band_Rows, 0);
+                ASSERT_EQ(spans[k].top() % Raster::Dirty_Bands::Band_Rows, 0);
                 if (k > 0 && spans[k].top() == spans[k - 1].top()) {
-                    ASSERT_GT(spans[k].left(), spans[k - 1].right() + Surface::Dirty_Bands::Joined_Gap)
+                    ASSERT_GT(spans[k].left(), spans[k - 1].right() + Raster::Dirty_Bands::Joined_Gap)
                         << "round " << round;
                 }
             }
-            for (int band = 0; band * Surface::Dirty_Bands::Band_Rows < height; ++band) {
+            for (int band = 0; band * Raster::Dirty_Bands::Band_Rows < height; ++band) {
                 int in_band = 0;
                 record->For_Band(band, [&](int, int) { ++in_band; });
-                ASSERT_LE(in_band, Surface::Dirty_Bands::Most_Spans);
+                ASSERT_LE(in_band, Raster::Dirty_Bands::Most_Spans);
             }
             for (const QRect& rect : marked)
                 for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -76,17 +76,17 @@ TEST(DirtyBands, SpansHoldEveryMarkedPixel) {
 // Removing a rectangle unmarks its columns in every band its rows reach and keeps
 // every other marked pixel; where a band would need a fifth span, nothing changes.
 TEST(DirtyBands, RemovingColumnsKeepsEveryOtherMarkedPixel) {
-    constexpr int width = 500, height = 100, rows = Surface::Dirty_Bands::Band_Rows;
+    constexpr int width = 500, height = 100, rows = Raster::Dirty_Bands::Band_Rows;
     std::mt19937 random(11);
     const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
-    const auto spans_of = [](const Surface::Dirty_Bands& record) {
+    const auto spans_of = [](const Raster::Dirty_Bands& record) {
         std::vector<QRect> spans;
         record.For_Each([&](const QRect& span) { spans.push_back(span); });
         return spans;
     };
     int refused = 0;
     for (int round = 0; round < 300; ++round) {
-        Surface::Dirty_Bands bands;
+        Raster::Dirty_Bands bands;
         bands.Resize(width, height);
         const int count = 1 + round % 7;
         for (int i = 0; i < count; ++i)
@@ -152,7 +152,7 @@ TEST(DirectCopy, CopiesAsDrawImageDoes) {
             QPainter painter(&target);
             painter.setTransform(c.transform);
             if (words)
-                EXPECT_EQ(c.words, Surface::Copy_Words(painter, source, c.source_rect, c.at)) << c.name;
+                EXPECT_EQ(c.words, Onscreen::Copy_Words(painter, source, c.source_rect, c.at)) << c.name;
             else
                 painter.drawImage(QRectF(QRect(c.at, c.source_rect.size())), source, QRectF(c.source_rect));
             painter.end();
@@ -173,7 +173,7 @@ TEST(WindowPresent, EveryFrameReachesTheWindowWhole) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
     for (int k = 0; k < 30; ++k) {
         window.Draw_Frame(k);
-        ASSERT_EQ(window.surface->Image(), window.Shown()) << "frame " << k;
+        ASSERT_EQ(window.surface->Image(), window.On_Screen()) << "frame " << k;
     }
 }
 

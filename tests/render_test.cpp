@@ -12,8 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "raster/canvas.h"
 #include "render/render.h"
-#include "surface/canvas.h"
+#include "surface/registry.h"
 
 namespace {
 
@@ -690,7 +691,7 @@ constexpr Dialog_Handle Test_Dialog = 4711;
 // the screen point (340, 100): the camera maps view (x, y, 0) to (340 + x, 100 + y).
 class Frame : public Render {
 protected:
-    Surface::Canvas canvas{400, 160};
+    Raster::Canvas canvas{400, 160};
 
     void SetUp() override {
         Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);

@@ -8,8 +8,9 @@
 
 #include "app/frame_step.h"
 #include "mesh/mesh.h"
+#include "raster/canvas.h"
 #include "render/render.h"
-#include "surface/canvas.h"
+#include "surface/registry.h"
 
 using namespace std::string_literals;
 
@@ -33,7 +34,7 @@ TEST(Soak, ResidentMemoryStaysFlat) {
     Start_Dot_Text();
     Start_Ticks();
     Quick_Mode = 0;  // the largest scene
-    Surface::Canvas canvas(1920, 1080);
+    Raster::Canvas canvas(1920, 1080);
     Surface::Register(Soak_Dialog, Surface_Control_Id, &canvas);
 
     // Keys now and then: zoom, turn, move, echo; pausing and the floor switch come in pairs.

@@ -12,9 +12,12 @@
 #include <random>
 #include <string>
 
-#include "surface/canvas.h"
-#include "surface/text.h"
-#include "surface/widget.h"
+#include "raster/canvas.h"
+#include "raster/fit.h"
+#include "raster/windows_1252.h"
+#include "surface/printable.h"
+#include "surface/registry.h"
+#include "window/widget.h"
 
 using namespace std::string_literals;
 
@@ -48,7 +51,7 @@ protected:
         Surface::Polygon(std::span(points.begin(), points.size()), outline, fill);
     }
 
-    Surface::Canvas canvas{40, 30};
+    Raster::Canvas canvas{40, 30};
 };
 
 TEST_F(SurfaceTest, PolygonFillsInsideAndOutlinesEdgesOnly) {
@@ -135,7 +138,7 @@ TEST_F(SurfaceTest, DrawingReachesThePresentedImageOnlyOnRedraw) {
 }
 
 TEST_F(SurfaceTest, PrintDrawsLineByLineFromTheLeft) {
-    Surface::Canvas tall(200, 100);
+    Raster::Canvas tall(200, 100);
     Surface::Register(Test_Dialog, Surface_Control_Id, &tall);
     Surface::Attach(Test_Dialog, Surface_Control_Id, true);
     Surface::Clear(0);
@@ -180,16 +183,16 @@ TEST_F(SurfaceTest, OpaqueTextBackgroundFillsBehindText) {
 }
 
 TEST(Windows1252, BytesBecomeTheirCharacters) {
-    EXPECT_EQ(QString::fromUtf16(u"ù"), Surface::From_Windows_1252("\xF9"));
-    EXPECT_EQ(QString::fromUtf16(u"€‚ƒ"), Surface::From_Windows_1252("\x80\x82\x83"));
-    EXPECT_EQ(QString::fromUtf16(u"A z"), Surface::From_Windows_1252("A z"));
-    EXPECT_EQ(0xF9, Surface::To_Windows_1252(u'ù'));
-    EXPECT_EQ(0x80, Surface::To_Windows_1252(u'€'));
-    EXPECT_EQ(-1, Surface::To_Windows_1252(u'\u4E2D'));
+    EXPECT_EQ(QString::fromUtf16(u"ù"), Raster::From_Windows_1252("\xF9"));
+    EXPECT_EQ(QString::fromUtf16(u"€‚ƒ"), Raster::From_Windows_1252("\x80\x82\x83"));
+    EXPECT_EQ(QString::fromUtf16(u"A z"), Raster::From_Windows_1252("A z"));
+    EXPECT_EQ(0xF9, Raster::To_Windows_1252(u'ù'));
+    EXPECT_EQ(0x80, Raster::To_Windows_1252(u'€'));
+    EXPECT_EQ(-1, Raster::To_Windows_1252(u'\u4E2D'));
 }
 
 TEST(SurfaceAttach, UnknownSurfaceDrawsNothingAndReadsNoKey) {
-    Surface::Canvas canvas(8, 8);
+    Raster::Canvas canvas(8, 8);
     canvas.Put_Key("a");
     Surface::Attach(1, 1, true);  // nothing registered there
     Surface::Clear(Red);
@@ -208,7 +211,7 @@ protected:
         QTest::keyClick(&widget, key, modifiers);
         return Surface::ReadKey();
     }
-    Surface::Surface_Widget widget{nullptr, 16, 16, 96};
+    Onscreen::Surface_Widget widget{nullptr, 16, 16, 96};
 };
 
 TEST_F(KeyTest, KeysGiveTheirTexts) {
@@ -306,10 +309,10 @@ namespace {
 // At device pixel ratio 2 every logical pixel is 2x2 image pixels: the same
 // picture with twice the pixels each way, polygons and text drawn at full size.
 TEST(SurfaceHighDpi, ImageHasTwiceThePixelsAndTheSamePicture) {
-    Surface::Canvas single(60, 40, 96, 1.0);
-    Surface::Canvas twice(60, 40, 96, 2.0);
+    Raster::Canvas single(60, 40, 96, 1.0);
+    Raster::Canvas twice(60, 40, 96, 2.0);
     EXPECT_EQ(QSize(120, 80), twice.Image().size());
-    for (Surface::Canvas* canvas : {&single, &twice}) {
+    for (Raster::Canvas* canvas : {&single, &twice}) {
         Surface::Register(Test_Dialog, Surface_Control_Id, canvas);
         Surface::Attach(Test_Dialog, Surface_Control_Id, true);
         Surface::Clear(0);
@@ -358,10 +361,10 @@ TEST(SurfaceFit, PictureScalesUniformlyAndCentres) {
         {{1280, 1024}, 1280.0 / 1920, {0, 152, 1280, 720}},
     };
     for (const Case& c : cases) {
-        const Surface::Fitting fitting = Surface::Fit_Into({1920, 1080}, c.target);
+        const Raster::Fitting fitting = Raster::Fit_Into({1920, 1080}, c.target);
         EXPECT_DOUBLE_EQ(c.ratio, fitting.Ratio) << c.target.width() << "x" << c.target.height();
         EXPECT_EQ(c.image, fitting.Image) << c.target.width() << "x" << c.target.height();
-        Surface::Canvas canvas(1920, 1080, 96, fitting.Ratio);
+        Raster::Canvas canvas(1920, 1080, 96, fitting.Ratio);
         EXPECT_EQ(c.image.size(), canvas.Image().size());
     }
 }
@@ -369,7 +372,7 @@ TEST(SurfaceFit, PictureScalesUniformlyAndCentres) {
 // A fitted window shows the picture scaled between black bars, and draws it afresh
 // at the new scale when it is resized.
 TEST(SurfaceFit, FittedWidgetShowsThePictureBetweenBars) {
-    Surface::Surface_Widget widget(nullptr, 16, 16, 96);
+    Onscreen::Surface_Widget widget(nullptr, 16, 16, 96);
     widget.resize(400, 300);
     widget.Fit(200, 100);  // 2:1 in 4:3: 400x200 between bars of 50 rows
     Surface::Register(Test_Dialog, Surface_Control_Id, &widget);
@@ -398,7 +401,7 @@ TEST(SurfaceFit, FittedWidgetShowsThePictureBetweenBars) {
 TEST(SurfaceFit, FittedWidgetFollowsTheScreensScale) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_EQ(2, screens.size()) << "the test platform has two screens (tests/fixtures/offscreen-two-screens.json)";
-    Surface::Surface_Widget widget(nullptr, 16, 16, 96);
+    Onscreen::Surface_Widget widget(nullptr, 16, 16, 96);
     widget.resize(400, 300);
     widget.Fit(200, 100);
     widget.show();
@@ -438,13 +441,13 @@ void Draw_Moving_Frame(int k) {
 // Draws frames 0 .. count - 1 on one lasting canvas and each also on a fresh
 // canvas: the pictures must be exactly the same.
 // lasting holds width x height logical pixels at ratio image pixels to each.
-void Expect_Frames_As_Drawn_Afresh(Surface::Canvas& lasting, int count, void (*draw)(int), int width,
+void Expect_Frames_As_Drawn_Afresh(Raster::Canvas& lasting, int count, void (*draw)(int), int width,
                                    int height, double ratio = 1) {
     for (int k = 0; k < count; ++k) {
         Surface::Register(Test_Dialog, Surface_Control_Id, &lasting);
         Surface::Attach(Test_Dialog, Surface_Control_Id, true);
         draw(k);
-        Surface::Canvas fresh(width, height, 96.0, ratio);
+        Raster::Canvas fresh(width, height, 96.0, ratio);
         Surface::Register(Test_Dialog, Surface_Control_Id, &fresh);
         Surface::Attach(Test_Dialog, Surface_Control_Id, true);
         draw(k);
@@ -457,7 +460,7 @@ void Expect_Frames_As_Drawn_Afresh(Surface::Canvas& lasting, int count, void (*d
 // Clearing and presenting touch only what changed; the pictures must be exactly
 // those of a surface that starts every frame from nothing.
 TEST(SurfaceFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
-    Surface::Canvas lasting(200, 120);
+    Raster::Canvas lasting(200, 120);
     Expect_Frames_As_Drawn_Afresh(lasting, 40, Draw_Moving_Frame, 200, 120);
     Surface::Register(Test_Dialog, Surface_Control_Id, &lasting);
     Surface::Attach(Test_Dialog, Surface_Control_Id, true);
@@ -490,7 +493,7 @@ void Draw_Text_Frame(int k) {
 TEST(SurfaceFrames, RepeatedTextDrawsTheSamePixelsAsTheFirstTime) {
     for (const double ratio : {1.0, 0.5, 5.0 / 12, 1100.0 / 1920, 0.8, 0.875, 0.9, 1.25, 1.5, 2.0}) {
         SCOPED_TRACE(testing::Message() << "ratio " << ratio);
-        Surface::Canvas lasting(200, 120, 96.0, ratio);
+        Raster::Canvas lasting(200, 120, 96.0, ratio);
         Expect_Frames_As_Drawn_Afresh(lasting, 10, Draw_Text_Frame, 200, 120, ratio);
     }
 }
@@ -511,21 +514,21 @@ struct Reference_Frame {
         const QPoint corners[3] = {QPoint(std::lround(p[0].X), std::lround(p[0].Y)),
                                    QPoint(std::lround(p[1].X), std::lround(p[1].Y)),
                                    QPoint(std::lround(p[2].X), std::lround(p[2].Y))};
-        Surface::Draw_Triangle(image, corners, Surface::To_Rgb(outline), Surface::To_Rgb(fill));
+        Raster::Draw_Triangle(image, corners, Raster::To_Rgb(outline), Raster::To_Rgb(fill));
     }
     void Square(int x, int y, int size, int32_t colour) {
         const Surface::Point p[] = {{float(x), float(y)}, {float(x + size), float(y)},
                                     {float(x + size), float(y + size)}, {float(x), float(y + size)}};
         Surface::Polygon(p, colour, colour);
         QPainter painter(&image);
-        painter.setPen(QPen(Surface::To_QColor(colour), 0));
-        painter.setBrush(Surface::To_QColor(colour));
+        painter.setPen(QPen(Raster::To_QColor(colour), 0));
+        painter.setBrush(Raster::To_QColor(colour));
         const QPoint corners[] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
         painter.drawPolygon(corners, 4, Qt::WindingFill);
     }
     void Clear(int32_t colour) {
         Surface::Clear(colour);
-        image.fill(Surface::To_Rgb(colour));
+        image.fill(Raster::To_Rgb(colour));
     }
     void Text(int x, int y, const char* text, int32_t colour) {
         Surface::SetColor(colour, Surface::Transparent);
@@ -533,7 +536,7 @@ struct Reference_Frame {
         Surface::Print(text);
         QPainter painter(&image);
         painter.setFont(font);
-        painter.setPen(Surface::To_QColor(colour));
+        painter.setPen(Raster::To_QColor(colour));
         painter.drawText(QPoint(x, y + QFontMetrics(font).ascent()), QString::fromLatin1(text));
     }
 };
@@ -542,7 +545,7 @@ struct Reference_Frame {
 // other polygons, a look at the image) must still see them in call order.
 TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
     constexpr int width = 300, height = 200;
-    Surface::Canvas canvas(width, height);
+    Raster::Canvas canvas(width, height);
     for (int frame = 0; frame < 3; ++frame) {
         Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
         Surface::Attach(Test_Dialog, Surface_Control_Id, true);
@@ -573,7 +576,7 @@ TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
 // what they overlap.
 TEST(SurfaceFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
     constexpr int width = 96, height = 96;
-    Surface::Canvas canvas(width, height);
+    Raster::Canvas canvas(width, height);
     Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
     Surface::Attach(Test_Dialog, Surface_Control_Id, true);
     const std::array<std::array<Surface::Point, 3>, 2> drawn{{
@@ -616,7 +619,7 @@ void Expect_Random_Frames_As_Drawn_Call_By_Call(uint32_t seed, bool clears_betwe
     const auto coordinate = [&](int size) { return static_cast<float>(below(size + 80) - 40); };
     const int32_t colours[] = {Red, Green, Blue, White, 0x336699, 0};
     const char* const texts[] = {"status", "help", "W", "freccia su"};
-    Surface::Canvas canvas(width, height);
+    Raster::Canvas canvas(width, height);
     Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
     Surface::Attach(Test_Dialog, Surface_Control_Id, true);
     Surface::SetFont("courier new", 12);
@@ -666,10 +669,10 @@ TEST(SurfaceFrames, ClearsBetweenCallsMatchDrawingEveryCallAtOnce) {
 
 
 // A canvas that notes where each present was told the frame changed.
-class Recording_Canvas : public Surface::Canvas {
+class Recording_Canvas : public Raster::Canvas {
 public:
     using Canvas::Canvas;
-    void Present(const Surface::Dirty_Bands& changed) override {
+    void Present(const Raster::Dirty_Bands& changed) override {
         shown = QRegion();
         changed.For_Each([&](const QRect& span) { shown += span; });
         Canvas::Present(changed);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/triangle.h"
-#include "surface/triangle_stores.h"
+#include "raster/triangle.h"
+#include "raster/triangle_stores.h"
 
 // Corners read as (x, y) in failure messages.
 static void PrintTo(const QPoint& p, std::ostream* out) {
@@ -33,7 +33,7 @@ QImage Blank(int width, int height) {
 
 void Draw_Ours(QImage& image, const Corners& c) {
     const QPoint corners[3] = {c[0], c[1], c[2]};
-    Surface::Draw_Triangle(image, corners, Outline, Fill);
+    Raster::Draw_Triangle(image, corners, Outline, Fill);
 }
 
 // The reference: QPainter drawing the triangle the way the canvas does.
@@ -191,22 +191,22 @@ TEST_P(TriangleMatchesQPainter, BandByBandDrawsTheSamePixelsAsWhole) {
     QImage whole = Blank(family.width, family.height);
     for (std::size_t i = 0; i < frame.size(); ++i) {
         const QPoint c[3] = {frame[i][0], frame[i][1], frame[i][2]};
-        Surface::Draw_Triangle(whole, c, Outline - static_cast<QRgb>(i), Fill + static_cast<QRgb>(i));
+        Raster::Draw_Triangle(whole, c, Outline - static_cast<QRgb>(i), Fill + static_cast<QRgb>(i));
     }
     for (const int band : {1, 3, 16, 32}) {
         QImage banded = Blank(family.width, family.height);
-        const Surface::Pixel_Rows rows = Surface::Pixel_Rows::Of(banded);
-        std::vector<Surface::Triangle_Plan> plans;
+        const Raster::Pixel_Rows rows = Raster::Pixel_Rows::Of(banded);
+        std::vector<Raster::Triangle_Plan> plans;
         for (std::size_t i = 0; i < frame.size(); ++i) {
             const QPoint c[3] = {frame[i][0], frame[i][1], frame[i][2]};
-            Surface::Triangle_Plan plan;
-            if (Surface::Plan_Triangle(rows, c, Outline - static_cast<QRgb>(i), Fill + static_cast<QRgb>(i), plan))
+            Raster::Triangle_Plan plan;
+            if (Raster::Plan_Triangle(rows, c, Outline - static_cast<QRgb>(i), Fill + static_cast<QRgb>(i), plan))
                 plans.push_back(plan);
         }
         for (int top = 0; top < family.height; top += band)
-            for (Surface::Triangle_Plan& plan : plans)
+            for (Raster::Triangle_Plan& plan : plans)
                 if (plan.top < top + band && plan.bottom > top)
-                    Surface::Draw_Plan_Rows(rows, plan, top, std::min(top + band, family.height));
+                    Raster::Draw_Plan_Rows(rows, plan, top, std::min(top + band, family.height));
         ASSERT_EQ(Picture(whole), Picture(banded)) << "bands of " << band << " rows";
         ASSERT_EQ(whole, banded) << "bands of " << band << " rows";
     }
@@ -221,15 +221,15 @@ TEST_P(TriangleMatchesQPainter, BandsLeftOutKeepTheirPixels) {
         const Corners drawn = corners.Next();
         const QPoint c[3] = {drawn[0], drawn[1], drawn[2]};
         QImage whole = Blank(family.width, family.height);
-        Surface::Draw_Triangle(whole, c, Outline, Fill);
+        Raster::Draw_Triangle(whole, c, Outline, Fill);
         for (const int band : {1, 4, 9}) {
             QImage banded = Blank(family.width, family.height);
-            const Surface::Pixel_Rows rows = Surface::Pixel_Rows::Of(banded);
-            Surface::Triangle_Plan plan;
-            if (!Surface::Plan_Triangle(rows, c, Outline, Fill, plan)) continue;
+            const Raster::Pixel_Rows rows = Raster::Pixel_Rows::Of(banded);
+            Raster::Triangle_Plan plan;
+            if (!Raster::Plan_Triangle(rows, c, Outline, Fill, plan)) continue;
             const auto left_out = [&](int top) { return (top / band + i) % 3 == 1; };
             for (int top = 0; top < family.height; top += band)
-                if (!left_out(top)) Surface::Draw_Plan_Rows(rows, plan, top, std::min(top + band, family.height));
+                if (!left_out(top)) Raster::Draw_Plan_Rows(rows, plan, top, std::min(top + band, family.height));
             for (int y = 0; y < family.height; ++y) {
                 const QImage expected = left_out(y - y % band) ? Blank(family.width, 1) : whole.copy(0, y, family.width, 1);
                 ASSERT_EQ(expected, banded.copy(0, y, family.width, 1))
@@ -243,21 +243,21 @@ TEST_P(TriangleMatchesQPainter, BandsLeftOutKeepTheirPixels) {
 // same pixels as the plain ones, up to each span's last word and no further.
 TEST_P(TriangleMatchesQPainter, WidestStoresDrawTheSamePixelsAsPlainOnes) {
     const Family& family = GetParam();
-    if (!Surface::Use_Widest_Stores(true)) GTEST_SKIP() << "no wider stores on this processor";
+    if (!Raster::Use_Widest_Stores(true)) GTEST_SKIP() << "no wider stores on this processor";
     Random_Corners corners(family);
     std::vector<Corners> frame;
     for (int i = 0; i < std::min(family.count, 600); ++i) frame.push_back(corners.Next());
     QImage pictures[2];
     for (const bool widest : {true, false}) {
-        Surface::Use_Widest_Stores(widest);
+        Raster::Use_Widest_Stores(widest);
         QImage& image = pictures[widest ? 0 : 1];
         image = Blank(family.width, family.height);
         for (std::size_t i = 0; i < frame.size(); ++i) {
             const QPoint c[3] = {frame[i][0], frame[i][1], frame[i][2]};
-            Surface::Draw_Triangle(image, c, Outline - static_cast<QRgb>(i), Fill + static_cast<QRgb>(i));
+            Raster::Draw_Triangle(image, c, Outline - static_cast<QRgb>(i), Fill + static_cast<QRgb>(i));
         }
     }
-    Surface::Use_Widest_Stores(true);
+    Raster::Use_Widest_Stores(true);
     ASSERT_EQ(Picture(pictures[1]), Picture(pictures[0]));
     ASSERT_EQ(pictures[1], pictures[0]);
 }
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Tiny, TrianglePicture, testing::ValuesIn(Pictures));
 TEST(Triangle, WritesOpaqueWordsWhateverTheAlphaGiven) {
     QImage image = Blank(10, 8);
     const QPoint corners[3] = {{1, 1}, {8, 1}, {1, 6}};
-    Surface::Draw_Triangle(image, corners, 0x00FF0000, 0x1200FF00);
+    Raster::Draw_Triangle(image, corners, 0x00FF0000, 0x1200FF00);
     EXPECT_EQ(Outline, image.pixel(1, 1));
     EXPECT_EQ(Fill, image.pixel(2, 2));
 }
@@ -344,7 +344,7 @@ TEST(Triangle, LeavesImagesOfOtherFormatsUntouched) {
     QImage image(10, 8, QImage::Format_ARGB32);
     image.fill(Background);
     const QPoint corners[3] = {{1, 1}, {8, 1}, {1, 6}};
-    Surface::Draw_Triangle(image, corners, Outline, Fill);
+    Raster::Draw_Triangle(image, corners, Outline, Fill);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x) EXPECT_EQ(Background, image.pixel(x, y)) << x << ", " << y;
 }

@@ -6,14 +6,15 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "surface/canvas.h"
-#include "surface/widget.h"
+#include "raster/canvas.h"
+#include "surface/registry.h"
+#include "window/widget.h"
 
 // The surface lies below another widget and within margins, so its pixels sit
 // at an offset in the window; it is registered as (dialog, Surface_Control_Id).
 struct Offset_Window {
     QWidget top;
-    Surface::Surface_Widget* surface = nullptr;
+    Onscreen::Surface_Widget* surface = nullptr;
     Dialog_Handle dialog;
 
     Offset_Window(int width, int height, Dialog_Handle dialog_handle) : dialog(dialog_handle) {
@@ -23,7 +24,7 @@ struct Offset_Window {
         auto* above = new QWidget(&top);
         above->setFixedHeight(7);
         layout->addWidget(above);
-        surface = new Surface::Surface_Widget(&top, width, height, 96);
+        surface = new Onscreen::Surface_Widget(&top, width, height, 96);
         surface->setFixedSize(width, height);
         layout->addWidget(surface);
         top.move(0, 0);
@@ -35,7 +36,7 @@ struct Offset_Window {
     Offset_Window& operator=(const Offset_Window&) = delete;
 
     // What the window system shows of the surface.
-    QImage Shown() {
+    QImage On_Screen() {
         const QPoint at = surface->mapTo(&top, QPoint(0, 0));
         const QImage window = top.screen()->grabWindow(top.winId()).toImage();
         return window.convertToFormat(QImage::Format_RGB32).copy(QRect(at, surface->size()));

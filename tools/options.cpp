@@ -3,8 +3,9 @@
 
 #include <charconv>
 
+#include "raster/windows_1252.h"
 #include "surface/keys.h"
-#include "surface/text.h"
+#include "surface/printable.h"
 #include "tools/output.h"
 
 using namespace std::string_literals;
@@ -66,7 +67,7 @@ bool Parse_Size(const std::string& text, int& width, int& height) {
 std::optional<std::string> Typed_Character(const std::string& name) {
     const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     if (text.size() != 1 || !text.front().isPrint()) return std::nullopt;
-    const int byte = Surface::To_Windows_1252(text.front().unicode());
+    const int byte = Raster::To_Windows_1252(text.front().unicode());
     if (byte < 0) return std::nullopt;
     return std::string(1, static_cast<char>(byte));
 }
@@ -78,7 +79,7 @@ bool Parse_Keys(const std::string& list, std::vector<std::string>& keys, std::st
         const std::string name = list.substr(start, comma - start);
         const auto text = name.empty() ? std::optional<std::string>("") : Key_Text_Of(name);
         if (!text) {
-            error = "unknown key name '" + Surface::Shown(name) + "' in --keys";
+            error = "unknown key name '" + Surface::Printable(name) + "' in --keys";
             return false;
         }
         keys.push_back(*text);
@@ -108,7 +109,7 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         const bool takes_value = option == "--time" || option == "--ticks" || option == "--keys" ||
                                  option == "--size" || option == "--png" || option == "--mesh";
         if (!takes_value) {
-            error = "unknown option '" + Surface::Shown(option) + "'";
+            error = "unknown option '" + Surface::Printable(option) + "'";
             return std::nullopt;
         }
         if (i + 1 == args.size()) {
@@ -118,16 +119,16 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         const std::string& value = args[++i];
         if (option == "--time") {
             options.Time = Parse_Time(value);
-            if (!options.Time) error = "--time wants HH:MM:SS of a 24-hour clock, not '" + Surface::Shown(value) + "'";
+            if (!options.Time) error = "--time wants HH:MM:SS of a 24-hour clock, not '" + Surface::Printable(value) + "'";
         } else if (option == "--ticks") {
             const auto ticks = Whole_Number(value, 1, 100'000'000);
             if (ticks) options.Ticks = *ticks;
-            else error = "--ticks wants a whole number from 1 to 100000000, not '" + Surface::Shown(value) + "'";
+            else error = "--ticks wants a whole number from 1 to 100000000, not '" + Surface::Printable(value) + "'";
         } else if (option == "--keys") {
             Parse_Keys(value, options.Keys, error);
         } else if (option == "--size") {
             if (!Parse_Size(value, options.Width, options.Height))
-                error = "--size wants WxH with both from 1 to 16384, not '" + Surface::Shown(value) + "'";
+                error = "--size wants WxH with both from 1 to 16384, not '" + Surface::Printable(value) + "'";
         } else if (value.empty()) {
             error = "option " + option + " needs a file name";
         } else {
@@ -137,7 +138,7 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
     }
     if (!options.Png_File.empty() && !options.Mesh_File.empty() &&
         Same_Output(options.Png_File, options.Mesh_File)) {
-        error = "--png and --mesh name the same file '" + Surface::Shown(options.Mesh_File) + "'";
+        error = "--png and --mesh name the same file '" + Surface::Printable(options.Mesh_File) + "'";
         return std::nullopt;
     }
     return options;

@@ -17,9 +17,11 @@
 
 #include "app/frame_step.h"
 #include "mesh/mesh.h"
+#include "raster/canvas.h"
+#include "raster/fit.h"
 #include "render/render.h"
-#include "surface/canvas.h"
-#include "surface/text.h"
+#include "surface/printable.h"
+#include "surface/registry.h"
 #include "tools/options.h"
 #include "tools/output.h"
 
@@ -32,7 +34,7 @@ const QSize Picture_Size(Picture_Width, Picture_Height);
 // only the tool's one-line messages.
 void Quiet_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type != QtFatalMsg) return;
-    std::cerr << "dotclock-snap: " << Surface::Shown(message.simplified().toStdString()) << "\n";
+    std::cerr << "dotclock-snap: " << Surface::Printable(message.simplified().toStdString()) << "\n";
     std::_Exit(1);  // one line and an exit code, not Qt's abort
 }
 
@@ -84,7 +86,7 @@ private:
 };
 
 // Runs the ticks; returns the tick that read Escape, or 0.
-long Run_Ticks(const Snap_Options& options, Surface::Canvas& canvas,
+long Run_Ticks(const Snap_Options& options, Raster::Canvas& canvas,
                std::vector<std::string>& mesh_text) {
     const long ticks = std::max<long>(options.Ticks, static_cast<long>(options.Keys.size()) + 1);
     Progress progress(ticks);
@@ -133,7 +135,7 @@ std::string State_Text() {
 }
 
 // The fitted picture between its black bars, as the window shows it.
-QImage Fitted_Frame(const QImage& picture, const Surface::Fitting& fitting, QSize size) {
+QImage Fitted_Frame(const QImage& picture, const Raster::Fitting& fitting, QSize size) {
     QImage frame(size, QImage::Format_RGB32);
     frame.fill(Qt::black);
     QPainter painter(&frame);
@@ -159,12 +161,12 @@ QByteArray Mesh_Bytes(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-bool Write_Outputs(const Snap_Options& options, const Surface::Canvas& canvas,
+bool Write_Outputs(const Snap_Options& options, const Raster::Canvas& canvas,
                    const std::vector<std::string>& mesh_text, std::string& error) {
     if (!options.Png_File.empty()) {
         const QSize size(options.Width, options.Height);
         const QImage frame = options.Fit
-                                 ? Fitted_Frame(canvas.Presented(), Surface::Fit_Into(Picture_Size, size), size)
+                                 ? Fitted_Frame(canvas.Presented(), Raster::Fit_Into(Picture_Size, size), size)
                                  : canvas.Presented();
         const QByteArray png = Png_Bytes(frame);
         if (png.isEmpty()) {
@@ -199,9 +201,9 @@ int Snap(const Snap_Options& options) {
 
     Start_Clock(options);
     const QSize size(options.Width, options.Height);
-    const Surface::Fitting fitting = Surface::Fit_Into(Picture_Size, size);
+    const Raster::Fitting fitting = Raster::Fit_Into(Picture_Size, size);
     // Fitted: the picture's own size at the scale that fits it in, as the window draws it.
-    Surface::Canvas canvas(options.Fit ? Picture_Width : options.Width,
+    Raster::Canvas canvas(options.Fit ? Picture_Width : options.Width,
                            options.Fit ? Picture_Height : options.Height, 96.0,
                            options.Fit ? fitting.Ratio : 1.0);
     if (!canvas.Allocated())

@@ -1,5 +1,5 @@
 // A frame's clears and triangles, drawn a band of rows at a time when needed.
-#include "surface/bands.h"
+#include "raster/bands.h"
 
 #include <array>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <numeric>
 #include <utility>
 
-namespace Surface {
+namespace Raster {
 
 void Band_Scheduler::Reset(QRgb clear_rgb) {
     clear_rgb_ = clear_rgb;
@@ -95,7 +95,7 @@ void Band_Scheduler::Watch(const QRect& box) {
     kept_ = false;
 }
 
-bool Band_Scheduler::Keep(const QRect& box) {
+bool Band_Scheduler::Leave_Standing(const QRect& box) {
     if (watched_.isEmpty() || watched_ != Region_Of(box) || !watched_from_restart_ || watched_touched_ ||
         restarts_ != 1 || !restarted_in_colour_ || Band_Of(watched_.top()) < bands_done_)
         return false;
@@ -239,4 +239,4 @@ void Band_Scheduler::Bring_Up_To_Date(int band_end) {
     }
 }
 
-}  // namespace Surface
+}  // namespace Raster

@@ -1,5 +1,5 @@
 // The window's drawing surface: paints the presented image, turns Qt key events into key texts.
-#include "surface/widget.h"
+#include "window/widget.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -10,28 +10,17 @@
 #include <QWindow>
 #include <cmath>
 
-#include "surface/direct_copy.h"
-#include "surface/keys.h"
-#include "surface/text.h"
-#include "surface/x_shared_image.h"
-#include "surface/x_visibility.h"
+#include "raster/fit.h"
+#include "window/direct_copy.h"
+#include "window/keys.h"
+#include "window/x_shared_image.h"
+#include "window/x_visibility.h"
 
-namespace Surface {
-
-std::string Key_Text(const QKeyEvent& event) {
-    // The keypad reports its navigation keys only with Num Lock off or Shift
-    // held; with Num Lock on it sends digits, which take the character path below.
-    if (auto text = Key_Text_Of_Qt_Key(event.key())) return *std::move(text);
-    const QString text = event.text();
-    if (text.isEmpty()) return {};
-    const int byte = To_Windows_1252(text.front().unicode());
-    if (byte < 0) return {};
-    return std::string(1, static_cast<char>(byte));
-}
+namespace Onscreen {
 
 Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y,
                                double device_pixel_ratio)
-    : QWidget(parent), Canvas(width, height, dots_per_inch_y, device_pixel_ratio),
+    : QWidget(parent), Raster::Canvas(Shown_By_Window{}, width, height, dots_per_inch_y, device_pixel_ratio),
       view_ratio_(Pixel_Ratio()), image_rect_(QPoint(0, 0), Image().size()) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -58,7 +47,7 @@ void Surface_Widget::Refit() {
     const double ratio = devicePixelRatioF();
     const QSize target(static_cast<int>(std::lround(width() * ratio)),
                        static_cast<int>(std::lround(height() * ratio)));
-    const Fitting fitting = Fit_Into(scene_, target);
+    const Raster::Fitting fitting = Raster::Fit_Into(scene_, target);
     view_ratio_ = ratio;
     if (fitting.Ratio != Pixel_Ratio() || fitting.Image.size() != image_rect_.size()) {
         Reshape(scene_.width(), scene_.height(), fitting.Ratio);
@@ -169,7 +158,7 @@ void Surface_Widget::paintEvent(QPaintEvent* event) {
     // A frame: around its spans the area already shows what the image holds there.
     // Each band is copied right after it is drawn, while it is in the cache.
     presenting_->For_Each([&](const QRect& band) {
-        const QImage& image = Image_Through_Band(band.top() / Dirty_Bands::Band_Rows);
+        const QImage& image = Image_Through_Band(band.top() / Raster::Dirty_Bands::Band_Rows);
         Copy_Image(painter, image, band, band.topLeft() + image_rect_.topLeft());
     });
 }
@@ -225,7 +214,7 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 // X11 the server copies the changed spans from the shared image (and the next
 // frame's drawing waits until it has), elsewhere they are copied into Qt's
 // backing store now.
-void Surface_Widget::Present(const Dirty_Bands& changed) {
+void Surface_Widget::Present(const Raster::Dirty_Bands& changed) {
     frame_kept_ = true;
     if (whole_ || always_whole_) {  // a new or resized window: its buffer may hold nothing of ours yet
         whole_ = false;
@@ -238,7 +227,7 @@ void Surface_Widget::Present(const Dirty_Bands& changed) {
         const std::optional<QPoint> origin = Image_In_Window();
         if (origin && Draws_Into(x_image_->Memory())) {
             changed.For_Each([&](const QRect& band) {
-                Image_Through_Band(band.top() / Dirty_Bands::Band_Rows);
+                Image_Through_Band(band.top() / Raster::Dirty_Bands::Band_Rows);
                 x_image_->Send(band, *origin + band.topLeft());
             });
             x_image_->Flush();
@@ -262,4 +251,4 @@ void Surface_Widget::Take_Focus() {
     if (input_ && !hasFocus()) setFocus(Qt::OtherFocusReason);
 }
 
-}  // namespace Surface
+}  // namespace Onscreen

@@ -8,21 +8,14 @@
 #include <optional>
 #include <string>
 
-#include "surface/canvas.h"
+#include "raster/canvas.h"
 
-class QKeyEvent;
-
-namespace Surface {
+namespace Onscreen {
 
 class X_Shared_Image;
 class X_Visibility;
 
-// The key text a key press gives: one Windows-1252 character for a character
-// key, "\0" plus the PC scan code for a navigation or function key, or "" for a
-// key that is not collected (Tab, modifiers alone, characters outside the code page).
-std::string Key_Text(const QKeyEvent& event);
-
-class Surface_Widget : public QWidget, public Canvas {
+class Surface_Widget : public QWidget, public Raster::Canvas {
 public:
     Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y,
                    double device_pixel_ratio = 1.0);
@@ -59,7 +52,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void Present(const Dirty_Bands& changed) override;
+    void Present(const Raster::Dirty_Bands& changed) override;
     void Take_Focus() override;
     void Wait_Until_Read() override;
     // X11: the canvas draws into memory the X server reads from, where it can.
@@ -79,7 +72,7 @@ private:
     // Fitted: a new canvas scale and place when the widget's size asks for one.
     void Refit();
 
-    const Dirty_Bands* presenting_ = nullptr;  // the changed spans of the frame being presented
+    const Raster::Dirty_Bands* presenting_ = nullptr;  // the changed spans of the frame being presented
     QRegion presenting_region_;                // and the rectangles they make, logical
     QSize scene_;              // fitted: the picture's logical size; empty: not fitted
     double view_ratio_ = 1;    // device pixels per widget pixel
@@ -94,4 +87,4 @@ private:
     bool shown_ = false;
 };
 
-}  // namespace Surface
+}  // namespace Onscreen

@@ -1,5 +1,5 @@
 // Row copies into a painter's raster image, for the frame's many-band presents.
-#include "surface/direct_copy.h"
+#include "window/direct_copy.h"
 
 #include <QPaintEngine>
 #include <QRegion>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace Surface {
+namespace Onscreen {
 
 namespace {
 
@@ -65,4 +65,4 @@ void Copy_Image(QPainter& painter, const QImage& source, const QRect& source_rec
     painter.drawImage(QRectF(QRect(at, source_rect.size())), source, QRectF(source_rect));
 }
 
-}  // namespace Surface
+}  // namespace Onscreen

@@ -1,12 +1,12 @@
 // A window's X visibility events, read beside Qt's own handling of its events.
-#include "surface/x_visibility.h"
+#include "window/x_visibility.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
 
-#include "surface/x_connection.h"
+#include "window/x_connection.h"
 
-namespace Surface {
+namespace Onscreen {
 
 X_Visibility::X_Visibility(std::function<void(bool covered)> changed) : changed_(std::move(changed)) {
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -48,4 +48,4 @@ bool X_Visibility::nativeEventFilter(const QByteArray& type, void* message, qint
     return false;  // Qt may see it too
 }
 
-}  // namespace Surface
+}  // namespace Onscreen

@@ -12,7 +12,7 @@
 #include <QPoint>
 #include <QRect>
 
-namespace Surface {
+namespace Onscreen {
 
 // Draws source_rect of source (RGB32, opaque) with its top-left at `at` in the
 // painter's device pixels, exactly as painter.drawImage(QRectF(QRect(at,
@@ -25,4 +25,4 @@ void Copy_Image(QPainter& painter, const QImage& source, const QRect& source_rec
 // is not a 32-bit image at a whole-pixel offset or the painter clips or blends.
 bool Copy_Words(QPainter& painter, const QImage& source, const QRect& source_rect, QPoint at);
 
-}  // namespace Surface
+}  // namespace Onscreen

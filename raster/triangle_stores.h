@@ -2,10 +2,10 @@
 // the same pixels.
 #pragma once
 
-namespace Surface {
+namespace Raster {
 
 // Spans are written with the processor's widest stores where it has them (the
 // default) or with plain ones; true when the widest are in use.
 bool Use_Widest_Stores(bool widest);
 
-}  // namespace Surface
+}  // namespace Raster

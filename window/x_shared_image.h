@@ -21,7 +21,7 @@
 #include <memory>
 #include <xcb/xcb.h>
 
-namespace Surface {
+namespace Onscreen {
 
 class X_Shared_Image : public QAbstractNativeEventFilter {
 public:
@@ -65,4 +65,4 @@ private:
     xcb_get_input_focus_cookie_t read_{};  // its reply comes after every request sent before it
 };
 
-}  // namespace Surface
+}  // namespace Onscreen

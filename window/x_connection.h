@@ -5,7 +5,7 @@
 #include <qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
-namespace Surface {
+namespace Onscreen {
 
 // Null unless the application runs on Qt's xcb platform.
 inline xcb_connection_t* Qt_Connection() {
@@ -13,4 +13,4 @@ inline xcb_connection_t* Qt_Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-}  // namespace Surface
+}  // namespace Onscreen

@@ -1,6 +1,6 @@
 // Triangles in QPainter's own fixed-point steps (16.16 fill, 26.6 lines), so the pixels agree.
-#include "surface/triangle.h"
-#include "surface/triangle_stores.h"
+#include "raster/triangle.h"
+#include "raster/triangle_stores.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,12 +12,16 @@
 #include <immintrin.h>
 #endif
 
-namespace Surface {
+namespace Raster {
 
 namespace {
 
 constexpr int Coordinate_Limit = 1'000'000;  // pixels; keeps every 64-bit product below 2^55
 constexpr int64_t One = 1 << 16;             // 1.0 in 16.16 fixed point
+constexpr int64_t From_26_6 = One >> 6;      // a 26.6 coordinate times this is 16.16
+// A side is nearly axis-aligned when its minor coordinate moves less than a
+// quarter pixel a step.
+constexpr int64_t Nearly_Axis_Aligned = One / 4;
 
 int64_t Floor_Div(int64_t a, int64_t b) {  // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -219,7 +223,7 @@ void Trace_Side(Outline& o, QPoint from, QPoint to, bool draw) {
     if (swapped) std::swap(m1, m2), std::swap(n1, n2);
     const int direction = vertical ? (swapped ? Up : Down) : (swapped ? Leftward : Rightward);
     const int64_t inc = int64_t{n2 - n1} * One / (m2 - m1);
-    int64_t n = int64_t{n1} * 1024;
+    int64_t n = int64_t{n1} * From_26_6;
     if (draw && (o.last_direction ^ (vertical ? 3 : 12)) == direction) {
         // A side doubling back on the previous one gets a half-pixel cap at the corner.
         if (swapped)
@@ -237,7 +241,7 @@ void Trace_Side(Outline& o, QPoint from, QPoint to, bool draw) {
     Pixel first = Make_Pixel(vertical, m, n >> 16);
     Pixel last = Make_Pixel(vertical, m_end - 1, (n + (m_end - m - 1) * inc) >> 16);
     if (swapped) std::swap(first, last);
-    const bool axis_aligned = std::abs(inc) < (1 << 14);
+    const bool axis_aligned = std::abs(inc) < Nearly_Axis_Aligned;
     if (draw && o.last != No_Pixel) {
         const int gap_x = std::abs(o.last.x - first.x), gap_y = std::abs(o.last.y - first.y);
         if (gap_x == 0 && gap_y == 0) {  // the corner pixel is the previous side's
@@ -394,4 +398,4 @@ void Draw_Triangle(QImage& image, const QPoint (&corners)[3], QRgb outline, QRgb
         Draw_Plan_Rows(raster, plan, plan.top, plan.bottom);
 }
 
-}  // namespace Surface
+}  // namespace Raster

@@ -6,7 +6,7 @@
 #include <QRgb>
 #include <cstdint>
 
-namespace Surface {
+namespace Raster {
 
 // Fills the triangle with `fill` and outlines it one pixel wide with `outline`,
 // writing 0xFFRRGGBB words into `image`, which must be QImage::Format_RGB32 and
@@ -74,4 +74,4 @@ bool Plan_Triangle(const Pixel_Rows& rows, const QPoint (&corners)[3], QRgb outl
 // as Draw_Triangle's. Rows between bands may be left out: nothing is written there.
 void Draw_Plan_Rows(const Pixel_Rows& rows, Triangle_Plan& plan, int row_begin, int row_end);
 
-}  // namespace Surface
+}  // namespace Raster

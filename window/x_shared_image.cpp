@@ -1,5 +1,5 @@
 // A canvas image in memory the X server reads from.
-#include "surface/x_shared_image.h"
+#include "window/x_shared_image.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <xcb/shm.h>
 
-#include "surface/x_connection.h"
+#include "window/x_connection.h"
 
-namespace Surface {
+namespace Onscreen {
 
 namespace {
 
@@ -178,4 +178,4 @@ bool X_Shared_Image::nativeEventFilter(const QByteArray& type, void* message, qi
     return false;  // Qt handles it too
 }
 
-}  // namespace Surface
+}  // namespace Onscreen

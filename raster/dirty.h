@@ -6,7 +6,7 @@
 #include <QRect>
 #include <vector>
 
-namespace Surface {
+namespace Raster {
 
 class Dirty_Bands {
 public:
@@ -69,4 +69,4 @@ private:
     bool empty_ = true;
 };
 
-}  // namespace Surface
+}  // namespace Raster

@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "surface/dirty.h"
-#include "surface/triangle.h"
+#include "raster/dirty.h"
+#include "raster/triangle.h"
 
-namespace Surface {
+namespace Raster {
 
 struct Row_Span {
     int begin, end;  // image rows [begin, end)
@@ -64,7 +64,7 @@ public:
     // watched and untouched since the frame's one restart, which kept the clear
     // colour, and not drawn yet; its bands are drawn now. False, changing nothing,
     // otherwise.
-    bool Keep(const QRect& box);
+    bool Leave_Standing(const QRect& box);
     // Whether something drawn since the restart (not in the clear colour) may meet rect.
     bool Drawn_Meets(const QRect& rect) const { return drawn_.Meets(rect); }
 
@@ -146,4 +146,4 @@ private:
     bool kept_ = false;  // watched_ is left as the frame before left it
 };
 
-}  // namespace Surface
+}  // namespace Raster

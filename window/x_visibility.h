@@ -5,7 +5,7 @@
 #include <QWindow>
 #include <functional>
 
-namespace Surface {
+namespace Onscreen {
 
 // Qt's xcb platform tells a window nothing of being covered, so the window's own
 // VisibilityNotify events are watched. Only for the xcb platform.
@@ -29,4 +29,4 @@ private:
     bool covered_ = false;
 };
 
-}  // namespace Surface
+}  // namespace Onscreen

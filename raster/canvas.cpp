@@ -1,5 +1,5 @@
 // A canvas: drawing on its off-screen image, a band at a time, and presenting it.
-#include "surface/canvas.h"
+#include "raster/canvas.h"
 
 #include <QFontMetrics>
 #include <QPolygon>
@@ -12,10 +12,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "surface/clip.h"
-#include "surface/text.h"
+#include "raster/clip.h"
+#include "raster/fit.h"
+#include "raster/windows_1252.h"
+#include "surface/registry.h"
 
-namespace Surface {
+namespace Raster {
 
 namespace {
 
@@ -36,22 +38,9 @@ Canvas::Canvas(int width, int height, double dots_per_inch_y, double device_pixe
     Reshape(width, height, device_pixel_ratio);
 }
 
-QSize Image_Size(int width, int height, double ratio) {
-    // A ratio that fits the picture to a target exactly may be a hair too large.
-    const auto side = [ratio](int logical) {
-        return std::max(static_cast<int>(std::ceil(std::max(logical, 1) * ratio - 1e-6)), 1);
-    };
-    return QSize(side(width), side(height));
-}
-
-Fitting Fit_Into(QSize scene, QSize target) {
-    const double ratio = std::min(static_cast<double>(target.width()) / std::max(scene.width(), 1),
-                                  static_cast<double>(target.height()) / std::max(scene.height(), 1));
-    Fitting fitting{std::clamp(ratio, 1.0 / 64, 8.0), {}};
-    const QSize image = Image_Size(scene.width(), scene.height(), fitting.Ratio);
-    fitting.Image = QRect(QPoint((target.width() - image.width()) / 2, (target.height() - image.height()) / 2),
-                          image);
-    return fitting;
+Canvas::Canvas(Shown_By_Window, int width, int height, double dots_per_inch_y, double device_pixel_ratio)
+    : keeps_presented_(false), dpi_y_(dots_per_inch_y) {
+    Reshape(width, height, device_pixel_ratio);
 }
 
 void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
@@ -63,12 +52,14 @@ void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
     if (!image_.isNull()) {
         image_.setDevicePixelRatio(pixel_ratio_);  // QPainter keeps working in logical pixels
         image_.fill(Qt::black);
-        presented_ = image_.copy();
+        if (keeps_presented_) {
+            presented_ = image_.copy();
+            if (presented_.isNull()) image_ = QImage();  // no memory for both: not Allocated(), no bands
+        }
     }
-    if (presented_.isNull()) image_ = QImage();  // no memory for both: not Allocated(), no bands
     bands_.Reset(qRgb(0, 0, 0));
     printed_.clear();  // layouts belong to the scale they were made at
-    print_turn_ = 0;
+    printed_line_ = 0;
     text_.Reset();
 }
 
@@ -90,7 +81,7 @@ void Canvas::Release_Image() {
 
 Canvas::~Canvas() {
     End_Painting();
-    Unregister(this);
+    Surface::Unregister(this);
 }
 
 std::string Canvas::Take_Key() {
@@ -127,17 +118,17 @@ QColor To_QColor(int32_t colour) {
 }
 
 int Canvas::Repeated_Layout(std::string_view text) {
-    constexpr size_t kept_turns = 64;  // a frame's lines; more are drawn without a layout
-    if (background_ != Transparent || print_turn_ >= kept_turns) return -1;
-    if (print_turn_ >= printed_.size()) printed_.resize(print_turn_ + 1);
-    const auto index = static_cast<int>(print_turn_++);
-    Printed& turn = printed_[static_cast<size_t>(index)];
-    if (turn.text != text) {
-        turn.text.assign(text);
-        turn.laid_out = false;
+    constexpr size_t kept_lines = 64;  // a frame's lines; more are drawn without a layout
+    if (background_ != Transparent || printed_line_ >= kept_lines) return -1;
+    if (printed_line_ >= printed_.size()) printed_.resize(printed_line_ + 1);
+    const auto index = static_cast<int>(printed_line_++);
+    Printed& kept = printed_[static_cast<size_t>(index)];
+    if (kept.text != text) {
+        kept.text.assign(text);
+        kept.laid_out = false;
         return -1;
     }
-    if (!turn.laid_out) {
+    if (!kept.laid_out) {
         const QString line = From_Windows_1252(text);
         // drawText shapes a control character where a layout would break the line.
         if (!std::all_of(line.begin(), line.end(), [](QChar c) { return c.isPrint(); })) return -1;
@@ -147,13 +138,13 @@ int Canvas::Repeated_Layout(std::string_view text) {
         layout.beginLayout();
         const QTextLine only = layout.createLine();
         layout.endLayout();
-        turn.glyphs = layout.glyphRuns();
-        for (QGlyphRun& run : turn.glyphs) {
+        kept.glyphs = layout.glyphRuns();
+        for (QGlyphRun& run : kept.glyphs) {
             QList<QPointF> positions = run.positions();
             for (QPointF& at : positions) at.ry() -= only.ascent();
             run.setPositions(positions);
         }
-        turn.laid_out = true;
+        kept.laid_out = true;
     }
     return index;
 }
@@ -184,7 +175,7 @@ void Canvas::Set_Font(std::string_view face, int32_t points) {
     font_ = font;
     font_face_ = face;
     printed_.clear();  // layouts belong to the font they were made with
-    print_turn_ = 0;
+    printed_line_ = 0;
     text_.Reset();
     const QFontMetrics metrics(font);
     ascent_ = metrics.ascent();
@@ -248,7 +239,7 @@ void Canvas::Draw_Text(const Text_Line& line) {
 void Canvas::Settle_Text() {
     if (!text_.Has_Waiting()) return;
     const QRect box = text_.Waiting_Box();
-    if (text_.Waiting_Repeats() && bands_.Keep(box)) {
+    if (text_.Waiting_Repeats() && bands_.Leave_Standing(box)) {
         text_.Settle(true);
         return;
     }
@@ -355,8 +346,8 @@ void Canvas::Redraw() {
     End_Painting();
     Present(bands_.Changed());
     bands_.Finish();
-    print_turn_ = 0;
+    printed_line_ = 0;
     ++redraws_;
 }
 
-}  // namespace Surface
+}  // namespace Raster

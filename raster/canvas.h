@@ -1,4 +1,4 @@
-// A drawing surface's state and image (Qt side of surface.h).
+// The off-screen raster engine: a drawing surface's state and image.
 #pragma once
 
 #include <QFont>
@@ -9,29 +9,33 @@
 #include <string>
 #include <vector>
 
-#include "surface/bands.h"
-#include "surface/dirty.h"
-#include "surface/kept_text.h"
+#include "raster/bands.h"
+#include "raster/dirty.h"
+#include "raster/standing_text.h"
 #include "surface/surface.h"
+#include "surface/target.h"
 
-namespace Surface {
+namespace Raster {
+
+using Surface::Point;
+using Surface::Transparent;
 
 // One surface: the image drawn into, the presented image, text state and the
 // pending-key slot. Off-screen canvases are created by tests and dotclock-snap;
-// the window widget owns one for its window.
-class Canvas {
+// the window's surface is one that shows its frames.
+class Canvas : public Surface::Target {
 public:
     // width x height logical pixels; the image holds device_pixel_ratio times as
     // many in each direction, so a HiDPI screen gets sharp polygons and text.
     Canvas(int width, int height, double dots_per_inch_y = 96.0, double device_pixel_ratio = 1.0);
-    virtual ~Canvas();
+    ~Canvas() override;
 
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
     // False when there was no memory for the images: such a canvas is never
     // attached, so nothing draws on it.
-    bool Allocated() const { return !image_.isNull(); }
+    bool Allocated() const override { return !image_.isNull(); }
 
     // What drawing goes to, with everything drawn so far in it (what waits is
     // drawn now).
@@ -41,26 +45,20 @@ public:
         bands_.Draw_All();
         return image_;
     }
-    // What Redraw last showed, for off-screen canvases; a window shows Image() itself.
+    // What Redraw last showed, for off-screen canvases; null for a window's, which
+    // shows Image() itself.
     const QImage& Presented() const { return presented_; }
     int Redraw_Count() const { return redraws_; }
 
     // The pending-key slot: the newest key replaces an unread one.
     void Put_Key(std::string key) { pending_key_ = std::move(key); }
-    std::string Take_Key();
+    std::string Take_Key() override;
 
     // Redraw's copy of the finished image to where it is shown: Presented() for an
     // off-screen canvas; a window sends it to its window system at once. Only
     // `changed` (image pixels) differs from what was shown before; each of its
     // bands is taken from Image_Through_Band, so it is drawn just before its copy.
     virtual void Present(const Dirty_Bands& changed);
-    // Called by Focus; a window takes the keyboard focus here.
-    virtual void Take_Focus() {}
-    // Whether a frame drawn now could be seen (a window may be hidden or covered).
-    virtual bool Seen() const { return true; }
-    // Whether what is shown is still the last frame, whole, so a frame drawn from
-    // the same view may be left out. Off-screen canvases count every frame.
-    virtual bool Keeps_Frame() const { return false; }
 
     // Starts afresh at width x height logical pixels and device_pixel_ratio (from
     // 1/64 to 8) image pixels per logical pixel, all black, with nothing drawn.
@@ -68,16 +66,21 @@ public:
 
     // What the operations of surface.h (Surface::Clear, ...) do on this canvas,
     // in logical pixels. Drawing:
-    void Clear(int32_t colour);
-    void Polygon(std::span<const Point> points, int32_t outline, int32_t fill);
-    void Print(std::string_view text);
-    void Redraw();
+    void Clear(int32_t colour) override;
+    void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) override;
+    void Print(std::string_view text) override;
+    void Redraw() override;
     // and the text's font, colours and place:
-    void Set_Font(std::string_view face, int32_t points);
-    void Set_Color(int32_t foreground, int32_t background);
-    void Set_Pos(float x, float y);
+    void Set_Font(std::string_view face, int32_t points) override;
+    void Set_Color(int32_t foreground, int32_t background) override;
+    void Set_Pos(float x, float y) override;
 
 protected:
+    // A canvas whose frames its window shows from Image(): Present is its own, and
+    // no presented image is kept.
+    struct Shown_By_Window {};
+    Canvas(Shown_By_Window, int width, int height, double dots_per_inch_y, double device_pixel_ratio);
+
     double Pixel_Ratio() const { return pixel_ratio_; }
     // The image with every band of rows through `band` (of Dirty_Bands::Band_Rows
     // rows) drawn: a present draws each band just before copying it.
@@ -111,7 +114,7 @@ private:
     // drawn before it, and the box is marked as drawn.
     QPainter& Paint_Over(const QRect& box);
     // The layout of text when it is printed with a transparent background at the
-    // same turn as in the frame before (its index in printed_); -1 the first time.
+    // same line of the frame as in the frame before (its index in printed_); -1 the first time.
     int Repeated_Layout(std::string_view text);
     // Draws a line of text now, over everything drawn before it.
     void Draw_Text(const Text_Line& line);
@@ -119,6 +122,7 @@ private:
     void Settle_Text();
 
     QImage image_;  // some bands may lag behind: see bands_
+    bool keeps_presented_ = true;  // off-screen: Present copies into presented_
     QImage presented_;
     Band_Scheduler bands_{image_};  // when clears and triangles reach image_
     QPainter painter_;
@@ -136,7 +140,7 @@ private:
     int redraws_ = 0;
     bool image_read_ = false;  // see Image_Being_Read
     // The k-th text printed in the frame before: a text printed again at the
-    // same turn is shaped once and drawn from its glyphs from then on (the same
+    // same line of the frame is shaped once and drawn from its glyphs from then on (the same
     // pixels, at a fraction of the cost).
     struct Printed {
         std::string text;
@@ -144,29 +148,9 @@ private:
         bool laid_out = false;
     };
     std::vector<Printed> printed_;
-    size_t print_turn_ = 0;
-    Text_Keeper text_;  // text that stands as in the frame before is left there
+    size_t printed_line_ = 0;
+    Standing_Text text_;  // text that stands as in the frame before is left there
 };
-
-// The image size of a picture of width x height logical pixels at ratio.
-QSize Image_Size(int width, int height, double ratio);
-
-// A picture of scene size (logical pixels) fitted whole into target (image
-// pixels): its image pixels per logical pixel, and its image centred in target.
-struct Fitting {
-    double Ratio = 1;
-    QRect Image;
-};
-Fitting Fit_Into(QSize scene, QSize target);
-
-// Makes canvas the surface found by (dialog, control_id); null unregisters.
-void Register(Dialog_Handle dialog, int32_t control_id, Canvas* canvas);
-
-// Forgets every registration of canvas (and the attachment, if it is attached).
-void Unregister(Canvas* canvas);
-
-// The surface chosen by the last Attach, or null.
-Canvas* Attached();
 
 // 0x00BBGGRR to QColor, and to an opaque 0xFFRRGGBB pixel.
 QColor To_QColor(int32_t colour);
@@ -177,4 +161,4 @@ inline QRgb To_Rgb(int32_t colour) {
     return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-}  // namespace Surface
+}  // namespace Raster

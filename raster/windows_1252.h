@@ -1,11 +1,10 @@
-// Windows-1252 byte text to Qt strings, and byte text for messages.
+// Windows-1252 byte text to Qt strings and back.
 #pragma once
 
 #include <QString>
-#include <string>
 #include <string_view>
 
-namespace Surface {
+namespace Raster {
 
 // Each byte becomes its Windows-1252 character; the five bytes the code page
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the same code points.
@@ -14,8 +13,4 @@ QString From_Windows_1252(std::string_view text);
 // The Windows-1252 byte of a character, or -1 when the code page has none.
 int To_Windows_1252(char16_t character);
 
-// Text for a one-line message: control bytes (C0, DEL, C1 as UTF-8) and bytes
-// that are not UTF-8 shown as \xHH, so echoed input cannot drive the terminal.
-std::string Shown(std::string_view text);
-
-}  // namespace Surface
+}  // namespace Raster

@@ -6,7 +6,7 @@
 
 #include "surface/surface.h"
 
-namespace Surface {
+namespace Raster {
 
 struct Clip_Point {
     double X = 0, Y = 0;
@@ -22,7 +22,7 @@ Clip_Rect Guard_Rect(int width, int height);
 
 // out = the polygon clipped to rect (Sutherland-Hodgman). A polygon entirely
 // inside rect is copied unchanged; one entirely outside gives no points.
-void Clip_Polygon(std::span<const Point> points, const Clip_Rect& rect,
+void Clip_Polygon(std::span<const Surface::Point> points, const Clip_Rect& rect,
                   std::vector<Clip_Point>& out);
 
-}  // namespace Surface
+}  // namespace Raster

@@ -1,16 +1,16 @@
 // The run of a frame's lines that repeats the frame before's.
-#include "surface/kept_text.h"
+#include "raster/standing_text.h"
 
 #include <utility>
 
-namespace Surface {
+namespace Raster {
 
 bool Same_Look(const Text_Line& a, const Text_Line& b) {
     return a.text == b.text && a.at == b.at && a.colour == b.colour && a.background == b.background &&
            a.box == b.box;
 }
 
-void Text_Keeper::Reset() {
+void Standing_Text::Reset() {
     lines_.clear();
     last_lines_.clear();
     waiting_begin_ = waiting_end_ = 0;
@@ -20,39 +20,39 @@ void Text_Keeper::Reset() {
     last_clean_ = false;
 }
 
-bool Text_Keeper::Defer(Text_Line line) {
-    const auto turn = static_cast<int>(lines_.size());
+bool Standing_Text::Defer(Text_Line line) {
+    const auto number = static_cast<int>(lines_.size());
     lines_.push_back(std::move(line));
     if (settled_) return false;
-    const bool repeats = turn < static_cast<int>(last_lines_.size()) &&
-                         Same_Look(lines_.back(), last_lines_[static_cast<size_t>(turn)]);
+    const bool repeats = number < static_cast<int>(last_lines_.size()) &&
+                         Same_Look(lines_.back(), last_lines_[static_cast<size_t>(number)]);
     if (!repeats) return false;  // the run, if one waits, ends before this line
-    if (waiting_end_ == waiting_begin_) waiting_begin_ = turn;
-    waiting_end_ = turn + 1;
+    if (waiting_end_ == waiting_begin_) waiting_begin_ = number;
+    waiting_end_ = number + 1;
     return true;
 }
 
-std::span<const Text_Line> Text_Keeper::Waiting() const {
+std::span<const Text_Line> Standing_Text::Waiting() const {
     return std::span(lines_).subspan(static_cast<size_t>(waiting_begin_),
                                      static_cast<size_t>(waiting_end_ - waiting_begin_));
 }
 
-QRect Text_Keeper::Waiting_Box() const {
+QRect Standing_Text::Waiting_Box() const {
     QRect box;
     for (const Text_Line& line : Waiting()) box |= line.box;
     return box;
 }
 
-bool Text_Keeper::Waiting_Repeats() const {
+bool Standing_Text::Waiting_Repeats() const {
     return last_clean_ && waiting_begin_ == last_begin_ && waiting_end_ == last_end_;
 }
 
-void Text_Keeper::Settle(bool clean_before) {
+void Standing_Text::Settle(bool clean_before) {
     settled_ = true;
     clean_before_ = clean_before;
 }
 
-void Text_Keeper::Finish_Frame(bool untouched_after) {
+void Standing_Text::Finish_Frame(bool untouched_after) {
     if (settled_) {
         last_begin_ = waiting_begin_;
         last_end_ = waiting_end_;
@@ -69,4 +69,4 @@ void Text_Keeper::Finish_Frame(bool untouched_after) {
     settled_ = false;
 }
 
-}  // namespace Surface
+}  // namespace Raster

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Surface {
+namespace Raster {
 
 // A printed line: what decides its pixels, with the canvas's font and scale
 // (the keeper is reset when they change), and the box they lie in.
@@ -30,14 +30,14 @@ struct Text_Line {
 
 bool Same_Look(const Text_Line& a, const Text_Line& b);
 
-class Text_Keeper {
+class Standing_Text {
 public:
     // Forgets the frame before (a new image, font or scale).
     void Reset();
     // Takes the frame's next line: true when it joins the waiting run (and is not
     // drawn now), false when it is to be drawn now, after the run is settled.
     // A run is a frame's first stretch of lines that repeat the frame before's at
-    // the same turns.
+    // the same lines of the frame.
     bool Defer(Text_Line line);
     bool Has_Waiting() const { return !settled_ && waiting_end_ > waiting_begin_; }
     std::span<const Text_Line> Waiting() const;
@@ -65,4 +65,4 @@ private:
     bool last_clean_ = false;
 };
 
-}  // namespace Surface
+}  // namespace Raster

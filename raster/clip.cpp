@@ -1,7 +1,7 @@
 // Polygon clipping against the guard rectangle, one axis at a time.
-#include "surface/clip.h"
+#include "raster/clip.h"
 
-namespace Surface {
+namespace Raster {
 
 namespace {
 
@@ -39,12 +39,12 @@ Clip_Rect Guard_Rect(int width, int height) {
     return {-Guard_Margin, -Guard_Margin, width + Guard_Margin, height + Guard_Margin};
 }
 
-void Clip_Polygon(std::span<const Point> points, const Clip_Rect& rect,
+void Clip_Polygon(std::span<const Surface::Point> points, const Clip_Rect& rect,
                   std::vector<Clip_Point>& out) {
     out.resize(points.size());
     bool all_inside = true;
     for (size_t i = 0; i < points.size(); ++i) {
-        const Point& p = points[i];
+        const Surface::Point& p = points[i];
         out[i] = {p.X, p.Y};
         all_inside &= p.X >= rect.Left && p.X <= rect.Right && p.Y >= rect.Top && p.Y <= rect.Bottom;
     }
@@ -61,4 +61,4 @@ void Clip_Polygon(std::span<const Point> points, const Clip_Rect& rect,
               [&](const Clip_Point& a, const Clip_Point& b) { return At_Y(a, b, rect.Bottom); });
 }
 
-}  // namespace Surface
+}  // namespace Raster

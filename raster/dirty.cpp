@@ -1,9 +1,9 @@
 // The drawn column spans of each band of rows, grown by every shape drawn.
-#include "surface/dirty.h"
+#include "raster/dirty.h"
 
 #include <algorithm>
 
-namespace Surface {
+namespace Raster {
 
 void Dirty_Bands::Resize(int width, int height) {
     width_ = width;
@@ -118,4 +118,4 @@ QRect Dirty_Bands::Span_Rect(int band, int k) const {
     return QRect(QPoint(span.left, top), QPoint(span.right, bottom));
 }
 
-}  // namespace Surface
+}  // namespace Raster

@@ -1,0 +1,27 @@
+// Pictures scaled to fit.
+#include "raster/fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Raster {
+
+QSize Image_Size(int width, int height, double ratio) {
+    // A ratio that fits the picture to a target exactly may be a hair too large.
+    const auto side = [ratio](int logical) {
+        return std::max(static_cast<int>(std::ceil(std::max(logical, 1) * ratio - 1e-6)), 1);
+    };
+    return QSize(side(width), side(height));
+}
+
+Fitting Fit_Into(QSize scene, QSize target) {
+    const double ratio = std::min(static_cast<double>(target.width()) / std::max(scene.width(), 1),
+                                  static_cast<double>(target.height()) / std::max(scene.height(), 1));
+    Fitting fitting{std::clamp(ratio, 1.0 / 64, 8.0), {}};
+    const QSize image = Image_Size(scene.width(), scene.height(), fitting.Ratio);
+    fitting.Image = QRect(QPoint((target.width() - image.width()) / 2, (target.height() - image.height()) / 2),
+                          image);
+    return fitting;
+}
+
+}  // namespace Raster

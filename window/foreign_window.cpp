@@ -1,0 +1,89 @@
+// The X window a screensaver draws into: its size, and the X screen it lies on.
+#include "window/foreign_window.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <X11/Xlib.h>
+#include <cstdio>
+
+namespace Onscreen {
+
+namespace {
+
+int Ignore_X_Error(Display*, XErrorEvent*) { return 0; }
+
+// False where there is no window id; an error about it stays here.
+bool Attributes_Of(Display* display, uint64_t id, XWindowAttributes& attributes) {
+    const auto previous = XSetErrorHandler(Ignore_X_Error);
+    const bool found = XGetWindowAttributes(display, static_cast<Window>(id), &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
+std::string Window_Name(uint64_t id) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id));
+    return hex;
+}
+
+// A connection of our own, so an error about a window that is not there stays here.
+Display* Own_Display() {
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
+}
+
+}  // namespace
+
+void Aim_At_Screen_Of(uint64_t id) {
+    static Display* const display = XOpenDisplay(nullptr);
+    if (!display) return;  // Qt says what is wrong with the display
+    XWindowAttributes attributes{};
+    const bool found = Attributes_Of(display, id, attributes);
+    const int screen = found ? XScreenNumberOfScreen(attributes.screen) : DefaultScreen(display);
+    if (screen != DefaultScreen(display)) {
+        // host:display.screen, with that window's screen
+        std::string name = DisplayString(display);
+        const size_t colon = name.rfind(':');
+        if (colon != std::string::npos) {
+            const size_t dot = name.find('.', colon);
+            if (dot != std::string::npos) name.erase(dot);
+            qputenv("DISPLAY", QByteArray::fromStdString(name + "." + std::to_string(screen)));
+        }
+    }
+    // Left open: an X server whose last client goes resets, and Qt could knock then.
+}
+
+bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        error = "drawing into another window needs X11 (the platform is " +
+                QGuiApplication::platformName().toStdString() + ")";
+        return false;
+    }
+    Display* display = Own_Display();
+    if (!display) {
+        error = "cannot open the X display to find the window";
+        return false;
+    }
+    if (id == 0) id = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    const bool found = Attributes_Of(display, id, attributes);
+    if (!found || attributes.width < 1 || attributes.height < 1) {
+        error = "no X window " + Window_Name(id) + " to draw into";
+        return false;
+    }
+    if (attributes.c_class == InputOnly) {
+        error = "X window " + Window_Name(id) + " takes input only: nothing can be drawn into it";
+        return false;
+    }
+    // A window of ours can only go inside one on its own X screen.
+    if (const int screen = XScreenNumberOfScreen(attributes.screen); screen != DefaultScreen(display)) {
+        error = "X window " + Window_Name(id) + " is on X screen " + std::to_string(screen) + ", not on " +
+                std::to_string(DefaultScreen(display));
+        return false;
+    }
+    size = QSize(attributes.width, attributes.height);
+    return true;
+}
+
+}  // namespace Onscreen
