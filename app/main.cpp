@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(Clock_Icon());
     if (!Thread_Starts(error)) {
         std::fprintf(stderr, "dotclock: cannot start a thread (%s)\n", error.c_str());
-        return 1;
+        std::_Exit(1);  // taking Qt down needs memory too, and GLib aborts without it
     }
     QAccessible::isActive();  // the bridge and its thread, while the stack is free
     if (options->List_Screens) {
@@ -186,5 +186,7 @@ int main(int argc, char** argv) {
     Calm_Motion = options->Calm ? 1 : 0;
     if (options->Place == Clock_Options::Where::Foreign_Window)  // how a screensaver is stopped
         Host::On_Terminate([] { Host::EndDialog(Dialog, 0); });
-    return Run_Clock();
+    const int code = Run_Clock();
+    if (code != 0) std::_Exit(code);  // no memory for the surface: nor, perhaps, for taking Qt down
+    return code;
 }

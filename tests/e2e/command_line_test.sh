@@ -48,6 +48,9 @@ table <<CASES
 --window --root --help|$no_display|0|out|^usage: dotclock
 CASES
 
+# A server that resets when its last client goes, as a bare X server does: the
+# window lookup before Qt starts must not let it reset under Qt's feet.
+E2E_RESETS=1
 # Xvfb names every X screen "screen": a name shared by several is no choice. The
 # second has 256 colours, which Qt cannot paint: one line, not a warning a frame.
 E2E_MORE_SCREENS="-screen 1 1280x720x8"
@@ -62,6 +65,9 @@ table <<CASES
 --window-id 0x7ffffff||2|err|0x7ffffff
 --root --window-id 0x7ffffff|XSCREENSAVER_WINDOW=|2|err|exclude
 CASES
+# Each run is the server's only client: run it again and again, as a reset would
+# turn one away now and then.
+for _ in 1 2 3 4 5 6; do check "--window-id 0x7ffffff" "" 2 err 0x7ffffff; done
 
 echo "$failures failed"
 [ "$failures" = 0 ]

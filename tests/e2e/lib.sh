@@ -32,8 +32,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # other options ("-extension MIT-SHM").
 start_xvfb() {
   local n=""
+  # An X server resets when its last client goes, and a client that knocks just then
+  # may be turned away; a desktop always has a client (its window manager), so the
+  # tests' server does not reset, unless a test asks for it (E2E_RESETS=1).
+  local reset=-noreset
+  [ "${E2E_RESETS:-0}" = 1 ] && reset=""
   # shellcheck disable=SC2086
-  Xvfb -displayfd 3 -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" ${E2E_MORE_SCREENS:-} ${E2E_XVFB_OPTIONS:-} -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" ${E2E_MORE_SCREENS:-} ${E2E_XVFB_OPTIONS:-} $reset -nolisten tcp \
     3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq $((200 * E2E_STRETCH))); do
