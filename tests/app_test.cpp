@@ -16,12 +16,12 @@
 #include "render/render.h"
 #include "surface/registry.h"
 #include "window/widget.h"
+#include "tests/test_surface.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-constexpr Dialog_Handle Test_Dialog = 77;
 
 // Program state as start-up and initialisation leave it, clock fixed at 12:34:56.
 class FrameStepTest : public testing::Test {

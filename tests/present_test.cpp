@@ -14,11 +14,11 @@
 #include "raster/dirty.h"
 #include "window/direct_copy.h"
 #include "window/widget.h"
+#include "tests/test_surface.h"
 #include "tests/window_frames.h"
 
 namespace {
 
-constexpr Dialog_Handle Present_Dialog = 4343;
 
 // A source of distinct opaque pixels, so a misplaced word shows.
 QImage Numbered_Image(int width, int height) {
@@ -78,7 +78,7 @@ TEST(DirtyBands, SpansHoldEveryMarkedPixel) {
 TEST(DirtyBands, RemovingColumnsKeepsEveryOtherMarkedPixel) {
     constexpr int width = 500, height = 100, rows = Raster::Dirty_Bands::Band_Rows;
     std::mt19937 random(11);
-    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const auto below = [&](int n) { return Random_Below(random, n); };
     const auto spans_of = [](const Raster::Dirty_Bands& record) {
         std::vector<QRect> spans;
         record.For_Each([&](const QRect& span) { spans.push_back(span); });
@@ -169,7 +169,7 @@ TEST(DirectCopy, CopiesAsDrawImageDoes) {
 // exactly the frame, though only the changed bands were sent and text left
 // standing was not sent again.
 TEST(WindowPresent, EveryFrameReachesTheWindowWhole) {
-    Offset_Window window(120, 100, Present_Dialog);
+    Offset_Window window(120, 100, Window_Dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
     for (int k = 0; k < 30; ++k) {
         window.Draw_Frame(k);

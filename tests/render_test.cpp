@@ -15,6 +15,7 @@
 #include "raster/canvas.h"
 #include "render/render.h"
 #include "surface/registry.h"
+#include "tests/test_surface.h"
 
 namespace {
 
@@ -685,7 +686,6 @@ TEST(Help, SixteenLinesInWindows1252) {
 
 // ---- Frames on an off-screen surface -------------------------------------------------------
 
-constexpr Dialog_Handle Test_Dialog = 4711;
 
 // Geometry is placed right of the help text and below the status line, around
 // the screen point (340, 100): the camera maps view (x, y, 0) to (340 + x, 100 + y).

@@ -11,12 +11,12 @@
 #include "raster/canvas.h"
 #include "render/render.h"
 #include "surface/registry.h"
+#include "tests/test_surface.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-constexpr Dialog_Handle Soak_Dialog = 5;
 
 long Resident_Bytes() {
     std::ifstream statm("/proc/self/statm");
@@ -35,7 +35,7 @@ TEST(Soak, ResidentMemoryStaysFlat) {
     Start_Ticks();
     Quick_Mode = 0;  // the largest scene
     Raster::Canvas canvas(1920, 1080);
-    Surface::Register(Soak_Dialog, Surface_Control_Id, &canvas);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
 
     // Keys now and then: zoom, turn, move, echo; pausing and the floor switch come in pairs.
     const std::string keys[] = {"+", "-", "y", "Z", "\0I"s, "\0M"s, "a", "\0;"s, " ", " ", "e", "E"};
@@ -48,7 +48,7 @@ TEST(Soak, ResidentMemoryStaysFlat) {
                               static_cast<int>(seconds % 60)};
         };
         if (tick % 97 == 0) canvas.Put_Key(keys[(tick / 97) % std::size(keys)]);
-        ASSERT_EQ(0, Clock_Step(Soak_Dialog, Surface_Control_Id));
+        ASSERT_EQ(0, Clock_Step(Test_Dialog, Surface_Control_Id));
         if (tick == 1000) resident_at_1000 = Resident_Bytes();
     }
     const long growth = Resident_Bytes() - resident_at_1000;

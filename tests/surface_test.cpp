@@ -18,19 +18,18 @@
 #include "surface/printable.h"
 #include "surface/registry.h"
 #include "window/widget.h"
+#include "tests/test_surface.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-constexpr Dialog_Handle Test_Dialog = 4242;
 constexpr int32_t Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF;
 
 class SurfaceTest : public testing::Test {
 protected:
     void SetUp() override {
-        Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
-        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+        Draw_On(canvas);
         Surface::Clear(0);
     }
 
@@ -139,8 +138,7 @@ TEST_F(SurfaceTest, DrawingReachesThePresentedImageOnlyOnRedraw) {
 
 TEST_F(SurfaceTest, PrintDrawsLineByLineFromTheLeft) {
     Raster::Canvas tall(200, 100);
-    Surface::Register(Test_Dialog, Surface_Control_Id, &tall);
-    Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+    Draw_On(tall);
     Surface::Clear(0);
     Surface::SetFont("courier new", 12);  // 16 pixels at 96 dots per inch
     Surface::SetColor(Green, Surface::Transparent);
@@ -204,8 +202,7 @@ TEST(SurfaceAttach, UnknownSurfaceDrawsNothingAndReadsNoKey) {
 class KeyTest : public testing::Test {
 protected:
     void SetUp() override {
-        Surface::Register(Test_Dialog, Surface_Control_Id, &widget);
-        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+        Draw_On(widget);
     }
     std::string Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QTest::keyClick(&widget, key, modifiers);
@@ -313,8 +310,7 @@ TEST(SurfaceHighDpi, ImageHasTwiceThePixelsAndTheSamePicture) {
     Raster::Canvas twice(60, 40, 96, 2.0);
     EXPECT_EQ(QSize(120, 80), twice.Image().size());
     for (Raster::Canvas* canvas : {&single, &twice}) {
-        Surface::Register(Test_Dialog, Surface_Control_Id, canvas);
-        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+        Draw_On(*canvas);
         Surface::Clear(0);
         const Surface::Point square[] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
         Surface::Polygon(square, Green, Green);                      // general path
@@ -444,12 +440,10 @@ void Draw_Moving_Frame(int k) {
 void Expect_Frames_As_Drawn_Afresh(Raster::Canvas& lasting, int count, void (*draw)(int), int width,
                                    int height, double ratio = 1) {
     for (int k = 0; k < count; ++k) {
-        Surface::Register(Test_Dialog, Surface_Control_Id, &lasting);
-        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+        Draw_On(lasting);
         draw(k);
         Raster::Canvas fresh(width, height, 96.0, ratio);
-        Surface::Register(Test_Dialog, Surface_Control_Id, &fresh);
-        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+        Draw_On(fresh);
         draw(k);
         ASSERT_EQ(fresh.Image(), lasting.Image()) << "frame " << k;
         ASSERT_EQ(fresh.Presented(), lasting.Presented()) << "frame " << k;
@@ -462,8 +456,7 @@ void Expect_Frames_As_Drawn_Afresh(Raster::Canvas& lasting, int count, void (*dr
 TEST(SurfaceFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
     Raster::Canvas lasting(200, 120);
     Expect_Frames_As_Drawn_Afresh(lasting, 40, Draw_Moving_Frame, 200, 120);
-    Surface::Register(Test_Dialog, Surface_Control_Id, &lasting);
-    Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+    Draw_On(lasting);
     Surface::Clear(Blue);  // another colour fills everything
     Surface::Redraw();
     for (const QPoint at : {QPoint(0, 0), QPoint(199, 119), QPoint(60, 40)})
@@ -547,8 +540,7 @@ TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
     constexpr int width = 300, height = 200;
     Raster::Canvas canvas(width, height);
     for (int frame = 0; frame < 3; ++frame) {
-        Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
-        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+        Draw_On(canvas);
         Surface::Clear(0);
         Surface::SetFont("courier new", 12);
         Reference_Frame reference(width, height);
@@ -577,8 +569,7 @@ TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
 TEST(SurfaceFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
     constexpr int width = 96, height = 96;
     Raster::Canvas canvas(width, height);
-    Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
-    Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+    Draw_On(canvas);
     const std::array<std::array<Surface::Point, 3>, 2> drawn{{
         {{{40, 36}, {52, 38}, {45, 47}}},  // inside the second band
         {{{40, 22}, {55, 30}, {44, 40}}},  // from the first band into the second
@@ -615,13 +606,12 @@ TEST(SurfaceFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
 void Expect_Random_Frames_As_Drawn_Call_By_Call(uint32_t seed, bool clears_between) {
     constexpr int width = 200, height = 150;
     std::mt19937 random(seed);
-    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const auto below = [&](int n) { return Random_Below(random, n); };
     const auto coordinate = [&](int size) { return static_cast<float>(below(size + 80) - 40); };
     const int32_t colours[] = {Red, Green, Blue, White, 0x336699, 0};
     const char* const texts[] = {"status", "help", "W", "freccia su"};
     Raster::Canvas canvas(width, height);
-    Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
-    Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+    Draw_On(canvas);
     Surface::SetFont("courier new", 12);
     Reference_Frame reference(width, height);
     for (int frame = 0; frame < 60; ++frame) {
@@ -688,10 +678,9 @@ public:
 TEST(SurfaceFrames, TextLeftStandingMatchesDrawingItAgain) {
     constexpr int width = 320, height = 160;
     std::mt19937 random(4711);
-    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const auto below = [&](int n) { return Random_Below(random, n); };
     Recording_Canvas canvas(width, height);
-    Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
-    Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+    Draw_On(canvas);
     Surface::SetFont("courier new", 12);
     Reference_Frame reference(width, height);
     const char* const help[] = {" freccia su e gi\xF9", " home", " +  : Camera.Zoom + ", " Q,q: Quick"};

@@ -13,6 +13,7 @@
 
 #include "raster/triangle.h"
 #include "raster/triangle_stores.h"
+#include "tests/test_surface.h"
 
 // Corners read as (x, y) in failure messages.
 static void PrintTo(const QPoint& p, std::ostream* out) {
@@ -123,7 +124,7 @@ public:
     }
 
 private:
-    int Below(int n) { return static_cast<int>(engine_() % static_cast<uint32_t>(n)); }
+    int Below(int n) { return Random_Below(engine_, n); }
     QPoint Around(int cx, int cy) {
         const int s = family_.spread;
         return {cx + Below(2 * s + 1) - s, cy + Below(2 * s + 1) - s};

@@ -15,11 +15,11 @@
 #include <unistd.h>
 #include <xcb/shm.h>
 
+#include "tests/test_surface.h"
 #include "tests/window_frames.h"
 
 namespace {
 
-constexpr Dialog_Handle X_Dialog = 4444;
 
 // Set where the X server has no MIT-SHM: frames then go through Qt's backing store.
 const bool Shared = qgetenv("DOTCLOCK_TEST_NO_SHM").isEmpty();
