@@ -175,6 +175,14 @@ int32_t Apply_Key(const std::string& key) {
     return 0;
 }
 
+// The work a step leaves out, in three levels; the state, the keys and the clock
+// move on as ever:
+// - not seen (the window hidden, minimised or covered): no scene is built and no
+//   frame drawn;
+// - scene kept: while the window keeps its last frame whole, the raster and floor
+//   setting the mesh store was last built from are not built again;
+// - frame kept: while the window keeps its last frame whole, a frame of the same
+//   scene, view and key echo is not drawn again.
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     if (Spin_Time == 0) Set_Up_View();
     Advance_Motion();

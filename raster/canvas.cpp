@@ -328,10 +328,8 @@ void Canvas::Polygon(std::span<const Point> points, int32_t outline, int32_t fil
 
 void Canvas::Present(const Dirty_Bands& changed) {
     // A buffer of its own, so the next frame never waits on a detach; only the
-    // changed parts need copying, the rest already matches. Each band is copied
-    // right after it is drawn.
-    changed.For_Each([&](const QRect& band) {
-        const QImage& image = Image_Through_Band(band.top() / Dirty_Bands::Band_Rows);
+    // changed parts need copying, the rest already matches.
+    For_Each_Drawn_Span(changed, [this](const QImage& image, const QRect& band) {
         for (int y = band.top(); y <= band.bottom(); ++y)
             std::memcpy(reinterpret_cast<QRgb*>(presented_.scanLine(y)) + band.left(),
                         reinterpret_cast<const QRgb*>(image.constScanLine(y)) + band.left(),

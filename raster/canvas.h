@@ -56,8 +56,8 @@ public:
 
     // Redraw's copy of the finished image to where it is shown: Presented() for an
     // off-screen canvas; a window sends it to its window system at once. Only
-    // `changed` (image pixels) differs from what was shown before; each of its
-    // bands is taken from Image_Through_Band, so it is drawn just before its copy.
+    // `changed` (image pixels) differs from what was shown before; its spans are
+    // taken through For_Each_Drawn_Span, so each is drawn just before its copy.
     virtual void Present(const Dirty_Bands& changed);
 
     // Starts afresh at width x height logical pixels and device_pixel_ratio (from
@@ -82,12 +82,16 @@ protected:
     Canvas(Shown_By_Window, int width, int height, double dots_per_inch_y, double device_pixel_ratio);
 
     double Pixel_Ratio() const { return pixel_ratio_; }
-    // The image with every band of rows through `band` (of Dirty_Bands::Band_Rows
-    // rows) drawn: a present draws each band just before copying it.
-    const QImage& Image_Through_Band(int band) {
-        Before_Writing();
-        bands_.Draw_Through(band);
-        return image_;
+    // Calls copy(image, span) for each span of changed, top to bottom, once the
+    // image holds everything drawn through the span's band of rows: each band is
+    // drawn just before its spans are copied, while it is in the cache.
+    template <typename Copy>
+    void For_Each_Drawn_Span(const Dirty_Bands& changed, Copy&& copy) {
+        changed.For_Each([&](const QRect& span) {
+            Before_Writing();
+            bands_.Draw_Through(span.top() / Dirty_Bands::Band_Rows);
+            copy(static_cast<const QImage&>(image_), span);
+        });
     }
     // The image is being read by someone else (a display server) until
     // Wait_Until_Read returns, which the next drawing calls first.

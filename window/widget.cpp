@@ -156,10 +156,8 @@ void Surface_Widget::paintEvent(QPaintEvent* event) {
     for (const QRect& rect : asked) Paint_Device(painter, Device_Rect(rect));
     if (!presenting_) return;
     // A frame: around its spans the area already shows what the image holds there.
-    // Each band is copied right after it is drawn, while it is in the cache.
-    presenting_->For_Each([&](const QRect& band) {
-        const QImage& image = Image_Through_Band(band.top() / Raster::Dirty_Bands::Band_Rows);
-        Copy_Image(painter, image, band, band.topLeft() + image_rect_.topLeft());
+    For_Each_Drawn_Span(*presenting_, [&](const QImage& image, const QRect& span) {
+        Copy_Image(painter, image, span, span.topLeft() + image_rect_.topLeft());
     });
 }
 
@@ -226,9 +224,8 @@ void Surface_Widget::Present(const Raster::Dirty_Bands& changed) {
     if (x_image_) {
         const std::optional<QPoint> origin = Image_In_Window();
         if (origin && Draws_Into(x_image_->Memory())) {
-            changed.For_Each([&](const QRect& band) {
-                Image_Through_Band(band.top() / Raster::Dirty_Bands::Band_Rows);
-                x_image_->Send(band, *origin + band.topLeft());
+            For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) {
+                x_image_->Send(span, *origin + span.topLeft());
             });
             x_image_->Flush();
             Image_Being_Read();
