@@ -61,6 +61,16 @@ Function Real(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// The library's own attach request, noted first: how many segments would stay now.
+template <typename Memory>
+xcb_void_cookie_t Noted_Attach(const char* name, xcb_connection_t* connection, xcb_shm_seg_t segment,
+                               Memory memory, uint8_t read_only) {
+    Worst_At_Attach = std::max(Worst_At_Attach, Segments_That_Would_Stay());
+    ++Attaches;
+    using Attach = xcb_void_cookie_t (*)(xcb_connection_t*, xcb_shm_seg_t, Memory, uint8_t);
+    return Real<Attach>(name)(connection, segment, memory, read_only);
+}
+
 }  // namespace
 
 // Stand-ins for the library calls the window makes, to watch and steer them.
@@ -75,20 +85,12 @@ extern "C" int memfd_create(const char* name, unsigned int flags) noexcept {
 
 extern "C" xcb_void_cookie_t xcb_shm_attach_checked(xcb_connection_t* connection, xcb_shm_seg_t segment,
                                                     uint32_t memory_id, uint8_t read_only) {
-    Worst_At_Attach = std::max(Worst_At_Attach, Segments_That_Would_Stay());
-    ++Attaches;
-    static const auto real =
-        Real<xcb_void_cookie_t (*)(xcb_connection_t*, xcb_shm_seg_t, uint32_t, uint8_t)>("xcb_shm_attach_checked");
-    return real(connection, segment, memory_id, read_only);
+    return Noted_Attach("xcb_shm_attach_checked", connection, segment, memory_id, read_only);
 }
 
 extern "C" xcb_void_cookie_t xcb_shm_attach_fd_checked(xcb_connection_t* connection, xcb_shm_seg_t segment,
                                                        int32_t file, uint8_t read_only) {
-    Worst_At_Attach = std::max(Worst_At_Attach, Segments_That_Would_Stay());
-    ++Attaches;
-    static const auto real =
-        Real<xcb_void_cookie_t (*)(xcb_connection_t*, xcb_shm_seg_t, int32_t, uint8_t)>("xcb_shm_attach_fd_checked");
-    return real(connection, segment, file, read_only);
+    return Noted_Attach("xcb_shm_attach_fd_checked", connection, segment, file, read_only);
 }
 
 namespace {
