@@ -190,7 +190,7 @@ public:
         if (!lazy_) {
             if (length < written_.size()) {
                 lazy_ = true;
-                kept_ = length;
+                unmarked_end_ = length;
             }
             Resize_All(length);
         } else {
@@ -239,10 +239,10 @@ private:
 
     // Every entry from `from` on is zero afterwards.
     void Zero_From(size_t from) {
-        if (from < kept_) {
-            Zero_Range(written_, from, kept_);
-            std::apply([&](auto&... table) { (Zero_Range(table.get(), from, kept_), ...); }, others_);
-            kept_ = from;
+        if (from < unmarked_end_) {
+            Zero_Range(written_, from, unmarked_end_);
+            std::apply([&](auto&... table) { (Zero_Range(table.get(), from, unmarked_end_), ...); }, others_);
+            unmarked_end_ = from;
         }
         const size_t first = from / 64;
         for (size_t group = first / 64; group < marks_.words.size(); ++group) {
@@ -275,7 +275,7 @@ private:
     std::tuple<std::reference_wrapper<std::vector<Others>>...> others_;
     size_t length_;
     bool lazy_ = false;
-    size_t kept_ = 0;  // once lazy: entries below it may hold data from before the shrink
+    size_t unmarked_end_ = 0;  // once lazy: entries below it may hold data from before the shrink, unmarked
     Marks& marks_ = Shared_Marks();
 };
 
