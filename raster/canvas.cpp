@@ -3,7 +3,6 @@
 
 #include <QFontMetrics>
 #include <QPolygon>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -58,8 +57,6 @@ void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
         }
     }
     bands_.Reset(qRgb(0, 0, 0));
-    printed_.clear();  // layouts belong to the scale they were made at
-    printed_line_ = 0;
     text_.Reset();
 }
 
@@ -117,38 +114,6 @@ QColor To_QColor(int32_t colour) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-int Canvas::Repeated_Layout(std::string_view text) {
-    constexpr size_t kept_lines = 64;  // a frame's lines; more are drawn without a layout
-    if (background_ != Transparent || printed_line_ >= kept_lines) return -1;
-    if (printed_line_ >= printed_.size()) printed_.resize(printed_line_ + 1);
-    const auto index = static_cast<int>(printed_line_++);
-    Printed& kept = printed_[static_cast<size_t>(index)];
-    if (kept.text != text) {
-        kept.text.assign(text);
-        kept.laid_out = false;
-        return -1;
-    }
-    if (!kept.laid_out) {
-        const QString line = From_Windows_1252(text);
-        // drawText shapes a control character where a layout would break the line.
-        if (!std::all_of(line.begin(), line.end(), [](QChar c) { return c.isPrint(); })) return -1;
-        // Glyphs drawn from their baseline land on the device pixels drawText's do,
-        // at every scale; QStaticText, placed by its top, may land a row lower.
-        QTextLayout layout(line, font_);
-        layout.beginLayout();
-        const QTextLine only = layout.createLine();
-        layout.endLayout();
-        kept.glyphs = layout.glyphRuns();
-        for (QGlyphRun& run : kept.glyphs) {
-            QList<QPointF> positions = run.positions();
-            for (QPointF& at : positions) at.ry() -= only.ascent();
-            run.setPositions(positions);
-        }
-        kept.laid_out = true;
-    }
-    return index;
-}
-
 void Canvas::Clear(int32_t colour) {
     Before_Writing();
     Settle_Text();
@@ -174,8 +139,6 @@ void Canvas::Set_Font(std::string_view face, int32_t points) {
     font.setStrikeOut(false);
     font_ = font;
     font_face_ = face;
-    printed_.clear();  // layouts belong to the font they were made with
-    printed_line_ = 0;
     text_.Reset();
     const QFontMetrics metrics(font);
     ascent_ = metrics.ascent();
@@ -208,7 +171,7 @@ void Canvas::Print(std::string_view text) {
                         QPoint(static_cast<int>(std::ceil((logical.right() + 1) * ratio)) + margin,
                                static_cast<int>(std::ceil((logical.bottom() + 1) * ratio)) + margin));
         Text_Line line{std::string(text), QPoint(x_, y_), foreground_.rgb(), background_, box,
-                       Repeated_Layout(text)};
+                       background_ == Transparent ? text_.Layout(text, font_) : -1};
         if (!text_.Defer(line)) {
             Settle_Text();
             Draw_Text(line);
@@ -229,7 +192,7 @@ void Canvas::Draw_Text(const Text_Line& line) {
     }
     const QPoint baseline(line.at.x(), line.at.y() + ascent_);
     if (line.layout >= 0) {
-        for (const QGlyphRun& run : printed_[static_cast<size_t>(line.layout)].glyphs)
+        for (const QGlyphRun& run : text_.Glyph_Runs(line.layout))
             painter.drawGlyphRun(baseline, run);
     } else {
         painter.drawText(baseline, From_Windows_1252(line.text));
@@ -344,7 +307,6 @@ void Canvas::Redraw() {
     End_Painting();
     Present(bands_.Changed());
     bands_.Finish();
-    printed_line_ = 0;
     ++redraws_;
 }
 

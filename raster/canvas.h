@@ -4,10 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QGlyphRun>
-#include <QList>
 #include <string>
-#include <vector>
 
 #include "raster/bands.h"
 #include "raster/dirty.h"
@@ -117,9 +114,6 @@ private:
     // change: the bands it reaches are drawn first, so it goes over everything
     // drawn before it, and the box is marked as drawn.
     QPainter& Paint_Over(const QRect& box);
-    // The layout of text when it is printed with a transparent background at the
-    // same line of the frame as in the frame before (its index in printed_); -1 the first time.
-    int Repeated_Layout(std::string_view text);
     // Draws a line of text now, over everything drawn before it.
     void Draw_Text(const Text_Line& line);
     // Keeps or draws the lines that wait in text_, before anything else is drawn.
@@ -143,17 +137,7 @@ private:
     std::string pending_key_;
     int redraws_ = 0;
     bool image_read_ = false;  // see Image_Being_Read
-    // The k-th text printed in the frame before: a text printed again at the
-    // same line of the frame is shaped once and drawn from its glyphs from then on (the same
-    // pixels, at a fraction of the cost).
-    struct Printed {
-        std::string text;
-        QList<QGlyphRun> glyphs;  // placed with their baseline at y = 0
-        bool laid_out = false;
-    };
-    std::vector<Printed> printed_;
-    size_t printed_line_ = 0;
-    Standing_Text text_;  // text that stands as in the frame before is left there
+    Standing_Text text_;  // text left standing, and the glyphs of text printed again
 };
 
 // 0x00BBGGRR to QColor, and to an opaque 0xFFRRGGBB pixel.

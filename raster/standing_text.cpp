@@ -1,7 +1,11 @@
 // The run of a frame's lines that repeats the frame before's.
 #include "raster/standing_text.h"
 
+#include <QTextLayout>
+#include <algorithm>
 #include <utility>
+
+#include "raster/windows_1252.h"
 
 namespace Raster {
 
@@ -11,6 +15,8 @@ bool Same_Look(const Text_Line& a, const Text_Line& b) {
 }
 
 void Standing_Text::Reset() {
+    layouts_.clear();  // layouts belong to the font and scale they were made at
+    next_layout_ = 0;
     lines_.clear();
     last_lines_.clear();
     waiting_begin_ = waiting_end_ = 0;
@@ -18,6 +24,38 @@ void Standing_Text::Reset() {
     last_begin_ = last_end_ = 0;
     last_box_ = QRect();
     last_clean_ = false;
+}
+
+int Standing_Text::Layout(std::string_view text, const QFont& font) {
+    constexpr size_t kept_lines = 64;  // a frame's lines; more are drawn without a layout
+    if (next_layout_ >= kept_lines) return -1;
+    if (next_layout_ >= layouts_.size()) layouts_.resize(next_layout_ + 1);
+    const auto index = static_cast<int>(next_layout_++);
+    Laid_Out& kept = layouts_[static_cast<size_t>(index)];
+    if (kept.text != text) {
+        kept.text.assign(text);
+        kept.laid_out = false;
+        return -1;
+    }
+    if (!kept.laid_out) {
+        const QString line = From_Windows_1252(text);
+        // drawText shapes a control character where a layout would break the line.
+        if (!std::all_of(line.begin(), line.end(), [](QChar c) { return c.isPrint(); })) return -1;
+        // Glyphs drawn from their baseline land on the device pixels drawText's do,
+        // at every scale; QStaticText, placed by its top, may land a row lower.
+        QTextLayout layout(line, font);
+        layout.beginLayout();
+        const QTextLine only = layout.createLine();
+        layout.endLayout();
+        kept.glyphs = layout.glyphRuns();
+        for (QGlyphRun& run : kept.glyphs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& at : positions) at.ry() -= only.ascent();
+            run.setPositions(positions);
+        }
+        kept.laid_out = true;
+    }
+    return index;
 }
 
 bool Standing_Text::Defer(Text_Line line) {
@@ -65,6 +103,7 @@ void Standing_Text::Finish_Frame(bool untouched_after) {
     }
     last_lines_.swap(lines_);
     lines_.clear();
+    next_layout_ = 0;
     waiting_begin_ = waiting_end_ = 0;
     settled_ = false;
 }

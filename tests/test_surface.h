@@ -12,6 +12,9 @@ constexpr Dialog_Handle Test_Dialog = 4242;    // off-screen canvases, the frame
 constexpr Dialog_Handle Window_Dialog = 4343;  // a window on the offscreen platform
 constexpr Dialog_Handle X_Dialog = 4444;       // a window on a real X server
 
+// Colours as the operations take them, 0x00BBGGRR.
+constexpr int32_t Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF;
+
 // Registers target as (dialog, Surface_Control_Id) and attaches it: the
 // operations of surface.h draw on it from now on.
 inline void Draw_On(Surface::Target& target, Dialog_Handle dialog = Test_Dialog) {

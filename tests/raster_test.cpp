@@ -1,10 +1,6 @@
-// The drawing surface: polygon pixels, text placement, presenting, and key texts.
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
+// The off-screen raster engine: polygon pixels, text placement, presenting, frames
+// drawn band by band and text left standing against drawing afresh, changed spans.
 #include <QRegion>
-#include <QScreen>
-#include <QTest>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,18 +9,13 @@
 #include <string>
 
 #include "raster/canvas.h"
+#include "raster/dirty.h"
 #include "raster/fit.h"
 #include "raster/windows_1252.h"
-#include "surface/printable.h"
 #include "surface/registry.h"
-#include "window/widget.h"
 #include "tests/test_surface.h"
 
-using namespace std::string_literals;
-
 namespace {
-
-constexpr int32_t Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF;
 
 class SurfaceTest : public testing::Test {
 protected:
@@ -199,106 +190,6 @@ TEST(SurfaceAttach, UnknownSurfaceDrawsNothingAndReadsNoKey) {
     EXPECT_EQ(qRgb(0, 0, 0), canvas.Image().pixel(0, 0));
 }
 
-class KeyTest : public testing::Test {
-protected:
-    void SetUp() override {
-        Draw_On(widget);
-    }
-    std::string Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QTest::keyClick(&widget, key, modifiers);
-        return Surface::ReadKey();
-    }
-    Onscreen::Surface_Widget widget{nullptr, 16, 16, 96};
-};
-
-TEST_F(KeyTest, KeysGiveTheirTexts) {
-    struct Case {
-        std::string expected;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    };
-    const Case cases[] = {
-        {"a", Qt::Key_A, Qt::NoModifier},
-        {" ", Qt::Key_Space, Qt::NoModifier},
-        {"\x1B", Qt::Key_Escape, Qt::NoModifier},
-        {"\r", Qt::Key_Return, Qt::NoModifier},
-        {"\r", Qt::Key_Enter, Qt::KeypadModifier},
-        {"\b", Qt::Key_Backspace, Qt::NoModifier},
-        {"\0G"s, Qt::Key_Home, Qt::NoModifier},
-        {"\0H"s, Qt::Key_Up, Qt::NoModifier},
-        {"\0I"s, Qt::Key_PageUp, Qt::NoModifier},
-        {"\0K"s, Qt::Key_Left, Qt::NoModifier},
-        {"\0M"s, Qt::Key_Right, Qt::NoModifier},
-        {"\0O"s, Qt::Key_End, Qt::NoModifier},
-        {"\0P"s, Qt::Key_Down, Qt::NoModifier},
-        {"\0Q"s, Qt::Key_PageDown, Qt::NoModifier},
-        {"\0R"s, Qt::Key_Insert, Qt::NoModifier},
-        {"\0S"s, Qt::Key_Delete, Qt::NoModifier},
-        {"\0;"s, Qt::Key_F1, Qt::NoModifier},
-        {"\0D"s, Qt::Key_F10, Qt::NoModifier},
-        {"\0W"s, Qt::Key_F11, Qt::NoModifier},
-        {"\0X"s, Qt::Key_F12, Qt::NoModifier},
-        {"\0G"s, Qt::Key_Home, Qt::KeypadModifier},  // keypad 7 with Num Lock off
-        {"", Qt::Key_Tab, Qt::NoModifier},
-        {"", Qt::Key_Shift, Qt::ShiftModifier},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, Press(c.key, c.modifiers)) << c.key;
-}
-
-TEST_F(KeyTest, CharacterKeysUseTheirTypedText) {
-    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
-    QCoreApplication::sendEvent(&widget, &plus);
-    EXPECT_EQ("+", Surface::ReadKey());
-    QKeyEvent u_grave(QEvent::KeyPress, Qt::Key_Ugrave, Qt::NoModifier, QString::fromUtf16(u"ù"));
-    QCoreApplication::sendEvent(&widget, &u_grave);
-    EXPECT_EQ("\xF9", Surface::ReadKey());
-}
-
-TEST_F(KeyTest, NewestKeyWinsAndReadingEmptiesTheSlot) {
-    QTest::keyClick(&widget, Qt::Key_A);
-    QTest::keyClick(&widget, Qt::Key_B);
-    EXPECT_EQ("b", Surface::ReadKey());
-    EXPECT_EQ("", Surface::ReadKey());
-}
-
-TEST_F(KeyTest, TabDoesNotReplaceAPendingKey) {
-    QTest::keyClick(&widget, Qt::Key_A);
-    QTest::keyClick(&widget, Qt::Key_Tab);
-    EXPECT_EQ("a", Surface::ReadKey());
-}
-
-TEST_F(KeyTest, LeftClickCallsOnClickOnly) {
-    int clicks = 0;
-    widget.On_Click = [&clicks] { ++clicks; };
-    QTest::mouseClick(&widget, Qt::RightButton);
-    EXPECT_EQ(0, clicks);
-    QTest::mouseClick(&widget, Qt::LeftButton);
-    EXPECT_EQ(1, clicks);
-}
-
-TEST_F(KeyTest, WithoutInputKeysAndClicksAreLeftAlone) {
-    int clicks = 0;
-    widget.On_Click = [&clicks] { ++clicks; };
-    widget.Set_Input(false);
-    QTest::keyClick(&widget, Qt::Key_A);
-    QTest::mouseClick(&widget, Qt::LeftButton);
-    EXPECT_EQ("", Surface::ReadKey());
-    EXPECT_EQ(0, clicks);
-    EXPECT_EQ(Qt::NoFocus, widget.focusPolicy());
-}
-
-TEST_F(KeyTest, IdlePointerHidesAndMotionShowsIt) {
-    widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    widget.Hide_Idle_Pointer(50);
-    QTRY_COMPARE_WITH_TIMEOUT(widget.cursor().shape(), Qt::BlankCursor, 10000);
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &move);
-    EXPECT_EQ(Qt::ArrowCursor, widget.cursor().shape());
-    QTRY_COMPARE_WITH_TIMEOUT(widget.cursor().shape(), Qt::BlankCursor, 10000);  // idle again
-}
-
 }  // namespace
 
 namespace {
@@ -362,58 +253,6 @@ TEST(SurfaceFit, PictureScalesUniformlyAndCentres) {
         EXPECT_EQ(c.image, fitting.Image) << c.target.width() << "x" << c.target.height();
         Raster::Canvas canvas(1920, 1080, 96, fitting.Ratio);
         EXPECT_EQ(c.image.size(), canvas.Image().size());
-    }
-}
-
-// A fitted window shows the picture scaled between black bars, and draws it afresh
-// at the new scale when it is resized.
-TEST(SurfaceFit, FittedWidgetShowsThePictureBetweenBars) {
-    Onscreen::Surface_Widget widget(nullptr, 16, 16, 96);
-    widget.resize(400, 300);
-    widget.Fit(200, 100);  // 2:1 in 4:3: 400x200 between bars of 50 rows
-    Surface::Register(Test_Dialog, Surface_Control_Id, &widget);
-    widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    for (const QSize size : {QSize(400, 300), QSize(300, 300)}) {
-        widget.resize(size);
-        EXPECT_FALSE(widget.Keeps_Frame());  // a new scale: the image is blank
-        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
-        Surface::Clear(White);
-        const Surface::Point square[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};  // the left half
-        Surface::Polygon(square, Red, Red);
-        Surface::Redraw();
-        EXPECT_TRUE(widget.Keeps_Frame());
-        const QImage shown = widget.grab().toImage();
-        const int bar = (size.height() - size.width() / 2) / 2;
-        EXPECT_EQ(qRgb(0, 0, 0), shown.pixel(size.width() / 2, bar - 1)) << size.width();
-        EXPECT_EQ(qRgb(255, 0, 0), shown.pixel(size.width() / 4, bar + 2)) << size.width();
-        EXPECT_EQ(qRgb(255, 255, 255), shown.pixel(size.width() * 3 / 4, size.height() / 2)) << size.width();
-        EXPECT_EQ(qRgb(0, 0, 0), shown.pixel(size.width() / 2, size.height() - bar)) << size.width();
-    }
-}
-
-// Moved to a screen of another scale, a fitted window draws at that screen's
-// resolution at once, though its logical size stays (no resize comes).
-TEST(SurfaceFit, FittedWidgetFollowsTheScreensScale) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(2, screens.size()) << "the test platform has two screens (tests/fixtures/offscreen-two-screens.json)";
-    Onscreen::Surface_Widget widget(nullptr, 16, 16, 96);
-    widget.resize(400, 300);
-    widget.Fit(200, 100);
-    widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    struct Case {
-        int screen;
-        double ratio;
-        QSize image;  // 2:1 in 4:3, at the screen's device pixels
-    };
-    const Case cases[] = {{0, 1, {400, 200}}, {1, 2, {800, 400}}, {0, 1, {400, 200}}};
-    for (const Case& c : cases) {
-        widget.setScreen(screens[c.screen]);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(c.ratio, widget.devicePixelRatioF()) << "screen " << c.screen;
-        EXPECT_EQ(c.image, widget.Image().size()) << "screen " << c.screen;
-        EXPECT_EQ(QSize(400, 300), widget.size());
     }
 }
 
@@ -725,6 +564,95 @@ TEST(SurfaceFrames, TextLeftStandingMatchesDrawingItAgain) {
     }
     EXPECT_GT(left_standing, 30);
     Surface::Unregister(&canvas);
+}
+
+// However rectangles are marked, every marked pixel lies in a span, a band's spans
+// stay few, ordered and apart, and a record added to another keeps its pixels.
+TEST(DirtyBands, SpansHoldEveryMarkedPixel) {
+    constexpr int width = 700, height = 100;
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        Raster::Dirty_Bands bands, sum;
+        bands.Resize(width, height);
+        sum.Resize(width, height);
+        std::vector<QRect> marked;
+        const int count = 1 + round % 12;
+        for (int i = 0; i < count; ++i) {
+            const int x = static_cast<int>(random() % 760) - 30, y = static_cast<int>(random() % 130) - 15;
+            const int w = 1 + static_cast<int>(random() % (i % 3 == 0 ? 300 : 20));
+            const QRect rect(x, y, w, 1 + static_cast<int>(random() % 40));
+            bands.Add(rect);
+            marked.push_back(rect & QRect(0, 0, width, height));
+        }
+        sum.Add(bands);
+        for (const Raster::Dirty_Bands* record : {&bands, &sum}) {
+            std::vector<QRect> spans;
+            record->For_Each([&](const QRect& span) { spans.push_back(span); });
+            for (size_t k = 0; k < spans.size(); ++k) {
+                ASSERT_EQ(spans[k].top() % Raster::Dirty_Bands::Band_Rows, 0);
+                if (k > 0 && spans[k].top() == spans[k - 1].top()) {
+                    ASSERT_GT(spans[k].left(), spans[k - 1].right() + Raster::Dirty_Bands::Joined_Gap)
+                        << "round " << round;
+                }
+            }
+            for (int band = 0; band * Raster::Dirty_Bands::Band_Rows < height; ++band) {
+                int in_band = 0;
+                record->For_Band(band, [&](int, int) { ++in_band; });
+                ASSERT_LE(in_band, Raster::Dirty_Bands::Most_Spans);
+            }
+            for (const QRect& rect : marked)
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    for (int x = rect.left(); x <= rect.right(); ++x) {
+                        const bool held = std::any_of(spans.begin(), spans.end(),
+                                                      [&](const QRect& s) { return s.contains(x, y); });
+                        ASSERT_TRUE(held) << "round " << round << ": " << x << "," << y;
+                    }
+        }
+    }
+}
+
+// Removing a rectangle unmarks its columns in every band its rows reach and keeps
+// every other marked pixel; where a band would need a fifth span, nothing changes.
+TEST(DirtyBands, RemovingColumnsKeepsEveryOtherMarkedPixel) {
+    constexpr int width = 500, height = 100, rows = Raster::Dirty_Bands::Band_Rows;
+    std::mt19937 random(11);
+    const auto below = [&](int n) { return Random_Below(random, n); };
+    const auto spans_of = [](const Raster::Dirty_Bands& record) {
+        std::vector<QRect> spans;
+        record.For_Each([&](const QRect& span) { spans.push_back(span); });
+        return spans;
+    };
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        Raster::Dirty_Bands bands;
+        bands.Resize(width, height);
+        const int count = 1 + round % 7;
+        for (int i = 0; i < count; ++i)
+            bands.Add(QRect(below(540) - 20, below(120) - 10, 1 + below(i % 2 ? 200 : 30), 1 + below(50)));
+        const std::vector<QRect> before = spans_of(bands);
+        const QRect removed(below(540) - 20, below(120) - 10, 1 + below(120), 1 + below(60));
+        const QRect inside = removed & QRect(0, 0, width, height);
+        const QRect reached = inside.isEmpty()
+                                  ? QRect()
+                                  : QRect(QPoint(inside.left(), inside.top() / rows * rows),
+                                          QPoint(inside.right(), (inside.bottom() / rows + 1) * rows - 1));
+        if (!bands.Remove(removed)) {
+            ASSERT_EQ(before, spans_of(bands)) << "round " << round;
+            ++refused;
+            continue;
+        }
+        const std::vector<QRect> after = spans_of(bands);
+        for (const QRect& span : after) ASSERT_FALSE(span.intersects(reached)) << "round " << round;
+        EXPECT_EQ(bands.Meets(removed), false) << "round " << round;
+        for (const QRect& span : before)
+            for (int x = span.left(); x <= span.right(); ++x) {
+                if (reached.contains(x, span.top())) continue;
+                const bool held = std::any_of(after.begin(), after.end(),
+                                              [&](const QRect& s) { return s.contains(x, span.top()); });
+                ASSERT_TRUE(held) << "round " << round << ": " << x << "," << span.top();
+            }
+    }
+    EXPECT_GT(refused, 0);  // the case of a full band was met
 }
 
 }  // namespace

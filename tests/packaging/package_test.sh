@@ -7,7 +7,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-source=$(dirname "$here")
+source=$(cd "$here/../.." && pwd)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -82,5 +82,5 @@ lintian --info --fail-on error,warning "$deb" 2>/dev/null || fail "lintian found
 dpkg-deb -x "$deb" "$stage/root"
 appstream=$(appstreamcli validate-tree --no-net "$stage/root" 2>&1) || fail "appstreamcli: $appstream"
 echo "ok: lintian and appstreamcli pass the package"
-"$here/e2e/window_test.sh" "$stage/root/usr/bin/dotclock"
+"$source/tests/e2e/window_test.sh" "$stage/root/usr/bin/dotclock"
 echo "ok: the packaged dotclock opens its window"
