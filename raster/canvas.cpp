@@ -32,13 +32,8 @@ int To_Pixel(double value) {
 
 }  // namespace
 
-Canvas::Canvas(int width, int height, double dots_per_inch_y, double device_pixel_ratio)
-    : dpi_y_(dots_per_inch_y) {
-    Reshape(width, height, device_pixel_ratio);
-}
-
-Canvas::Canvas(Shown_By_Window, int width, int height, double dots_per_inch_y, double device_pixel_ratio)
-    : keeps_presented_(false), dpi_y_(dots_per_inch_y) {
+Canvas::Canvas(int width, int height, double dots_per_inch_y, double device_pixel_ratio, Presenter* presenter)
+    : presenter_(presenter), dpi_y_(dots_per_inch_y) {
     Reshape(width, height, device_pixel_ratio);
 }
 
@@ -51,7 +46,7 @@ void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
     if (!image_.isNull()) {
         image_.setDevicePixelRatio(pixel_ratio_);  // QPainter keeps working in logical pixels
         image_.fill(Qt::black);
-        if (keeps_presented_) {
+        if (!presenter_) {
             presented_ = image_.copy();
             if (presented_.isNull()) image_ = QImage();  // no memory for both: not Allocated(), no bands
         }
@@ -305,7 +300,10 @@ void Canvas::Redraw() {
     Settle_Text();
     text_.Finish_Frame(bands_.Watched_Untouched());
     End_Painting();
-    Present(bands_.Changed());
+    if (presenter_)
+        presenter_->Present(*this, bands_.Changed());
+    else
+        Present(bands_.Changed());
     bands_.Finish();
     ++redraws_;
 }

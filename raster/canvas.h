@@ -17,14 +17,31 @@ namespace Raster {
 using Surface::Point;
 using Surface::Transparent;
 
+class Canvas;
+
+// Where a canvas's frames are shown when not in its own presented image: a window.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // The finished frame: only `changed` (image pixels) differs from what was shown
+    // before; its spans are taken through canvas.For_Each_Drawn_Span, so each is
+    // drawn just before its copy.
+    virtual void Present(Canvas& canvas, const Dirty_Bands& changed) = 0;
+    // Returns once the window system has read what was last sent from the image
+    // (see Canvas::Image_Being_Read).
+    virtual void Wait_Until_Read() {}
+};
+
 // One surface: the image drawn into, the presented image, text state and the
-// pending-key slot. Off-screen canvases are created by tests and dotclock-snap;
-// the window's surface is one that shows its frames.
+// pending-key slot. Off-screen canvases are made by tests and dotclock-snap; the
+// window's surface holds one whose frames it shows.
 class Canvas : public Surface::Target {
 public:
     // width x height logical pixels; the image holds device_pixel_ratio times as
     // many in each direction, so a HiDPI screen gets sharp polygons and text.
-    Canvas(int width, int height, double dots_per_inch_y = 96.0, double device_pixel_ratio = 1.0);
+    // With a presenter, Redraw hands it the frame and no presented image is kept.
+    Canvas(int width, int height, double dots_per_inch_y = 96.0, double device_pixel_ratio = 1.0,
+           Presenter* presenter = nullptr);
     ~Canvas() override;
 
     Canvas(const Canvas&) = delete;
@@ -51,12 +68,6 @@ public:
     void Put_Key(std::string key) { pending_key_ = std::move(key); }
     std::string Take_Key() override;
 
-    // Redraw's copy of the finished image to where it is shown: Presented() for an
-    // off-screen canvas; a window sends it to its window system at once. Only
-    // `changed` (image pixels) differs from what was shown before; its spans are
-    // taken through For_Each_Drawn_Span, so each is drawn just before its copy.
-    virtual void Present(const Dirty_Bands& changed);
-
     // Starts afresh at width x height logical pixels and device_pixel_ratio (from
     // 1/64 to 8) image pixels per logical pixel, all black, with nothing drawn.
     void Reshape(int width, int height, double device_pixel_ratio);
@@ -72,12 +83,7 @@ public:
     void Set_Color(int32_t foreground, int32_t background) override;
     void Set_Pos(float x, float y) override;
 
-protected:
-    // A canvas whose frames its window shows from Image(): Present is its own, and
-    // no presented image is kept.
-    struct Shown_By_Window {};
-    Canvas(Shown_By_Window, int width, int height, double dots_per_inch_y, double device_pixel_ratio);
-
+    // For the presenter, which shows the frames from the image itself:
     double Pixel_Ratio() const { return pixel_ratio_; }
     // Calls copy(image, span) for each span of changed, top to bottom, once the
     // image holds everything drawn through the span's band of rows: each band is
@@ -90,10 +96,9 @@ protected:
             copy(static_cast<const QImage&>(image_), span);
         });
     }
-    // The image is being read by someone else (a display server) until
-    // Wait_Until_Read returns, which the next drawing calls first.
+    // The image is being read by someone else (a display server) until the
+    // presenter's Wait_Until_Read returns, which the next drawing calls first.
     void Image_Being_Read() { image_read_ = true; }
-    virtual void Wait_Until_Read() {}
     // Draws from now on into image, of the same size and format, with what the
     // image holds now copied into it; image should be the only copy of its data.
     void Replace_Image(QImage image);
@@ -106,8 +111,10 @@ private:
     void Before_Writing() {
         if (!image_read_) return;
         image_read_ = false;
-        Wait_Until_Read();
+        presenter_->Wait_Until_Read();
     }
+    // Redraw's copy of the finished frame into the presented image.
+    void Present(const Dirty_Bands& changed);
     QPainter& Painter();
     void End_Painting();
     // Every QPainter drawing goes through here with the box (image pixels) it may
@@ -120,7 +127,7 @@ private:
     void Settle_Text();
 
     QImage image_;  // some bands may lag behind: see bands_
-    bool keeps_presented_ = true;  // off-screen: Present copies into presented_
+    Presenter* presenter_;  // null: Present copies into presented_
     QImage presented_;
     Band_Scheduler bands_{image_};  // when clears and triangles reach image_
     QPainter painter_;

@@ -318,7 +318,7 @@ protected:
         Dot_Raster = {};
         dialog = Host::NewDialog(0, 0, "", Default_Position, Default_Position, 320, 200, 0, 0);
         Host::AddSurface(dialog, Surface_Control_Id, "", 0, 0, 320, 200, 0x100, 0);
-        surface = dynamic_cast<Onscreen::Surface_Widget*>(Find_Canvas());
+        surface = Find_Surface();
         ASSERT_NE(nullptr, surface);
         // A window that cannot be seen gets no frames.
         surface->window()->show();
@@ -330,9 +330,9 @@ protected:
         FrameStepTest::TearDown();
     }
 
-    Raster::Canvas* Find_Canvas() {
+    Onscreen::Surface_Widget* Find_Surface() {
         Surface::Attach(dialog, Surface_Control_Id, true);
-        return dynamic_cast<Raster::Canvas*>(Surface::Attached());
+        return dynamic_cast<Onscreen::Surface_Widget*>(Surface::Attached());
     }
 
     Dialog_Handle dialog = 0;
@@ -347,34 +347,34 @@ TEST_F(DialogTest, MessagesActAsTheTableSays) {
     EXPECT_EQ(Tick_Timer_Id, Timer_Id);
 
     Dialog_Callback(dialog, WM_TIMER, 112, 0);  // someone else's timer
-    EXPECT_EQ(0, surface->Redraw_Count());
+    EXPECT_EQ(0, surface->Canvas().Redraw_Count());
     EXPECT_EQ(0, Spin_Time);
 
     EXPECT_EQ(0, Dialog_Callback(dialog, WM_TIMER, Tick_Timer_Id, 0));
-    EXPECT_EQ(1, surface->Redraw_Count());
+    EXPECT_EQ(1, surface->Canvas().Redraw_Count());
     EXPECT_EQ(168 * 12, Face_Count);  // banner and raster built in the same tick
 
     Dialog_Callback(dialog, WM_COMMAND, 1, 0);
     Dialog_Callback(dialog, 0x0100, 9999, 0);  // a message it does not act on
-    EXPECT_NE(nullptr, Find_Canvas());          // the dialog still lives
+    EXPECT_NE(nullptr, Find_Surface());          // the dialog still lives
 
     EXPECT_EQ(0, Dialog_Callback(dialog, WM_COMMAND, Surface_Control_Id | (5u << 16), 0));
-    EXPECT_EQ(nullptr, Find_Canvas());  // ended, whatever the notification code
+    EXPECT_EQ(nullptr, Find_Surface());  // ended, whatever the notification code
 }
 
 TEST_F(DialogTest, CancelEndsTheDialog) {
     Dialog_Callback(dialog, WM_INITDIALOG, 0, 0);
     Dialog_Callback(dialog, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_EQ(nullptr, Find_Canvas());
+    EXPECT_EQ(nullptr, Find_Surface());
 }
 
 TEST_F(DialogTest, EscapeInATickEndsTheDialog) {
     Dialog_Callback(dialog, WM_INITDIALOG, 0, 0);
     Dialog_Callback(dialog, WM_TIMER, Tick_Timer_Id, 0);
-    surface->Put_Key("\x1B");
+    surface->Canvas().Put_Key("\x1B");
     Dialog_Callback(dialog, WM_TIMER, Tick_Timer_Id, 0);
-    EXPECT_EQ(nullptr, Find_Canvas());
-    EXPECT_EQ(1, surface->Redraw_Count());
+    EXPECT_EQ(nullptr, Find_Surface());
+    EXPECT_EQ(1, surface->Canvas().Redraw_Count());
 }
 
 // The real modal run: QTest key clicks reach the frame step through the surface.

@@ -1,6 +1,7 @@
 // The off-screen raster engine: polygon pixels, text placement, presenting, frames
 // drawn band by band and text left standing against drawing afresh, changed spans.
 #include <QRegion>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -497,15 +498,23 @@ TEST(SurfaceFrames, ClearsBetweenCallsMatchDrawingEveryCallAtOnce) {
 }
 
 
-// A canvas that notes where each present was told the frame changed.
-class Recording_Canvas : public Raster::Canvas {
+// Shows a canvas's frames as a window does, copying each changed span from its
+// image, and notes where each present was told the frame changed.
+class Recording_Presenter : public Raster::Presenter {
 public:
-    using Canvas::Canvas;
-    void Present(const Raster::Dirty_Bands& changed) override {
-        shown = QRegion();
-        changed.For_Each([&](const QRect& span) { shown += span; });
-        Canvas::Present(changed);
+    Recording_Presenter(int width, int height) : presented(width, height, QImage::Format_RGB32) {
+        presented.fill(Qt::black);
     }
+    void Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) override {
+        shown = QRegion();
+        canvas.For_Each_Drawn_Span(changed, [&](const QImage& image, const QRect& span) {
+            shown += span;
+            for (int y = span.top(); y <= span.bottom(); ++y)
+                std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(y)) + span.left(), span.width(),
+                            reinterpret_cast<QRgb*>(presented.scanLine(y)) + span.left());
+        });
+    }
+    QImage presented;
     QRegion shown;
 };
 
@@ -518,7 +527,8 @@ TEST(SurfaceFrames, TextLeftStandingMatchesDrawingItAgain) {
     constexpr int width = 320, height = 160;
     std::mt19937 random(4711);
     const auto below = [&](int n) { return Random_Below(random, n); };
-    Recording_Canvas canvas(width, height);
+    Recording_Presenter presenter(width, height);
+    Raster::Canvas canvas(width, height, 96.0, 1.0, &presenter);
     Draw_On(canvas);
     Surface::SetFont("courier new", 12);
     Reference_Frame reference(width, height);
@@ -553,17 +563,16 @@ TEST(SurfaceFrames, TextLeftStandingMatchesDrawingItAgain) {
         if (mode == Over) triangle(-20, 200, below(2) ? Blue : clear);  // over the text, maybe in the clear colour
         triangle(240, width + 30, Blue);
         Surface::Redraw();
-        ASSERT_EQ(reference.image, canvas.Presented()) << "frame " << frame << ", mode " << mode;
+        ASSERT_EQ(reference.image, presenter.presented) << "frame " << frame << ", mode " << mode;
         ASSERT_EQ(reference.image, canvas.Image()) << "frame " << frame << ", mode " << mode;
         calm_frames = mode == Calm ? calm_frames + 1 : 0;
         // Lines first seen in the frame before, or met by a shape there, are drawn again.
         if (calm_frames >= 3) {
-            EXPECT_FALSE(canvas.shown.intersects(help_ink)) << "frame " << frame;
+            EXPECT_FALSE(presenter.shown.intersects(help_ink)) << "frame " << frame;
             ++left_standing;
         }
     }
     EXPECT_GT(left_standing, 30);
-    Surface::Unregister(&canvas);
 }
 
 // However rectangles are marked, every marked pixel lies in a span, a band's spans

@@ -90,7 +90,7 @@ TEST(WindowPresent, EveryFrameReachesTheWindowWhole) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
     for (int k = 0; k < 30; ++k) {
         window.Draw_Frame(k);
-        ASSERT_EQ(window.surface->Image(), window.On_Screen()) << "frame " << k;
+        ASSERT_EQ(window.surface->Canvas().Image(), window.On_Screen()) << "frame " << k;
     }
 }
 
@@ -242,7 +242,7 @@ TEST(SurfaceFit, FittedWidgetFollowsTheScreensScale) {
         widget.setScreen(screens[c.screen]);
         QCoreApplication::processEvents();
         ASSERT_EQ(c.ratio, widget.devicePixelRatioF()) << "screen " << c.screen;
-        EXPECT_EQ(c.image, widget.Image().size()) << "screen " << c.screen;
+        EXPECT_EQ(c.image, widget.Canvas().Image().size()) << "screen " << c.screen;
         EXPECT_EQ(QSize(400, 300), widget.size());
     }
 }

@@ -110,7 +110,7 @@ TEST_F(XPresent, FramesReachTheWindowFromSharedMemory) {
     ASSERT_EQ(Shared, window.surface->Sends_Directly());
     for (int k = 0; k < 40; ++k) {
         window.Draw_Frame(k);
-        ASSERT_EQ(window.surface->Image(), window.On_Screen()) << "frame " << k;
+        ASSERT_EQ(window.surface->Canvas().Image(), window.On_Screen()) << "frame " << k;
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(XPresent, AWindowMadeAnewShowsTheFrames) {
     ASSERT_NE(before, window.top.winId());
     for (int k = 3; k < 10; ++k) {
         window.Draw_Frame(k);
-        ASSERT_EQ(window.surface->Image(), window.On_Screen()) << "frame " << k;
+        ASSERT_EQ(window.surface->Canvas().Image(), window.On_Screen()) << "frame " << k;
     }
     EXPECT_EQ(Shared, window.surface->Sends_Directly());
 }
@@ -171,8 +171,8 @@ TEST_F(XPresent, UncoveredPartsShowTheLastFrame) {
     }
     QElapsedTimer waited;
     waited.start();
-    while (window.surface->Image() != window.On_Screen() && waited.elapsed() < 10000) QTest::qWait(50);
-    EXPECT_EQ(window.surface->Image(), window.On_Screen());
+    while (window.surface->Canvas().Image() != window.On_Screen() && waited.elapsed() < 10000) QTest::qWait(50);
+    EXPECT_EQ(window.surface->Canvas().Image(), window.On_Screen());
 }
 
 }  // namespace

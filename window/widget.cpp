@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "raster/fit.h"
+#include "surface/registry.h"
 #include "window/direct_copy.h"
 #include "window/keys.h"
 #include "window/x_shared_image.h"
@@ -20,8 +21,8 @@ namespace Onscreen {
 
 Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y,
                                double device_pixel_ratio)
-    : QWidget(parent), Raster::Canvas(Shown_By_Window{}, width, height, dots_per_inch_y, device_pixel_ratio),
-      view_ratio_(Pixel_Ratio()), image_rect_(QPoint(0, 0), Image().size()) {
+    : QWidget(parent), canvas_(width, height, dots_per_inch_y, device_pixel_ratio, this),
+      view_ratio_(canvas_.Pixel_Ratio()), image_rect_(QPoint(0, 0), canvas_.Image().size()) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -33,7 +34,8 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
 }
 
 Surface_Widget::~Surface_Widget() {
-    if (x_image_) Release_Image();  // before the memory it lies in goes
+    Surface::Unregister(this);
+    if (x_image_) canvas_.Release_Image();  // before the memory it lies in goes
 }
 
 void Surface_Widget::Fit(int scene_width, int scene_height) {
@@ -49,8 +51,8 @@ void Surface_Widget::Refit() {
                        static_cast<int>(std::lround(height() * ratio)));
     const Raster::Fitting fitting = Raster::Fit_Into(scene_, target);
     view_ratio_ = ratio;
-    if (fitting.Ratio != Pixel_Ratio() || fitting.Image.size() != image_rect_.size()) {
-        Reshape(scene_.width(), scene_.height(), fitting.Ratio);
+    if (fitting.Ratio != canvas_.Pixel_Ratio() || fitting.Image.size() != image_rect_.size()) {
+        canvas_.Reshape(scene_.width(), scene_.height(), fitting.Ratio);
         frame_kept_ = false;  // the image is blank until the next frame
         if (x_image_) Share_Image();  // anew, at the new size
     }
@@ -97,17 +99,17 @@ WId Surface_Widget::Native_Window() const {
 
 void Surface_Widget::Share_Image() {
     std::unique_ptr<X_Shared_Image> shared;
-    if (shown_ && Allocated() && Native_Window() != 0) {
+    if (shown_ && canvas_.Allocated() && Native_Window() != 0) {
         // Qt's copy of the window then falls behind: where the server asks for part
         // of the window again, it is painted anew from the canvas, not from that.
-        shared = X_Shared_Image::Create(Native_Window(), Image().size(), [this] { update(); });
+        shared = X_Shared_Image::Create(Native_Window(), canvas_.Image().size(), [this] { update(); });
     }
     if (shared) {
-        Replace_Image(shared->Make_Image());
+        canvas_.Replace_Image(shared->Make_Image());
     } else if (x_image_) {  // back to memory of its own
-        QImage own(Image().size(), QImage::Format_RGB32);
-        if (own.isNull()) Release_Image();
-        Replace_Image(std::move(own));
+        QImage own(canvas_.Image().size(), QImage::Format_RGB32);
+        if (own.isNull()) canvas_.Release_Image();
+        canvas_.Replace_Image(std::move(own));
     }
     x_image_ = std::move(shared);  // the old memory is no longer drawn into
 }
@@ -156,7 +158,7 @@ void Surface_Widget::paintEvent(QPaintEvent* event) {
     for (const QRect& rect : asked) Paint_Device(painter, Device_Rect(rect));
     if (!presenting_) return;
     // A frame: around its spans the area already shows what the image holds there.
-    For_Each_Drawn_Span(*presenting_, [&](const QImage& image, const QRect& span) {
+    canvas_.For_Each_Drawn_Span(*presenting_, [&](const QImage& image, const QRect& span) {
         Copy_Image(painter, image, span, span.topLeft() + image_rect_.topLeft());
     });
 }
@@ -164,7 +166,7 @@ void Surface_Widget::paintEvent(QPaintEvent* event) {
 void Surface_Widget::Paint_Device(QPainter& painter, const QRect& device) {
     const QRect inside = device & image_rect_;
     if (!inside.isEmpty())
-        Copy_Image(painter, Image(), inside.translated(-image_rect_.topLeft()), inside.topLeft());
+        Copy_Image(painter, canvas_.Image(), inside.translated(-image_rect_.topLeft()), inside.topLeft());
     if (inside != device)
         for (const QRect& bar : QRegion(device) - image_rect_) painter.fillRect(bar, Qt::black);
 }
@@ -198,7 +200,7 @@ void Surface_Widget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     std::string key = Key_Text(*event);
-    if (!key.empty()) Put_Key(std::move(key));
+    if (!key.empty()) canvas_.Put_Key(std::move(key));
     event->accept();  // every key belongs to the surface, none moves the focus or closes the dialog
 }
 
@@ -212,7 +214,7 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 // X11 the server copies the changed spans from the shared image (and the next
 // frame's drawing waits until it has), elsewhere they are copied into Qt's
 // backing store now.
-void Surface_Widget::Present(const Raster::Dirty_Bands& changed) {
+void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) {
     frame_kept_ = true;
     if (whole_ || always_whole_) {  // a new or resized window: its buffer may hold nothing of ours yet
         whole_ = false;
@@ -223,12 +225,12 @@ void Surface_Widget::Present(const Raster::Dirty_Bands& changed) {
     if (x_image_ && x_image_->Window() != Native_Window()) Share_Image();  // Qt made the window anew
     if (x_image_) {
         const std::optional<QPoint> origin = Image_In_Window();
-        if (origin && Draws_Into(x_image_->Memory())) {
-            For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) {
+        if (origin && canvas.Draws_Into(x_image_->Memory())) {
+            canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) {
                 x_image_->Send(span, *origin + span.topLeft());
             });
             x_image_->Flush();
-            Image_Being_Read();
+            canvas.Image_Being_Read();
             return;
         }
     }

@@ -9,17 +9,23 @@
 #include <string>
 
 #include "raster/canvas.h"
+#include "surface/target.h"
 
 namespace Onscreen {
 
 class X_Shared_Image;
 class X_Visibility;
 
-class Surface_Widget : public QWidget, public Raster::Canvas {
+// The window's drawing surface: it holds the canvas the operations draw on and
+// shows each frame the canvas finishes.
+class Surface_Widget : public QWidget, public Surface::Target, private Raster::Presenter {
 public:
     Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y,
                    double device_pixel_ratio = 1.0);
     ~Surface_Widget() override;
+
+    // The canvas drawn on: what it holds is what the window shows.
+    Raster::Canvas& Canvas() { return canvas_; }
 
     // Called on a left button press anywhere on the surface.
     std::function<void()> On_Click;
@@ -36,6 +42,19 @@ public:
     // Hides the pointer over the surface after idle_ms without motion.
     void Hide_Idle_Pointer(int idle_ms);
 
+    // The operations go to the canvas; the window decides what is seen and kept.
+    bool Allocated() const override { return canvas_.Allocated(); }
+    void Clear(int32_t colour) override { canvas_.Clear(colour); }
+    void Polygon(std::span<const Surface::Point> points, int32_t outline, int32_t fill) override {
+        canvas_.Polygon(points, outline, fill);
+    }
+    void Print(std::string_view text) override { canvas_.Print(text); }
+    void Redraw() override { canvas_.Redraw(); }
+    void Set_Font(std::string_view face, int32_t points) override { canvas_.Set_Font(face, points); }
+    void Set_Color(int32_t foreground, int32_t background) override { canvas_.Set_Color(foreground, background); }
+    void Set_Pos(float x, float y) override { canvas_.Set_Pos(x, y); }
+    std::string Take_Key() override { return canvas_.Take_Key(); }
+    void Take_Focus() override;
     bool Seen() const override;
     bool Keeps_Frame() const override { return frame_kept_; }
     // Whether frames go to the X server straight from the canvas's image.
@@ -52,8 +71,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void Present(const Raster::Dirty_Bands& changed) override;
-    void Take_Focus() override;
+    void Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) override;
     void Wait_Until_Read() override;
     // X11: the canvas draws into memory the X server reads from, where it can.
     void Share_Image();
@@ -72,6 +90,7 @@ private:
     // Fitted: a new canvas scale and place when the widget's size asks for one.
     void Refit();
 
+    Raster::Canvas canvas_;  // first: the members below are made from it
     const Raster::Dirty_Bands* presenting_ = nullptr;  // the changed spans of the frame being presented
     QRegion presenting_region_;                // and the rectangles they make, logical
     QSize scene_;              // fitted: the picture's logical size; empty: not fitted
