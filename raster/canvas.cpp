@@ -34,11 +34,15 @@ int To_Pixel(double value) {
 
 Canvas::Canvas(int width, int height, double dots_per_inch_y, double device_pixel_ratio, Presenter* presenter)
     : presenter_(presenter), dpi_y_(dots_per_inch_y) {
-    Reshape(width, height, device_pixel_ratio);
+    Make_Images(width, height, device_pixel_ratio);  // the presenter may not be made yet: nothing to wait for
 }
 
 void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
     Before_Writing();
+    Make_Images(width, height, device_pixel_ratio);
+}
+
+void Canvas::Make_Images(int width, int height, double device_pixel_ratio) {
     End_Painting();
     pixel_ratio_ = std::clamp(device_pixel_ratio, 1.0 / 64, 8.0);
     presented_ = QImage();  // first, so a failed allocation keeps nothing of the old shape

@@ -27,8 +27,8 @@ public:
     // before; its spans are taken through canvas.For_Each_Drawn_Span, so each is
     // drawn just before its copy.
     virtual void Present(Canvas& canvas, const Dirty_Bands& changed) = 0;
-    // Returns once the window system has read what was last sent from the image
-    // (see Canvas::Image_Being_Read).
+    // Returns once the window system has read what was last sent from the image;
+    // the canvas calls it before every change to the image.
     virtual void Wait_Until_Read() {}
 };
 
@@ -96,9 +96,6 @@ public:
             copy(static_cast<const QImage&>(image_), span);
         });
     }
-    // The image is being read by someone else (a display server) until the
-    // presenter's Wait_Until_Read returns, which the next drawing calls first.
-    void Image_Being_Read() { image_read_ = true; }
     // Draws from now on into image, of the same size and format, with what the
     // image holds now copied into it; image should be the only copy of its data.
     void Replace_Image(QImage image);
@@ -109,12 +106,12 @@ public:
 
 private:
     void Before_Writing() {
-        if (!image_read_) return;
-        image_read_ = false;
-        presenter_->Wait_Until_Read();
+        if (presenter_) presenter_->Wait_Until_Read();
     }
     // Redraw's copy of the finished frame into the presented image.
     void Present(const Dirty_Bands& changed);
+    // Reshape's work, all but the wait for the presenter.
+    void Make_Images(int width, int height, double device_pixel_ratio);
     QPainter& Painter();
     void End_Painting();
     // Every QPainter drawing goes through here with the box (image pixels) it may
@@ -143,7 +140,6 @@ private:
     int x_ = 0, y_ = 0;
     std::string pending_key_;
     int redraws_ = 0;
-    bool image_read_ = false;  // see Image_Being_Read
     Standing_Text text_;  // text left standing, and the glyphs of text printed again
 };
 

@@ -22,7 +22,8 @@ namespace Onscreen {
 Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y,
                                double device_pixel_ratio)
     : QWidget(parent), canvas_(width, height, dots_per_inch_y, device_pixel_ratio, this),
-      view_ratio_(canvas_.Pixel_Ratio()), image_rect_(QPoint(0, 0), canvas_.Image().size()) {
+      view_ratio_(canvas_.Pixel_Ratio()) {
+    image_rect_ = QRect(QPoint(0, 0), canvas_.Image().size());  // now that the window's state is made
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -229,8 +230,7 @@ void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& 
             canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) {
                 x_image_->Send(span, *origin + span.topLeft());
             });
-            x_image_->Flush();
-            canvas.Image_Being_Read();
+            x_image_->Flush();  // the next change to the image waits until the server has read it
             return;
         }
     }

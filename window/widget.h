@@ -90,7 +90,9 @@ private:
     // Fitted: a new canvas scale and place when the widget's size asks for one.
     void Refit();
 
-    Raster::Canvas canvas_;  // first: the members below are made from it
+    // First, as the members below are made from it; it calls back (Wait_Until_Read)
+    // only once the constructor's body runs.
+    Raster::Canvas canvas_;
     const Raster::Dirty_Bands* presenting_ = nullptr;  // the changed spans of the frame being presented
     QRegion presenting_region_;                // and the rectangles they make, logical
     QSize scene_;              // fitted: the picture's logical size; empty: not fitted

@@ -164,8 +164,7 @@ void X_Shared_Image::Flush() {
     xcb_flush(connection_);
 }
 
-void X_Shared_Image::Wait_Read() {
-    if (!reading_) return;
+void X_Shared_Image::Finish_Read() {
     reading_ = false;
     std::free(xcb_get_input_focus_reply(connection_, read_, nullptr));
 }

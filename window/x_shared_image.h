@@ -45,12 +45,16 @@ public:
     void Send(const QRect& rect, QPoint at);
     // Everything sent so far goes out now.
     void Flush();
-    // Returns once the server has read everything sent: drawing may go on.
-    void Wait_Read();
+    // Returns once the server has read everything sent: drawing may go on. Called
+    // before every change to the image, so the common case, nothing to wait for, is inline.
+    void Wait_Read() {
+        if (reading_) Finish_Read();
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
 private:
+    void Finish_Read();
     X_Shared_Image() = default;
 
     xcb_connection_t* connection_ = nullptr;
