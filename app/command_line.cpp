@@ -5,13 +5,16 @@
 #include <QRegularExpression>
 
 const char* const Clock_Usage =
-    "usage: dotclock [--window[=WxH]] [--fit] [--calm] [--screen N|NAME] [--list-screens]\n"
-    "                [--root | --window-id ID] [-h | --help] [-v | --version] [qt-option ...]\n"
+    "usage: dotclock [--window[=WxH]] [--fit] [--calm] [--floor] [--no-status] [--screen N|NAME]\n"
+    "                [--list-screens] [--root | --window-id ID] [-h | --help] [-v | --version]\n"
+    "                [qt-option ...]\n"
     "Shows the time of day as a 3D dot-matrix sign, full screen on the primary monitor.\n"
     "  --window[=WxH]   an ordinary resizable window of WxH pixels (default 960x540)\n"
     "  --fit            full screen too, the 1920x1080 picture scaled to the screen\n"
     "                   (in a window it always is)\n"
     "  --calm           the automatic zoom keeps its first, slow pace for ever\n"
+    "  --floor          the chequered floor is on from the start (as Q turns it on)\n"
+    "  --no-status      neither the status line nor the key help is drawn\n"
     "  --screen N|NAME  the monitor to cover, by number or name (see --list-screens)\n"
     "  --list-screens   print the monitors, one a line: number, name, geometry\n"
     "  --root           draw on the root window, as a screensaver (implies --calm)\n"
@@ -56,9 +59,9 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform, as Qt has it
     const QCommandLineOption help(QStringList{"h", "help"}), version(QStringList{"v", "version"}), fit("fit"),
-        calm("calm"), list_screens("list-screens"), root("root"), window("window", QString(), "WxH"),
+        calm("calm"), floor("floor"), no_status("no-status"), list_screens("list-screens"), root("root"), window("window", QString(), "WxH"),
         screen("screen", QString(), "N|NAME"), window_id("window-id", QString(), "ID");
-    parser.addOptions({help, version, fit, calm, list_screens, root, window, screen, window_id});
+    parser.addOptions({help, version, fit, calm, floor, no_status, list_screens, root, window, screen, window_id});
     for (const char* name : Qt_Value_Options) parser.addOption(QCommandLineOption(name, QString(), "value"));
     for (const char* name : Qt_Flag_Options) parser.addOption(QCommandLineOption(name));
 
@@ -81,6 +84,8 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
     if (options.Help || options.Version) return options;  // whatever else the line or the environment says
     options.Fit = parser.isSet(fit);
     options.Calm = parser.isSet(calm);
+    options.Floor = parser.isSet(floor);
+    options.No_Status = parser.isSet(no_status);
     options.List_Screens = parser.isSet(list_screens);
     options.Screen = parser.value(screen).toStdString();
     if (parser.isSet(screen) && options.Screen.empty()) {

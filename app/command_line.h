@@ -12,6 +12,8 @@ struct Clock_Options {
     int Width = 960, Height = 540;  // Window
     bool Fit = false;               // the 1920x1080 picture scaled to the window
     bool Calm = false;
+    bool Floor = false;             // the floor on from the first tick
+    bool No_Status = false;         // neither the status line nor the help text
     std::string Screen;             // Full_Screen: a number or a name; empty: the primary
     bool Root = false;              // Foreign_Window: the root window rather than Window_Id
     uint64_t Window_Id = 0;         // Foreign_Window: the X window drawn into

@@ -17,6 +17,7 @@ float Temp_Mouse_z = 0;
 float Spin_Time = 0;
 int32_t Paused = 0;
 int32_t Calm_Motion = 0;
+int32_t Floor_At_Start = 0;
 
 namespace {
 
@@ -136,7 +137,7 @@ void Set_Light_Dir(int32_t x, int32_t y, int32_t z) {
 
 void Start_Ticks() {
     Dot_Raster.Create(Raster_Rows, Raster_Columns);
-    Quick_Mode = 1;
+    Quick_Mode = Floor_At_Start != 0 ? 0 : 1;
 }
 
 void Reset_Frame_Step() {
@@ -144,6 +145,8 @@ void Reset_Frame_Step() {
     Spin_Time = 0;
     Paused = 0;
     Calm_Motion = 0;
+    Floor_At_Start = 0;
+    Overlay_Shown = 1;
     Built_Scene = {};
     Drawn_Frame = {};
     Reset_View();

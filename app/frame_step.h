@@ -18,6 +18,8 @@ extern int32_t Paused;
 // 1: each time the zoom wraps, Spin_Time goes back to 1, so the motion never
 // speeds up. 0 (the default): it speeds up for ever.
 extern int32_t Calm_Motion;
+// Not 0: Start_Ticks turns the floor on (Quick_Mode 0) rather than off.
+extern int32_t Floor_At_Start;
 
 // What the dialog sets before its first tick: an empty dot raster of the
 // start-up size, and the floor off.

@@ -18,6 +18,7 @@
 #include "app/host.h"
 #include "app/place.h"
 #include "app/terminate.h"
+#include "render/render.h"
 #include "surface/printable.h"
 #include "window/foreign_window.h"
 
@@ -184,6 +185,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Calm_Motion = options->Calm ? 1 : 0;
+    Floor_At_Start = options->Floor ? 1 : 0;
+    Overlay_Shown = options->No_Status ? 0 : 1;
     if (options->Place == Clock_Options::Where::Foreign_Window)  // how a screensaver is stopped
         Host::On_Terminate([] { Host::EndDialog(Dialog, 0); });
     const int code = Run_Clock();

@@ -85,9 +85,10 @@ void Draw_Frame(Dialog_Handle dialog, int32_t control_id, float angle_x, float a
 }
 
 void Draw_Overlay(float angle_x, float angle_y, float angle_z) {
+    Write_Status_Line(Last_Status_Line, angle_x, angle_y, angle_z);
+    if (Overlay_Shown == 0) return;
     Surface::SetPos(0, 0);
     Surface::SetColor(Status_Colour, Surface::Transparent);
-    Write_Status_Line(Last_Status_Line, angle_x, angle_y, angle_z);
     Surface::Print(Last_Status_Line);
     Draw_Help();
 }

@@ -94,6 +94,8 @@ std::string Status_Line(float angle_x, float angle_y, float angle_z);
 void Write_Status_Line(std::string& out, float angle_x, float angle_y, float angle_z);
 
 // The status line as printed by the last Draw_Frame.
+// 0: the status line and help text are not drawn (their text is still written).
+extern int32_t Overlay_Shown;
 extern std::string Last_Status_Line;
 
 // Clears, turns, projects, orders and paints the scene on surface (dialog,

@@ -186,6 +186,35 @@ TEST_F(FrameStepTest, QuickKeysToggleTheFloorFromTheNextStep) {
     EXPECT_EQ(boxes_only, Face_Count);
 }
 
+// --floor: the floor from the first step on, as Q would turn it on; without it, none.
+TEST_F(FrameStepTest, FloorAtStartTurnsTheFloorOnFromTheFirstStep) {
+    for (const int32_t floor : {0, 1}) {
+        Floor_At_Start = floor;
+        Start_Ticks();
+        EXPECT_EQ(floor != 0 ? 0 : 1, Quick_Mode);
+        Spin_Time = 0;
+        Step();
+        EXPECT_EQ(floor != 0, Face_Count > 1000) << Face_Count << " faces";  // 756 tiles of 4 faces
+    }
+}
+
+// --no-status: the corner where the status line and help stand stays as the
+// background, though the line is still written for whoever reads it.
+TEST_F(FrameStepTest, WithoutTheOverlayTheCornerStaysBlack) {
+    for (const int32_t shown : {1, 0}) {
+        Overlay_Shown = shown;
+        Last_Status_Line.clear();
+        Spin_Time = 0;
+        Step();
+        const QImage& image = canvas.Presented();
+        int lit = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x) lit += image.pixel(x, y) != qRgb(0, 0, 0);
+        EXPECT_EQ(shown != 0, lit > 50) << lit << " lit pixels, overlay " << shown;
+        EXPECT_NE("", Last_Status_Line);
+    }
+}
+
 TEST_F(FrameStepTest, EscapeQuitsWithoutDrawing) {
     Step();
     const int redraws = canvas.Redraw_Count();

@@ -12,8 +12,8 @@ using namespace std::string_literals;
 
 const char* const Snap_Usage =
     "usage: dotclock-snap [--time HH:MM:SS] [--ticks N] [--keys LIST] [--size WxH]\n"
-    "                     [--fit] [--calm] [--png FILE] [--mesh FILE] [--raster] [--status]\n"
-    "                     [--state]\n"
+    "                     [--fit] [--calm] [--floor] [--no-status] [--png FILE] [--mesh FILE]\n"
+    "                     [--raster] [--status] [--state]\n"
     "Runs dotclock's ticks on an off-screen surface and writes what the last one drew.\n"
     "  --time HH:MM:SS  the local time the clock reads on every tick (default: now)\n"
     "  --ticks N        ticks to run (default 1)\n"
@@ -24,6 +24,9 @@ const char* const Snap_Usage =
     "  --size WxH       surface size in pixels (default 1920x1080)\n"
     "  --fit            the 1920x1080 picture scaled to --size and centred, as in a window\n"
     "  --calm           each time the zoom wraps, the motion starts again at its first pace\n"
+    "  --floor          the chequered floor is on from the first tick (as Q turns it on)\n"
+    "  --no-status      neither the status line nor the key help is drawn (--status\n"
+    "                   still prints the line)\n"
     "  --png FILE       write the last drawn frame as PNG (- for standard output)\n"
     "  --mesh FILE      write the last tick's scene as mesh text (- for standard output)\n"
     "  --raster         print the dot raster (7 lines of 108 '#' or '.')\n"
@@ -106,6 +109,8 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         if (option == "--state") { options.State = true; continue; }
         if (option == "--fit") { options.Fit = true; continue; }
         if (option == "--calm") { options.Calm = true; continue; }
+        if (option == "--floor") { options.Floor = true; continue; }
+        if (option == "--no-status") { options.No_Status = true; continue; }
         const bool takes_value = option == "--time" || option == "--ticks" || option == "--keys" ||
                                  option == "--size" || option == "--png" || option == "--mesh";
         if (!takes_value) {

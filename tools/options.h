@@ -16,6 +16,8 @@ struct Snap_Options {
     bool Raster = false, Status = false, State = false;
     bool Fit = false;   // the 1920x1080 picture fitted into --size, as a window shows it
     bool Calm = false;  // the motion never speeds up
+    bool Floor = false;      // the floor on from the first tick
+    bool No_Status = false;  // neither the status line nor the help text is drawn
     bool Help = false;
 };
 

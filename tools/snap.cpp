@@ -41,8 +41,10 @@ void Quiet_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& 
 // Start-up and dialog initialisation as the window program does them.
 void Start_Clock(const Snap_Options& options) {
     Start_Dot_Text();
+    Floor_At_Start = options.Floor ? 1 : 0;
     Start_Ticks();
     Calm_Motion = options.Calm ? 1 : 0;
+    Overlay_Shown = options.No_Status ? 0 : 1;
     if (options.Time) {
         const Clock_Time time = *options.Time;
         Read_Clock = [time] { return time; };

@@ -94,6 +94,15 @@ CASES
 rc=$?
 check "--png - and --mesh /proc/self/fd/1 are one output" '[ $rc = 2 ] && grep -q "same file" "$tmp/err" && [ ! -s "$tmp/same" ]'
 
+# --floor: the floor from the first tick; --no-status: the corner stays black, the
+# status line is still printed.
+check "--floor has the floor on at the first tick" \
+  '"$snap" --time 12:34:56 --floor --state | grep -qx Quick_Mode=0 && "$snap" --time 12:34:56 --state | grep -qx Quick_Mode=1'
+"$snap" --time 12:34:56 --size 640x360 --no-status --png "$tmp/quiet.png" --status >"$tmp/quiet.txt" 2>/dev/null
+check "--no-status leaves the top-left corner black and still prints the line" \
+  '[ "$(convert "$tmp/quiet.png" -crop 640x60+0+0 -format "%[max]" info:)" = 0 ] && grep -q "C.Zoom=810" "$tmp/quiet.txt" &&
+   [ "$(convert "$tmp/a.png" -crop 640x60+0+0 -format "%[max]" info:)" != 0 ]'
+
 "$snap" --time >/dev/null 2>"$tmp/err"
 rc=$?
 check "a missing value: exit 2, one line" '[ $rc = 2 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q "needs a value" "$tmp/err"'
