@@ -31,7 +31,8 @@ const char* const Snap_Usage =
     "  --mesh FILE      write the last tick's scene as mesh text (- for standard output)\n"
     "  --raster         print the dot raster (7 lines of 108 '#' or '.')\n"
     "  --status         print the status line of the last drawn frame\n"
-    "  --state          print the frame step's state as name=value lines\n";
+    "  --state          print the frame step's state as name=value lines\n"
+    "  --help, --version  print this text, or the version, and exit\n";
 
 namespace {
 
@@ -104,6 +105,7 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (option == "--help") { options.Help = true; continue; }
+        if (option == "--version") { options.Version = true; continue; }
         if (option == "--raster") { options.Raster = true; continue; }
         if (option == "--status") { options.Status = true; continue; }
         if (option == "--state") { options.State = true; continue; }

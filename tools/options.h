@@ -18,7 +18,7 @@ struct Snap_Options {
     bool Calm = false;  // the motion never speeds up
     bool Floor = false;      // the floor on from the first tick
     bool No_Status = false;  // neither the status line nor the help text is drawn
-    bool Help = false;
+    bool Help = false, Version = false;
 };
 
 // Parses argv[1..]; on a bad command line returns nothing and sets error to one line.

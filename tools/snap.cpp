@@ -236,6 +236,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->Help) return Write_Standard_Output(Snap_Usage, error) ? 0 : Fail(error);
+    if (options->Version) return Write_Standard_Output("dotclock-snap " DOTCLOCK_VERSION "\n", error) ? 0 : Fail(error);
     try {
         return Snap(*options);
     } catch (const std::bad_alloc&) {

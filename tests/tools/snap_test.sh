@@ -65,6 +65,7 @@ for size in 800x450 1100x618 1536x864 1680x945 1920x1080; do
 done
 
 check "--help prints the usage" '"$snap" --help | grep -q "^usage: dotclock-snap"'
+check "--version prints the version" '"$snap" --version | grep -qx "dotclock-snap [0-9]*\.[0-9]*\.[0-9]*"'
 
 # Bad command lines: one line on stderr naming the problem, exit 2, nothing written.
 while IFS='|' read -r args expect; do
