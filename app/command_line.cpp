@@ -59,7 +59,8 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform, as Qt has it
     const QCommandLineOption help(QStringList{"h", "help"}), version(QStringList{"v", "version"}), fit("fit"),
-        calm("calm"), floor("floor"), no_status("no-status"), list_screens("list-screens"), root("root"), window("window", QString(), "WxH"),
+        calm("calm"), floor("floor"), no_status("no-status"), list_screens("list-screens"), root("root"),
+        window("window", QString(), "WxH"),
         screen("screen", QString(), "N|NAME"), window_id("window-id", QString(), "ID");
     parser.addOptions({help, version, fit, calm, floor, no_status, list_screens, root, window, screen, window_id});
     for (const char* name : Qt_Value_Options) parser.addOption(QCommandLineOption(name, QString(), "value"));

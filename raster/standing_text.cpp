@@ -27,17 +27,17 @@ void Standing_Text::Reset() {
 }
 
 int Standing_Text::Layout(std::string_view text, const QFont& font) {
-    constexpr size_t kept_lines = 64;  // a frame's lines; more are drawn without a layout
-    if (next_layout_ >= kept_lines) return -1;
+    constexpr size_t most_lines = 64;  // a frame's lines; more are drawn without a layout
+    if (next_layout_ >= most_lines) return -1;
     if (next_layout_ >= layouts_.size()) layouts_.resize(next_layout_ + 1);
     const auto index = static_cast<int>(next_layout_++);
-    Laid_Out& kept = layouts_[static_cast<size_t>(index)];
-    if (kept.text != text) {
-        kept.text.assign(text);
-        kept.laid_out = false;
+    Laid_Out& entry = layouts_[static_cast<size_t>(index)];
+    if (entry.text != text) {
+        entry.text.assign(text);
+        entry.laid_out = false;
         return -1;
     }
-    if (!kept.laid_out) {
+    if (!entry.laid_out) {
         const QString line = From_Windows_1252(text);
         // drawText shapes a control character where a layout would break the line.
         if (!std::all_of(line.begin(), line.end(), [](QChar c) { return c.isPrint(); })) return -1;
@@ -47,13 +47,13 @@ int Standing_Text::Layout(std::string_view text, const QFont& font) {
         layout.beginLayout();
         const QTextLine only = layout.createLine();
         layout.endLayout();
-        kept.glyphs = layout.glyphRuns();
-        for (QGlyphRun& run : kept.glyphs) {
+        entry.glyphs = layout.glyphRuns();
+        for (QGlyphRun& run : entry.glyphs) {
             QList<QPointF> positions = run.positions();
             for (QPointF& at : positions) at.ry() -= only.ascent();
             run.setPositions(positions);
         }
-        kept.laid_out = true;
+        entry.laid_out = true;
     }
     return index;
 }

@@ -92,12 +92,13 @@ long Run_Ticks(const Snap_Options& options, Raster::Canvas& canvas,
                std::vector<std::string>& mesh_text) {
     const long ticks = std::max<long>(options.Ticks, static_cast<long>(options.Keys.size()) + 1);
     Progress progress(ticks);
-    for (long tick = 1; tick <= ticks; ++tick, progress.Done(tick - 1)) {
+    for (long tick = 1; tick <= ticks; ++tick) {
         if (tick >= 2 && static_cast<size_t>(tick - 2) < options.Keys.size() &&
             !options.Keys[static_cast<size_t>(tick - 2)].empty())
             canvas.Put_Key(options.Keys[static_cast<size_t>(tick - 2)]);
         mesh_text.clear();
         if (Clock_Step(Snap_Dialog, Surface_Control_Id) != 0) return tick;
+        progress.Done(tick);
     }
     return 0;
 }
