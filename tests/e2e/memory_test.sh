@@ -6,7 +6,9 @@
 # crash or a wait for ever. Under the sanitizers the limit means nothing: skipped.
 source "$(dirname "$0")/lib.sh"
 app=$1
-if ldd "$app" | grep -q libasan; then
+# grep reads all of ldd's lines: stopping at the first would break ldd's pipe, and
+# under pipefail the test would run where it means nothing.
+if ldd "$app" | grep libasan >/dev/null; then
   echo "skip: address-space limits do not apply to a sanitizer build"
   exit 77
 fi
