@@ -18,6 +18,7 @@ float Spin_Time = 0;
 int32_t Paused = 0;
 int32_t Calm_Motion = 0;
 int32_t Floor_At_Start = 0;
+int32_t Readable_Motion = 0;
 
 namespace {
 
@@ -36,16 +37,62 @@ constexpr Real Move_Step = 10;     // camera offsets and the x angle
 constexpr Real Depth_Step = 100;
 constexpr Real Turn_Step = 1;      // y and z angles
 
+// The readable motion: each value swings on a sine of its own slow period, as a
+// function of its own clock, which unlike the float Spin_Time keeps its pace for
+// years (0.5 a second at 100 ticks a second). The turns stay far
+// inside 30 degrees of the front view and the zoom keeps the 4320-unit-wide sign
+// (its lit part 14 to 16 of 18 characters) between about 39% and 70% of the
+// picture's width, whatever the phase.
+struct Swing {
+    Real amplitude, rate, phase;
+    Real At(Real time) const { return amplitude * std::sin(rate * time + phase); }
+};
+constexpr Swing Swing_X{12, 0.6614L, -0.7L};  // tilt, 19 s a period
+constexpr Swing Swing_Y{24, 0.4189L, 0.9L};   // turn about the upright, 30 s
+constexpr Swing Swing_Z{5, 0.3065L, 0.4L};    // roll, 41 s
+// The zoom breathes by a factor of exp(+-0.207) about 2398 (1950 to 2950), 24 s
+// a breath: slower than the first sweep of the growing zoom (9 s).
+constexpr Swing Swing_Zoom{0.2070L, 0.5236L, -1.2L};
+constexpr Real Readable_Zoom = 2398;
+int64_t Readable_Ticks = 0;  // steps since the set-up
+Real Readable_Time() { return 1 + Real(Readable_Ticks) * Real{Clock_Step}; }
+
 void Set_Up_View() {
-    Temp_Mouse_x = -346;
-    Temp_Mouse_y = 1;
-    Temp_Mouse_z = 42;
-    Camera = {950, 520, 8100, 800};
+    if (Readable_Motion != 0) {
+        Temp_Mouse_x = static_cast<float>(Swing_X.At(1));
+        Temp_Mouse_y = static_cast<float>(Swing_Y.At(1));
+        Temp_Mouse_z = static_cast<float>(Swing_Z.At(1));
+        Camera = {950, 520, 8100, static_cast<float>(Readable_Zoom * std::exp(Swing_Zoom.At(1)))};
+    } else {
+        Temp_Mouse_x = -346;
+        Temp_Mouse_y = 1;
+        Temp_Mouse_z = 42;
+        Camera = {950, 520, 8100, 800};
+    }
     Spin_Time = 1;
+    Readable_Ticks = 0;
+}
+
+// Moves each value by its swing's change since the last step, so what keys did to
+// it stays: the view swings about wherever the keys left it.
+void Advance_Readable_Motion() {
+    const Real before = Readable_Time();
+    ++Readable_Ticks;  // runs while paused too, as Spin_Time does
+    if (Paused != 0) return;
+    const Real now = Readable_Time();
+    const auto change = [&](const Swing& swing) { return swing.At(now) - swing.At(before); };
+    Camera.Zoom = static_cast<float>(Real{Camera.Zoom} * std::exp(change(Swing_Zoom)));
+    Temp_Mouse_z = static_cast<float>(Real{Temp_Mouse_z} + change(Swing_Z));
+    Temp_Mouse_y = static_cast<float>(Real{Temp_Mouse_y} + change(Swing_Y));
+    Temp_Mouse_x = static_cast<float>(Real{Temp_Mouse_x} + change(Swing_X));
 }
 
 void Advance_Motion() {
     Spin_Time = static_cast<float>(Real{Spin_Time} + Real{Clock_Step});
+    if (Readable_Motion != 0) {
+        Advance_Readable_Motion();
+        return;
+    }
     if (Paused != 0) return;
     Camera.Zoom = static_cast<float>(Real{Camera.Zoom} + Zoom_Gain * Real{Spin_Time});
     const float unwrapped = Camera.Zoom;
@@ -146,6 +193,8 @@ void Reset_Frame_Step() {
     Paused = 0;
     Calm_Motion = 0;
     Floor_At_Start = 0;
+    Readable_Motion = 0;
+    Readable_Ticks = 0;
     Overlay_Shown = 1;
     Built_Scene = {};
     Drawn_Frame = {};

@@ -20,6 +20,9 @@ extern int32_t Paused;
 extern int32_t Calm_Motion;
 // Not 0: Start_Ticks turns the floor on (Quick_Mode 0) rather than off.
 extern int32_t Floor_At_Start;
+// 1: the automatic motion swings the view gently about the front view, so the
+// sign stays upright, whole and large; 0 (the default): the growing zoom and wobble.
+extern int32_t Readable_Motion;
 
 // What the dialog sets before its first tick: an empty dot raster of the
 // start-up size, and the floor off.

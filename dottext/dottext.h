@@ -30,11 +30,15 @@ void Build_Glyph_Table(Glyph_Table& table);
 
 // ---- Clock banner and dot raster ------------------------------------------
 
-// Hour 0-23, minute 0-59, second 0-59 of the local time of day.
+// Hour 0-23, minute 0-59, second 0-59 of the local time of day, and the date
+// (year, month 1-12, day 1-31), which only a clock format shows.
 struct Clock_Time {
     int Hour = 0;
     int Minute = 0;
     int Second = 0;
+    int Year = 1970;
+    int Month = 1;
+    int Day = 1;
 };
 
 // The one clock every banner reads; Real_Local_Time unless replaced (tests, dotclock-snap).
@@ -44,8 +48,20 @@ Clock_Time Real_Local_Time();
 // "HH:MM:SS" of one clock reading; fields outside 0-99 are reduced modulo 100.
 std::string Time_Text(Clock_Time time);
 
-// The 16-character banner: the look comes from a first clock reading, the
-// digits from a second one taken right after it.
+// The text shown in the time text's place, Windows-1252 bytes with the conversions
+// below; empty: the time text "HH:MM:SS".
+extern std::string Clock_Format;
+
+// Why format cannot be a clock format, in a few words; empty when it can.
+// Conversions: %H %I (12-hour) %M %S %p (AM or PM) %d %m %y %Y %a %b (English
+// abbreviations) and %% for "%".
+std::string Clock_Format_Error(std::string_view format);
+
+// The text of a (good) clock format at one clock reading.
+std::string Format_Clock_Text(std::string_view format, const Clock_Time& time);
+
+// The banner: the look comes from a first clock reading, the text from a second
+// one taken right after it; at least 16 characters, a shorter one centred in blanks.
 std::string Compose_Banner();
 
 // Copy of text with codes 46 to 57 ("." "/" "0"-"9") moved up by 176 to the square glyphs.

@@ -1,6 +1,8 @@
 // Windows-1252 byte text to Qt strings and back.
 #include "raster/windows_1252.h"
 
+#include <QList>
+
 namespace Raster {
 
 namespace {
@@ -30,6 +32,15 @@ int To_Windows_1252(char16_t character) {
     for (int i = 0; i < 32; ++i)
         if (High_Controls[i] == character) return 0x80 + i;
     return -1;
+}
+
+std::string To_Windows_1252_Text(const QString& text) {
+    std::string bytes;
+    for (const uint character : text.toUcs4()) {
+        const int byte = character <= 0xFFFF ? To_Windows_1252(static_cast<char16_t>(character)) : -1;
+        bytes += byte >= 0 ? static_cast<char>(byte) : '?';
+    }
+    return bytes;
 }
 
 }  // namespace Raster

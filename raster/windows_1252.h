@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 namespace Raster {
@@ -12,5 +13,9 @@ QString From_Windows_1252(std::string_view text);
 
 // The Windows-1252 byte of a character, or -1 when the code page has none.
 int To_Windows_1252(char16_t character);
+
+// Text as Windows-1252 bytes: a character the code page has not becomes "?",
+// one for each character (a pair of surrogates is one).
+std::string To_Windows_1252_Text(const QString& text);
 
 }  // namespace Raster

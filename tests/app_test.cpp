@@ -337,6 +337,113 @@ TEST_F(FrameStepTest, FramesLeftOutChangeNeitherStateNorPicture) {
     }
 }
 
+// ---- The readable motion -------------------------------------------------------
+
+class ReadableMotionTest : public FrameStepTest {
+protected:
+    void SetUp() override {
+        FrameStepTest::SetUp();
+        Readable_Motion = 1;
+        Surface::Register(Test_Dialog, Surface_Control_Id, &window);
+        steps = 0;
+    }
+
+    void Step_With_Key(const std::string& key) {
+        window.Put_Key(key);
+        Step();
+        ++steps;
+    }
+
+    // Runs unseen up to the step before `step`, then draws that one.
+    void Step_To(long step) {
+        window.seen = false;
+        for (; steps < step - 1; ++steps) Step();
+        window.seen = true;
+        Step();
+        ++steps;
+    }
+
+    // An angle taken to (-180, 180].
+    static float Turn(float degrees) {
+        const float turn = std::remainder(degrees, 360.0f);
+        return turn == -180.0f ? 180.0f : turn;
+    }
+
+    Window_Canvas window{320, 200};
+    long steps = 0;
+};
+
+// Wherever the motion is, the sign faces front within 30 degrees about each axis,
+// lies wholly inside the 1920x1080 picture and spans over 35% of its width.
+TEST_F(ReadableMotionTest, TheSignStaysUprightWholeAndLarge) {
+    for (long step = 1; step <= 60000; step = step < 250 ? 250 : step + 250) {
+        Step_To(step);
+        for (const float angle : {Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z})
+            ASSERT_LE(std::abs(Turn(angle)), 30.0f) << "step " << step;
+        float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+        for (int32_t i = 0; i < Vertices_In_Use(); ++i) {
+            left = std::min(left, Screen_Point[i].X);
+            right = std::max(right, Screen_Point[i].X);
+            top = std::min(top, Screen_Point[i].Y);
+            bottom = std::max(bottom, Screen_Point[i].Y);
+        }
+        ASSERT_GT(Vertices_In_Use(), 0);
+        ASSERT_GE(left, 0) << "step " << step;
+        ASSERT_LE(right, Picture_Width) << "step " << step;
+        ASSERT_GE(top, 0) << "step " << step;
+        ASSERT_LE(bottom, Picture_Height) << "step " << step;
+        ASSERT_GE(right - left, 0.35f * Picture_Width) << "step " << step;
+    }
+}
+
+// The zoom breathes no faster than the growing zoom's first sweep (899 steps).
+TEST_F(ReadableMotionTest, TheZoomBreathesSlowly) {
+    window.seen = false;
+    float before = 0, last = 0;
+    long last_peak = 0, peaks = 0;
+    for (long step = 1; step <= 30000; ++step) {
+        Step();
+        if (step > 2 && last > before && last >= Camera.Zoom) {  // step - 1 was a peak
+            if (last_peak != 0) {
+                ASSERT_GE(step - 1 - last_peak, 899) << "peak at step " << step - 1;
+            }
+            last_peak = step - 1;
+            ++peaks;
+        }
+        before = last;
+        last = Camera.Zoom;
+    }
+    EXPECT_GE(peaks, 5);  // it does breathe
+}
+
+// Keys act on the readable view as on any: the motion then swings about what
+// they made of it; Space holds it still, and Home brings the first view back.
+TEST_F(ReadableMotionTest, KeysMoveTheViewAndTheMotionCarriesOn) {
+    Step_To(500);
+    const float zoom = Camera.Zoom, y = Temp_Mouse_y, x = Temp_Mouse_x;
+    SetUp();
+    Step_To(10);
+    for (const std::string& key : {"+"s, "y"s, "y"s, "\0I"s}) Step_With_Key(key);  // zoom, turn twice, page up
+    Step_To(500);
+    EXPECT_NEAR(zoom * 1.1f, Camera.Zoom, zoom * 1e-4f);
+    EXPECT_NEAR(y - 2, Temp_Mouse_y, 1e-3f);
+    EXPECT_NEAR(x + 10, Temp_Mouse_x, 1e-3f);
+
+    Step_With_Key(" ");
+    const std::string held = State_Bits().substr(sizeof(float));  // all but Spin_Time
+    for (int i = 0; i < 50; ++i) Step();
+    EXPECT_EQ(held, State_Bits().substr(sizeof(float)));
+    Step_With_Key(" ");
+    EXPECT_NEAR(x + 10, Temp_Mouse_x, 0.5f);  // on from where it stood, no jump
+
+    Step_With_Key("\0G"s);  // Home: this step still moves on, the next sets up
+    Step();
+    const std::string home = State_Bits();
+    SetUp();
+    Step();
+    EXPECT_EQ(State_Bits(), home);
+}
+
 // ---- The dialog callback ----------------------------------------------------
 
 class DialogTest : public FrameStepTest {

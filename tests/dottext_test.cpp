@@ -18,7 +18,10 @@ protected:
         Dot_Raster = Dot_Matrix{};
         Read_Clock = Real_Local_Time;
     }
-    void TearDown() override { Read_Clock = Real_Local_Time; }
+    void TearDown() override {
+        Read_Clock = Real_Local_Time;
+        Clock_Format.clear();
+    }
 
     static void Clock_At(Clock_Time time) {
         Read_Clock = [time] { return time; };
@@ -168,6 +171,66 @@ TEST_F(DottextTest, LookComesFromTheFirstReadingDigitsFromTheSecond) {
         Clock_Readings({c.first, c.second});
         EXPECT_EQ(c.banner, Compose_Banner()) << Time_Text(c.first) << " then " << Time_Text(c.second);
     }
+}
+
+// ---- Clock formats ----------------------------------------------------------
+
+// A formatted text takes the time text's place: the second's look as ever, then
+// centred in blanks to 16 characters, the odd blank on the right.
+TEST_F(DottextTest, FormattedBannersKeepTheLookAndAreCentred) {
+    const struct {
+        const char* banner;
+        const char* format;
+        Clock_Time time;
+    } cases[] = {
+        {" ** \xE0\xE1:\xE0\xE5:\xE0\xE9 PM ** ", "%I:%M:%S %p", {13, 5, 9}},
+        {" *** 12-34 ***  ", "%H:%M", {12, 34, 56}},
+        {" *  \xE1\xE2:\xE3\xE4 AM  * ", "%I:%M %p", {0, 34, 57}},
+        {"*** 12-00 PM ***", "%I:%M %p", {12, 0, 0}},
+        {"  ** \xE1\xE1 PM **   ", "%I %p", {23, 0, 1}},
+        {"*** Mon 14 Dec 2026 ***", "%a %d %b %Y", {12, 34, 56, 2026, 12, 14}},
+        {" *  \xE1\xE4\xDF\xE1\xE2\xDF\xE2\xE6  * ", "%d/%m/%y", {12, 34, 53, 2026, 12, 14}},
+        {"*** Tue 29 Feb ***", "%a %d %b", {0, 0, 0, 2000, 2, 29}},
+        {"  *** 100% ***  ", "100%%", {0, 0, 0}},
+        {"  *** ??? ***   ", "%a", {0, 0, 0, 2026, 2, 30}},
+        {"  *** \xE9t\xE9 ***   ", "\xE9t\xE9", {0, 0, 0}},
+        {"*** 12-34-56 ***", "%H:%M:%S", {12, 34, 56}},
+    };
+    for (const auto& c : cases) {
+        Clock_Format = c.format;
+        Clock_At(c.time);
+        EXPECT_EQ(c.banner, Compose_Banner()) << c.format << " at " << Time_Text(c.time);
+    }
+}
+
+// What the raster shows of a long banner is its first 18 characters, as ever.
+TEST_F(DottextTest, LongFormattedBannersAreCutByTheRaster) {
+    Clock_Format = "%Y-%m-%d %H:%M:%S";
+    Clock_At({12, 34, 56, 2026, 12, 14});
+    const std::string banner = Compose_Banner();
+    EXPECT_EQ("*** 2026-12-14 12-34-56 ***", banner);
+    Make_Dot_Raster(Glyph, banner, Dot_Raster);
+    Dot_Matrix cut;
+    Make_Dot_Raster(Glyph, banner.substr(0, 18), cut);
+    EXPECT_EQ(cut.Cells, Dot_Raster.Cells);
+}
+
+TEST_F(DottextTest, OnlyKnownConversionsMakeAClockFormat) {
+    for (const char* good : {"%H%I%M%S%p%d%m%y%Y%a%b%%", "HH", "a:b", "%%%%"})
+        EXPECT_EQ("", Clock_Format_Error(good)) << good;
+    const struct {
+        const char* format;
+        const char* says;
+    } bad[] = {
+        {"", "empty"},
+        {"%H:%", "lone '%'"},
+        {"%", "lone '%'"},
+        {"%q", "'%q' is no conversion"},
+        {"%H %k", "'%k' is no conversion"},
+        {"%\xE9", "followed by that character"},
+        {"% H", "followed by that character"},
+    };
+    for (const auto& c : bad) EXPECT_NE(std::string::npos, Clock_Format_Error(c.format).find(c.says)) << c.format;
 }
 
 TEST_F(DottextTest, SquareDigitsMovesOnlyDotSlashAndDigits) {

@@ -179,6 +179,8 @@ TEST(Windows1252, BytesBecomeTheirCharacters) {
     EXPECT_EQ(0xF9, Raster::To_Windows_1252(u'ù'));
     EXPECT_EQ(0x80, Raster::To_Windows_1252(u'€'));
     EXPECT_EQ(-1, Raster::To_Windows_1252(u'\u4E2D'));
+    // Text: a character the code page lacks is one "?", also beyond the 16-bit plane.
+    EXPECT_EQ("\xE9t\xE9 \x80 ? ? ?", Raster::To_Windows_1252_Text(QString::fromUtf8("été € 中 😀 \xFF")));
 }
 
 TEST(SurfaceAttach, UnknownSurfaceDrawsNothingAndReadsNoKey) {

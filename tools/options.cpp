@@ -2,6 +2,7 @@
 #include "tools/options.h"
 
 #include <charconv>
+#include <chrono>
 
 #include "raster/windows_1252.h"
 #include "surface/keys.h"
@@ -11,11 +12,12 @@
 using namespace std::string_literals;
 
 const char* const Snap_Usage =
-    "usage: dotclock-snap [--time HH:MM:SS] [--ticks N] [--keys LIST] [--size WxH]\n"
-    "                     [--fit] [--calm] [--floor] [--no-status] [--png FILE] [--mesh FILE]\n"
-    "                     [--raster] [--status] [--state]\n"
+    "usage: dotclock-snap [--time HH:MM:SS] [--date YYYY-MM-DD] [--ticks N] [--keys LIST]\n"
+    "                     [--size WxH] [--fit] [--calm] [--readable] [--floor] [--no-status]\n"
+    "                     [--format FMT] [--png FILE] [--mesh FILE] [--raster] [--status] [--state]\n"
     "Runs dotclock's ticks on an off-screen surface and writes what the last one drew.\n"
     "  --time HH:MM:SS  the local time the clock reads on every tick (default: now)\n"
+    "  --date YYYY-MM-DD  the date it reads, for --format's date parts (default: today)\n"
     "  --ticks N        ticks to run (default 1)\n"
     "  --keys LIST      comma-separated keys, one before each tick from the second on:\n"
     "                   a printable character, space, comma, esc, enter, backspace, tab,\n"
@@ -24,9 +26,11 @@ const char* const Snap_Usage =
     "  --size WxH       surface size in pixels (default 1920x1080)\n"
     "  --fit            the 1920x1080 picture scaled to --size and centred, as in a window\n"
     "  --calm           each time the zoom wraps, the motion starts again at its first pace\n"
+    "  --readable       the automatic motion keeps the sign upright, whole and large\n"
     "  --floor          the chequered floor is on from the first tick (as Q turns it on)\n"
     "  --no-status      neither the status line nor the key help is drawn (--status\n"
     "                   still prints the line)\n"
+    "  --format FMT     the text shown in place of HH:MM:SS, as dotclock --format takes it\n"
     "  --png FILE       write the last drawn frame as PNG (- for standard output)\n"
     "  --mesh FILE      write the last tick's scene as mesh text (- for standard output)\n"
     "  --raster         print the dot raster (7 lines of 108 '#' or '.')\n"
@@ -54,6 +58,23 @@ std::optional<Clock_Time> Parse_Time(const std::string& text) {
     const Clock_Time time{field(0), field(3), field(6)};
     if (time.Hour > 23 || time.Minute > 59 || time.Second > 59) return std::nullopt;
     return time;
+}
+
+std::optional<Clock_Time> Parse_Date(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto year = Whole_Number(text.substr(0, 4), 1, 9999);
+    const auto month = Whole_Number(text.substr(5, 2), 1, 12);
+    const auto day = Whole_Number(text.substr(8, 2), 1, 31);
+    if (!year || !month || !day) return std::nullopt;
+    Clock_Time date;
+    date.Year = static_cast<int>(*year);
+    date.Month = static_cast<int>(*month);
+    date.Day = static_cast<int>(*day);
+    const std::chrono::year_month_day calendar{std::chrono::year(date.Year),
+                                               std::chrono::month(static_cast<unsigned>(date.Month)),
+                                               std::chrono::day(static_cast<unsigned>(date.Day))};
+    if (!calendar.ok()) return std::nullopt;  // 2026-02-30
+    return date;
 }
 
 bool Parse_Size(const std::string& text, int& width, int& height) {
@@ -113,8 +134,10 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         if (option == "--calm") { options.Calm = true; continue; }
         if (option == "--floor") { options.Floor = true; continue; }
         if (option == "--no-status") { options.No_Status = true; continue; }
-        const bool takes_value = option == "--time" || option == "--ticks" || option == "--keys" ||
-                                 option == "--size" || option == "--png" || option == "--mesh";
+        if (option == "--readable") { options.Readable = true; continue; }
+        const bool takes_value = option == "--time" || option == "--date" || option == "--ticks" ||
+                                 option == "--keys" || option == "--size" || option == "--format" ||
+                                 option == "--png" || option == "--mesh";
         if (!takes_value) {
             error = "unknown option '" + Surface::Printable(option) + "'";
             return std::nullopt;
@@ -127,6 +150,12 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         if (option == "--time") {
             options.Time = Parse_Time(value);
             if (!options.Time) error = "--time wants HH:MM:SS of a 24-hour clock, not '" + Surface::Printable(value) + "'";
+        } else if (option == "--date") {
+            options.Date = Parse_Date(value);
+            if (!options.Date) error = "--date wants YYYY-MM-DD of a real day, not '" + Surface::Printable(value) + "'";
+        } else if (option == "--format") {
+            options.Format = Raster::To_Windows_1252_Text(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+            if (const std::string why = Clock_Format_Error(options.Format); !why.empty()) error = "--format: " + why;
         } else if (option == "--ticks") {
             const auto ticks = Whole_Number(value, 1, 100'000'000);
             if (ticks) options.Ticks = *ticks;

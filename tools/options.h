@@ -9,6 +9,7 @@
 
 struct Snap_Options {
     std::optional<Clock_Time> Time;  // none: the real local time
+    std::optional<Clock_Time> Date;  // its Year, Month and Day; none: today's
     long Ticks = 1;
     std::vector<std::string> Keys;   // key texts, one before each tick from the second on
     int Width = 1920, Height = 1080;
@@ -18,6 +19,8 @@ struct Snap_Options {
     bool Calm = false;  // the motion never speeds up
     bool Floor = false;      // the floor on from the first tick
     bool No_Status = false;  // neither the status line nor the help text is drawn
+    bool Readable = false;   // the motion keeps the sign upright, whole and large
+    std::string Format;      // the clock text's format, Windows-1252; empty: HH:MM:SS
     bool Help = false, Version = false;
 };
 

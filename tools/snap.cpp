@@ -12,6 +12,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "raster/fit.h"
 #include "render/render.h"
 #include "surface/printable.h"
+#include "surface/surface.h"
 #include "surface/registry.h"
 #include "tools/options.h"
 #include "tools/output.h"
@@ -44,12 +46,27 @@ void Start_Clock(const Snap_Options& options) {
     Floor_At_Start = options.Floor ? 1 : 0;
     Start_Ticks();
     Calm_Motion = options.Calm ? 1 : 0;
+    Readable_Motion = options.Readable ? 1 : 0;
     Overlay_Shown = options.No_Status ? 0 : 1;
-    if (options.Time) {
-        const Clock_Time time = *options.Time;
-        Read_Clock = [time] { return time; };
+    Clock_Format = options.Format;
+    if (options.Time || options.Date) {
+        Read_Clock = [time = options.Time, date = options.Date] {
+            Clock_Time reading = Real_Local_Time();
+            if (time) std::tie(reading.Hour, reading.Minute, reading.Second) = std::tie(time->Hour, time->Minute, time->Second);
+            if (date) std::tie(reading.Year, reading.Month, reading.Day) = std::tie(date->Year, date->Month, date->Day);
+            return reading;
+        };
     }
 }
+
+// The canvas of a run: ticks whose frame nobody sees are run as for a hidden
+// window, which moves the state on just the same without drawing.
+class Snap_Canvas : public Raster::Canvas {
+public:
+    using Canvas::Canvas;
+    bool Seen() const override { return seen; }
+    bool seen = true;
+};
 
 // How far a long run has come, as one line kept up to date on a terminal's stderr;
 // nothing where stderr is not a terminal, nor in a run shorter than Quiet_Start.
@@ -87,15 +104,21 @@ private:
     Clock::time_point last_;
 };
 
-// Runs the ticks; returns the tick that read Escape, or 0.
-long Run_Ticks(const Snap_Options& options, Raster::Canvas& canvas,
-               std::vector<std::string>& mesh_text) {
+// The key put before tick (from the second on), "" for none.
+std::string Key_Before(const Snap_Options& options, long tick) {
+    const auto at = static_cast<size_t>(tick - 2);
+    return tick >= 2 && at < options.Keys.size() ? options.Keys[at] : std::string();
+}
+
+// Runs the ticks; returns the tick that read Escape, or 0. Only the frames that
+// can be the last one drawn are drawn: the last tick's, and those around an Escape.
+long Run_Ticks(const Snap_Options& options, Snap_Canvas& canvas, std::vector<std::string>& mesh_text) {
     const long ticks = std::max<long>(options.Ticks, static_cast<long>(options.Keys.size()) + 1);
     Progress progress(ticks);
     for (long tick = 1; tick <= ticks; ++tick) {
-        if (tick >= 2 && static_cast<size_t>(tick - 2) < options.Keys.size() &&
-            !options.Keys[static_cast<size_t>(tick - 2)].empty())
-            canvas.Put_Key(options.Keys[static_cast<size_t>(tick - 2)]);
+        const std::string key = Key_Before(options, tick);
+        if (!key.empty()) canvas.Put_Key(key);
+        canvas.seen = tick == ticks || key == Surface::Key::Escape || Key_Before(options, tick + 1) == Surface::Key::Escape;
         mesh_text.clear();
         if (Clock_Step(Snap_Dialog, Surface_Control_Id) != 0) return tick;
         progress.Done(tick);
@@ -206,7 +229,7 @@ int Snap(const Snap_Options& options) {
     const QSize size(options.Width, options.Height);
     const Raster::Fitting fitting = Raster::Fit_Into(Picture_Size, size);
     // Fitted: the picture's own size at the scale that fits it in, as the window draws it.
-    Raster::Canvas canvas(options.Fit ? Picture_Width : options.Width,
+    Snap_Canvas canvas(options.Fit ? Picture_Width : options.Width,
                            options.Fit ? Picture_Height : options.Height, 96.0,
                            options.Fit ? fitting.Ratio : 1.0);
     if (!canvas.Allocated())

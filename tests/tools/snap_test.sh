@@ -104,6 +104,45 @@ check "--no-status leaves the top-left corner black and still prints the line" \
   '[ "$(convert "$tmp/quiet.png" -crop 640x60+0+0 -format "%[max]" info:)" = 0 ] && grep -q "C.Zoom=810" "$tmp/quiet.txt" &&
    [ "$(convert "$tmp/a.png" -crop 640x60+0+0 -format "%[max]" info:)" != 0 ]'
 
+# --readable: after any number of ticks the sign faces front within 30 degrees
+# about each axis, lies wholly inside the picture and spans over 35% of its width.
+for ticks in 1 450 2000 9000 30000 60000; do
+  state=$("$snap" --time 12:34:57 --readable --size 640x360 --fit --no-status --ticks $ticks --state \
+          --png "$tmp/readable.png" 2>/dev/null)
+  box=$(convert "$tmp/readable.png" -format %@ info:)  # the lit part: WxH+X+Y
+  check "--readable after $ticks ticks: upright, whole and wide ($box)" \
+    'awk -v box="$box" -F= "
+       /^Temp_Mouse_/ { a = \$2 % 360; if (a > 180) a -= 360; if (a <= -180) a += 360; if (a > 30 || a < -30) bad = 1 }
+       END { split(box, g, /[x+]/); if (g[3] < 1 || g[4] < 1 || g[3] + g[1] > 639 || g[4] + g[2] > 359 || g[1] < 0.35 * 640) bad = 1; exit bad }
+     " <<<"$state"'
+done
+
+# --format: the formatted text in the time text's place, decorated as the time is;
+# the date from --date; characters beyond the code page as "?".
+raster() { "$snap" --raster "$@" 2>/dev/null; }
+check "--format %H:%M:%S is the plain clock, on even and odd seconds" \
+  '[ "$(raster --time 12:34:56 --format %H:%M:%S)" = "$(raster --time 12:34:56)" ] &&
+   [ "$(raster --time 12:34:57 --format %H:%M:%S)" = "$(raster --time 12:34:57)" ]'
+check "--format reads the date of --date" \
+  '[ "$(raster --time 12:34:56 --date 2026-12-14 --format "%a %d %b %Y")" = "$(raster --time 12:34:56 --format "Mon 14 Dec 2026")" ] &&
+   [ "$(raster --time 12:34:56 --date 2027-01-02 --format %y%m%d)" = "$(raster --time 12:34:56 --format 270102)" ]'
+check "--format on a 12-hour clock" \
+  '[ "$(raster --time 00:05:08 --format "%I:%M %p")" = "$(raster --time 00:05:08 --format "12:05 AM")" ] &&
+   [ "$(raster --time 13:05:09 --format "%I:%M:%S %p")" = "$(raster --time 13:05:09 --format "01:05:09 PM")" ]'
+check "--format: a character beyond Windows-1252 shows as ?, one of it its own glyph" \
+  '[ "$(raster --time 12:34:56 --format "日本 €")" = "$(raster --time 12:34:56 --format "?? €")" ] &&
+   [ "$(raster --time 12:34:56 --format "€")" != "$(raster --time 12:34:56 --format "?")" ]'
+for bad in "%q" "%H:%" "" "%é"; do
+  "$snap" --format "$bad" --raster >/dev/null 2>"$tmp/err"
+  rc=$?
+  check "--format '$bad' is a bad option: exit 2, one line" '[ $rc = 2 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q -- "--format" "$tmp/err"'
+done
+for bad in 2026-02-30 2026-13-01 26-12-14 0000-01-01; do
+  "$snap" --date "$bad" --raster >/dev/null 2>"$tmp/err"
+  rc=$?
+  check "--date $bad is a bad option: exit 2, one line" '[ $rc = 2 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q -- "--date" "$tmp/err"'
+done
+
 "$snap" --time >/dev/null 2>"$tmp/err"
 rc=$?
 check "a missing value: exit 2, one line" '[ $rc = 2 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q "needs a value" "$tmp/err"'
