@@ -4,22 +4,31 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include "dottext/dottext.h"
+#include "raster/windows_1252.h"
+
 const char* const Clock_Usage =
-    "usage: dotclock [--window[=WxH]] [--fit] [--calm] [--floor] [--no-status] [--screen N|NAME]\n"
-    "                [--list-screens] [--root | --window-id ID] [-h | --help] [-v | --version]\n"
-    "                [qt-option ...]\n"
+    "usage: dotclock [--window[=WxH[+X+Y]]] [--fit] [--calm] [--readable] [--floor] [--no-status]\n"
+    "                [--format FMT] [--screen N|NAME] [--list-screens] [--root] [--window-id ID]\n"
+    "                [-h | --help] [-v | --version] [qt-option ...]\n"
     "Shows the time of day as a 3D dot-matrix sign, full screen on the primary monitor.\n"
-    "  --window[=WxH]   an ordinary resizable window of WxH pixels (default 960x540)\n"
+    "  --window[=WxH[+X+Y]]  an ordinary resizable window of WxH pixels (default 960x540),\n"
+    "                   at X, Y on its screen (-X, -Y: from the right, bottom edge)\n"
     "  --fit            full screen too, the 1920x1080 picture scaled to the screen\n"
     "                   (in a window it always is)\n"
     "  --calm           the automatic zoom keeps its first, slow pace for ever\n"
+    "  --readable       the automatic motion keeps the sign upright, whole and large\n"
     "  --floor          the chequered floor is on from the start (as Q turns it on)\n"
     "  --no-status      neither the status line nor the key help is drawn\n"
+    "  --format FMT     the text shown in place of HH:MM:SS: %H %I (12-hour) %M %S\n"
+    "                   %p (AM/PM) %d %m %y %Y %a %b (weekday, month) %%, as in\n"
+    "                   --format '%I:%M %p'\n"
     "  --screen N|NAME  the monitor to cover, by number or name (see --list-screens)\n"
     "  --list-screens   print the monitors, one a line: number, name, geometry\n"
     "  --root           draw on the root window, as a screensaver (implies --calm)\n"
-    "  --window-id ID   draw into the X window ID (decimal or 0x hex), as a screensaver;\n"
-    "                   XSCREENSAVER_WINDOW, when set, names the window instead\n"
+    "  --window-id ID   draw into the X window ID (decimal or 0x hex), as a screensaver\n"
+    "                   (with --root too); XSCREENSAVER_WINDOW, when set, names the window\n"
+    "                   instead\n"
     "  -h, --help       print this text\n"
     "  -v, --version    print the version\n"
     "Qt's own options, such as -platform NAME, are handed to Qt.\n";
@@ -59,10 +68,11 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform, as Qt has it
     const QCommandLineOption help(QStringList{"h", "help"}), version(QStringList{"v", "version"}), fit("fit"),
-        calm("calm"), floor("floor"), no_status("no-status"), list_screens("list-screens"), root("root"),
-        window("window", QString(), "WxH"),
-        screen("screen", QString(), "N|NAME"), window_id("window-id", QString(), "ID");
-    parser.addOptions({help, version, fit, calm, floor, no_status, list_screens, root, window, screen, window_id});
+        calm("calm"), floor("floor"), no_status("no-status"), readable("readable"), list_screens("list-screens"),
+        root("root"), window("window", QString(), "WxH"), screen("screen", QString(), "N|NAME"),
+        window_id("window-id", QString(), "ID"), format("format", QString(), "FMT");
+    parser.addOptions({help, version, fit, calm, floor, no_status, readable, list_screens, root, window, screen,
+                       window_id, format});
     for (const char* name : Qt_Value_Options) parser.addOption(QCommandLineOption(name, QString(), "value"));
     for (const char* name : Qt_Flag_Options) parser.addOption(QCommandLineOption(name));
 
@@ -87,25 +97,42 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
     options.Calm = parser.isSet(calm);
     options.Floor = parser.isSet(floor);
     options.No_Status = parser.isSet(no_status);
+    options.Readable = parser.isSet(readable);
+    if (parser.isSet(format)) {
+        options.Format = Raster::To_Windows_1252_Text(parser.value(format));
+        if (const std::string why = Clock_Format_Error(options.Format); !why.empty()) {
+            error = "--format: " + why;
+            return std::nullopt;
+        }
+    }
     options.List_Screens = parser.isSet(list_screens);
     options.Screen = parser.value(screen).toStdString();
     if (parser.isSet(screen) && options.Screen.empty()) {
         error = "--screen wants a monitor's number or name";
         return std::nullopt;
     }
-    const int placings = parser.isSet(window) + parser.isSet(root) + parser.isSet(window_id);
-    if (placings > 1) {
-        error = "--window, --root and --window-id exclude one another";
+    // xscreensaver names its window in the environment and may pass the options of the hack's entry too.
+    const bool from_environment = screensaver_window && *screensaver_window;
+    if (!from_environment && parser.isSet(window) && (parser.isSet(root) || parser.isSet(window_id))) {
+        error = "--window excludes --root and --window-id";
         return std::nullopt;
     }
-    if (parser.isSet(window)) {
-        static const QRegularExpression size_form("^([0-9]{1,5})x([0-9]{1,5})$");
-        const QRegularExpressionMatch size = size_form.match(parser.value(window));
-        options.Width = size.hasMatch() ? size.captured(1).toInt() : 0;
-        options.Height = size.hasMatch() ? size.captured(2).toInt() : 0;
+    if (parser.isSet(window) && !from_environment) {
+        static const QRegularExpression geometry_form("^([0-9]{1,5})x([0-9]{1,5})(([+-])([0-9]{1,5})([+-])([0-9]{1,5}))?$");
+        const QRegularExpressionMatch geometry = geometry_form.match(parser.value(window));
+        options.Width = geometry.hasMatch() ? geometry.captured(1).toInt() : 0;
+        options.Height = geometry.hasMatch() ? geometry.captured(2).toInt() : 0;
         if (options.Width < 1 || options.Width > 16384 || options.Height < 1 || options.Height > 16384) {
-            error = "--window wants WxH with both from 1 to 16384, not '" + parser.value(window).toStdString() + "'";
+            error = "--window wants WxH or WxH+X+Y with sizes from 1 to 16384, not '" +
+                    parser.value(window).toStdString() + "'";
             return std::nullopt;
+        }
+        options.Positioned = geometry.hasCaptured(3);
+        if (options.Positioned) {
+            options.X_From_Right = geometry.captured(4) == QLatin1String("-");
+            options.X = geometry.captured(5).toInt();
+            options.Y_From_Bottom = geometry.captured(6) == QLatin1String("-");
+            options.Y = geometry.captured(7).toInt();
         }
         options.Place = Clock_Options::Where::Window;
     }
@@ -113,8 +140,6 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         options.Place = Clock_Options::Where::Foreign_Window;
         options.Root = true;
     }
-    // xscreensaver names its window in the environment and may pass the options of the hack's entry too.
-    const bool from_environment = screensaver_window && *screensaver_window;
     if (from_environment || parser.isSet(window_id)) {
         const QString text = from_environment ? QString::fromLocal8Bit(screensaver_window) : parser.value(window_id);
         const auto id = Window_Id_Of(text.trimmed());

@@ -10,10 +10,15 @@ struct Clock_Options {
     enum class Where { Full_Screen, Window, Foreign_Window };
     Where Place = Where::Full_Screen;
     int Width = 960, Height = 540;  // Window
+    bool Positioned = false;        // Window: at X, Y rather than centred
+    int X = 0, Y = 0;               // Window: the offset from the screen's left (right, when negative) and top (bottom) edge
+    bool X_From_Right = false, Y_From_Bottom = false;
     bool Fit = false;               // the 1920x1080 picture scaled to the window
     bool Calm = false;
     bool Floor = false;             // the floor on from the first tick
     bool No_Status = false;         // neither the status line nor the help text
+    bool Readable = false;          // the motion keeps the sign upright, whole and large
+    std::string Format;             // the clock text's format, Windows-1252; empty: HH:MM:SS
     std::string Screen;             // Full_Screen: a number or a name; empty: the primary
     bool Root = false;              // Foreign_Window: the root window rather than Window_Id
     uint64_t Window_Id = 0;         // Foreign_Window: the X window drawn into
@@ -22,7 +27,7 @@ struct Clock_Options {
 
 // Parses the whole command line (the program's name first) and the value of
 // XSCREENSAVER_WINDOW (null: unset), which wins over the options that place the
-// clock. Qt's own options (-platform, -display, ...) are accepted and left to Qt.
+// clock; --root with --window-id draws into that window, as xscreensaver's preview asks. Qt's own options (-platform, -display, ...) are accepted and left to Qt.
 // On a bad command line returns nothing and sets error to one line.
 std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
                                                  const char* screensaver_window, std::string& error);

@@ -14,8 +14,8 @@ int32_t Timer_Id = 0;
 namespace {
 
 // The dialog logic names the style words it was written with; the Host takes them
-// and Qt decides: the window's kind follows the placement, and clicks always reach
-// the callback.
+// and Qt decides: the window's kind follows the placement, and so does whether
+// clicks reach the callback.
 constexpr uint32_t Dialog_Style = 0x81000800;  // pop-up, maximised, centred
 constexpr uint32_t Surface_Style = 0x100;      // notify
 constexpr int32_t Pixel_Units = 0;

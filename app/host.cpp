@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -114,7 +115,9 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
     static Dialog_Handle next_handle = 0;
     const Dialog_Handle handle = ++next_handle;
     auto* dialog = new Host_Dialog(handle);
-    dialog->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    // Window managers and task bars name a window by its title: an empty one is the program's.
+    dialog->setWindowTitle(caption.empty() ? QStringLiteral("dotclock")
+                                           : QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
     if (Chosen().kind == Placement::Kind::Foreign) {
         // A window of ours inside the foreign one, covering it.
         // On the root, no window manager may frame or move it.
@@ -128,6 +131,11 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
     }
     if (QScreen* chosen = Chosen_Screen()) dialog->setScreen(chosen);  // it may be another X screen
     const QRect screen = Chosen_Screen_Rect();
+    if (Chosen().kind == Placement::Kind::Window && Chosen().positioned && x == Default_Position &&
+        y == Default_Position) {  // where the command line put it, on its screen
+        x = Chosen().x_from_right ? screen.x() + screen.width() - width - Chosen().x : screen.x() + Chosen().x;
+        y = Chosen().y_from_bottom ? screen.y() + screen.height() - height - Chosen().y : screen.y() + Chosen().y;
+    }
     // Centred, but never above or left of the screen's corner.
     if (x == Default_Position) x = std::max(screen.x() + (screen.width() - width) / 2, screen.x());
     if (y == Default_Position) y = std::max(screen.y() + (screen.height() - height) / 2, screen.y());
@@ -145,7 +153,10 @@ bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int3
     const double pixel_ratio = screen ? screen->devicePixelRatio() : 1.0;
     auto* surface = new Onscreen::Surface_Widget(host, width, height, dpi_y, pixel_ratio);
     surface->setGeometry(x, y, width, height);
-    surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
+    // A click ends the full-screen clock; a window is clicked to be focused or moved,
+    // and ends by Escape or its close button.
+    if (Chosen().kind != Placement::Kind::Window)
+        surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
     surface->On_Paint_Failure = [] {
         std::fputs("dotclock: cannot paint the window (out of memory)\n", stderr);
         std::_Exit(1);
@@ -168,7 +179,15 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
     if (!host->destroyed) {
         if (Chosen().kind == Placement::Kind::Full_Screen) host->setWindowState(Qt::WindowFullScreen);
         if (Chosen().kind == Placement::Kind::Foreign) Follow_Foreign(host, dialog);
-        host->exec();
+        // Not QDialog::exec: that makes the window modal, which window managers show
+        // as a dialog waiting on some other window.
+        host->show();
+        // The keyboard's focus comes with the window, as it came with a modal one;
+        // a screensaver's window takes no keys.
+        if (Chosen().kind != Placement::Kind::Foreign) host->activateWindow();
+        QEventLoop loop;
+        QObject::connect(host, &QDialog::finished, &loop, &QEventLoop::quit);
+        if (!host->destroyed) loop.exec();
     }
     Dialogs().erase(dialog);
     delete host;

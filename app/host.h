@@ -34,7 +34,8 @@ Dialog_Handle NewDialog(int32_t units, Dialog_Handle owner, std::string_view cap
 
 // Lays the drawing surface control_id over (x, y, width, height) of the dialog;
 // Surface::Attach(dialog, control_id) finds it. A left click on it reaches the
-// callback as WM_COMMAND with control_id, whatever style says (text, style and
+// callback as WM_COMMAND with control_id, whatever style says, except in an
+// ordinary window, where clicks focus and move it (text, style and
 // extended_style are taken and left to Qt). False when the dialog does not exist
 // or there was no memory for the surface's images.
 bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view text, int32_t x,

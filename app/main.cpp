@@ -18,6 +18,7 @@
 #include "app/host.h"
 #include "app/place.h"
 #include "app/terminate.h"
+#include "dottext/dottext.h"
 #include "render/render.h"
 #include "surface/printable.h"
 #include "window/foreign_window.h"
@@ -74,6 +75,14 @@ void On_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& mes
     std::_Exit(1);
 }
 
+// Qt's notes of an image it had no memory for: what follows says it in our one
+// line (or the clock carries on without that image, an icon, say).
+QtMessageHandler Qt_Default_Handler = nullptr;
+void Without_Memory_Notes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QImage: out of memory"))) return;
+    if (Qt_Default_Handler) Qt_Default_Handler(type, context, message);
+}
+
 // Memory that runs out anywhere (a tick's scene, a frame's plan) ends the clock in one line.
 [[noreturn]] void Out_Of_Memory() {
     std::fputs("dotclock: out of memory\n", stderr);
@@ -108,12 +117,13 @@ bool Thread_Starts(std::string& reason) {
     return true;
 }
 
-// The installed icon, or the one built in where none is installed.
+// The icon built in, the very pictures the package installs; not looked up in the
+// icon theme, whose loader crashes rather than fails when memory runs short.
 QIcon Clock_Icon() {
-    QIcon built_in;
+    QIcon icon;
     for (const int size : {16, 32, 48, 64, 128, 256})
-        built_in.addFile(QString(":/dotclock/dotclock-%1.png").arg(size), QSize(size, size));
-    return QIcon::fromTheme("dotclock", built_in);
+        icon.addFile(QString(":/dotclock/dotclock-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 int Bad_Command_Line(const std::string& error) {
@@ -137,6 +147,11 @@ Host::Placement Placement_Of(const Clock_Options& options) {
     }
     placement.width = options.Width;
     placement.height = options.Height;
+    placement.positioned = options.Positioned;
+    placement.x = options.X;
+    placement.y = options.Y;
+    placement.x_from_right = options.X_From_Right;
+    placement.y_from_bottom = options.Y_From_Bottom;
     placement.fit = options.Fit;
     placement.screen = options.Screen;
     placement.foreign = options.Root ? 0 : options.Window_Id;
@@ -167,6 +182,7 @@ int main(int argc, char** argv) {
     const QtMessageHandler previous = qInstallMessageHandler(On_Qt_Message);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
+    Qt_Default_Handler = qInstallMessageHandler(Without_Memory_Notes);
     QGuiApplication::setDesktopFileName(DOTCLOCK_APP_ID);  // Wayland compositors match the menu entry by it
     QApplication::setWindowIcon(Clock_Icon());
     if (!Thread_Starts(error)) {
@@ -185,11 +201,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     Calm_Motion = options->Calm ? 1 : 0;
+    Readable_Motion = options->Readable ? 1 : 0;
     Floor_At_Start = options->Floor ? 1 : 0;
     Overlay_Shown = options->No_Status ? 0 : 1;
-    if (options->Place == Clock_Options::Where::Foreign_Window)  // how a screensaver is stopped
-        Host::On_Terminate([] { Host::EndDialog(Dialog, 0); });
+    Clock_Format = options->Format;
+    // How a screensaver daemon, a terminal or a session stops the clock: the window
+    // goes first, then the signal ends the process, so the parent learns of it.
+    Host::On_Terminate([] { Host::EndDialog(Dialog, 0); });
     const int code = Run_Clock();
     if (code != 0) std::_Exit(code);  // no memory for the surface: nor, perhaps, for taking Qt down
+    Host::End_By_Terminating_Signal();
     return code;
 }

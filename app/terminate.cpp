@@ -1,9 +1,11 @@
-// SIGTERM as a message: the handler writes a byte that the modal loop reads.
+// Terminating signals as a message: the handler writes the signal's number, which
+// the modal loop reads; the process ends by that signal once the window is gone.
 #include "app/terminate.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,10 +13,14 @@ namespace Host {
 
 namespace {
 
-int Terminate_Pipe[2] = {-1, -1};
+constexpr int Terminating_Signals[] = {SIGTERM, SIGINT, SIGHUP};
 
-void Write_Terminate_Byte(int) {
-    const char byte = 1;
+int Terminate_Pipe[2] = {-1, -1};
+volatile std::sig_atomic_t Received = 0;  // the first terminating signal, 0: none
+
+void Write_Terminate_Byte(int signal) {
+    if (Received == 0) Received = signal;
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = write(Terminate_Pipe[1], &byte, 1);  // all a handler may do
 }
 
@@ -33,7 +39,23 @@ void On_Terminate(void (*action)()) {
     handling.sa_handler = Write_Terminate_Byte;
     sigemptyset(&handling.sa_mask);
     handling.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &handling, nullptr);
+    for (const int signal : Terminating_Signals) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &handling, nullptr);
+    }
+}
+
+void End_By_Terminating_Signal() {
+    const int signal = Received;
+    if (signal == 0) return;
+    std::signal(signal, SIG_DFL);
+    sigset_t just_it;
+    sigemptyset(&just_it);
+    sigaddset(&just_it, signal);
+    sigprocmask(SIG_UNBLOCK, &just_it, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);  // not reached: the default action of each ends the process
 }
 
 }  // namespace Host

@@ -42,6 +42,12 @@ table <<CASES
 --window-id zz|$no_display|2|err|--window-id
 --window-id 0|$no_display|2|err|--window-id
 --window --root|$no_display|2|err|exclude
+--window=800x600+10+20 --window-id 5|$no_display|2|err|exclude
+--window=800x600+10|$no_display|2|err|--window
+--window=800x600+10+y|$no_display|2|err|--window
+--format %q|$no_display|2|err|--format: '%q' is no conversion
+--format %H:%|$no_display|2|err|--format: a lone
+--format|$no_display|2|err|format
 |$no_display XSCREENSAVER_WINDOW=zz|2|err|XSCREENSAVER_WINDOW
 --help|$no_display XSCREENSAVER_WINDOW=junk|0|out|^usage: dotclock
 --version|$no_display XSCREENSAVER_WINDOW=junk|0|out|^dotclock [0-9]
@@ -63,7 +69,9 @@ table <<CASES
 --screen screen||2|err|screens 0, 1 are all named 'screen'
 --screen 1||1|err|the screen has 8-bit colour; it needs 15 bits or more
 --window-id 0x7ffffff||2|err|0x7ffffff
---root --window-id 0x7ffffff|XSCREENSAVER_WINDOW=|2|err|exclude
+--root --window-id 0x7ffffff|XSCREENSAVER_WINDOW=|2|err|no X window 0x7ffffff
+-root -window-id 0x7ffffff||2|err|no X window 0x7ffffff
+--window --root|XSCREENSAVER_WINDOW=0x7ffffff|2|err|no X window 0x7ffffff
 CASES
 # Each run is the server's only client: run it again and again, as a reset would
 # turn one away now and then.

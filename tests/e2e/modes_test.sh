@@ -23,10 +23,15 @@ same_place() {
 # Succeeds when the rows of image $1 in crop $2 are all black.
 black() { [ "$(convert "$1" -crop "$2" +repage -format '%[max]' info:)" = 0 ]; }
 
-# ---- A window: its size, the fitted picture between bars, a resize, a click.
+# ---- A window: its size, title and place, the fitted picture between bars, a
+# resize, a click that leaves it running.
 start_app "$app" --window=800x600
 geometry=$(xdotool getwindowgeometry "$APP_WINDOW")
 grep -q "Geometry: 800x600" <<<"$geometry" || fail "--window=800x600 gave: $geometry"
+grep -q "Position: 560,240" <<<"$geometry" || fail "--window=800x600 is not centred: $geometry"
+title=$(xprop -id "$APP_WINDOW" WM_NAME _NET_WM_STATE)
+grep -qx 'WM_NAME(STRING) = "dotclock"' <<<"$title" && ! grep -q MODAL <<<"$title" ||
+  fail "the window's title or state: $title"
 # size | the status line's rows | the black bars
 while IFS='|' read -r size status bars; do
   QT_QPA_PLATFORM=offscreen "$snap" --size "$size" --fit --png "$E2E_TMP/snap.png" 2>/dev/null
@@ -41,9 +46,26 @@ done <<'SIZES'
 1200x500|1200x14+0+0|155x500+0+0 155x500+1045+0
 SIZES
 xdotool mousemove --window "$APP_WINDOW" 200 200 click 1
+sleep 0.5
+kill -0 "$APP_PID" 2>/dev/null || fail "a click ended the windowed clock"
+xdotool key --window "$APP_WINDOW" Escape
 wait_exit 5
-[ "$APP_RC" = 0 ] || fail "exit code $APP_RC after a click in the window"
-echo "ok: a click ends the windowed clock with code 0"
+[ "$APP_RC" = 0 ] || fail "exit code $APP_RC after Escape in the window"
+echo "ok: a window titled dotclock, not modal: a click leaves it running, Escape ends it with code 0"
+
+# --window=WxH+X+Y and -X-Y: from the screen's top left, or its bottom right corner.
+while read -r place position; do
+  start_app "$app" --window="$place"
+  geometry=$(xdotool getwindowgeometry "$APP_WINDOW")
+  grep -q "Position: $position " <<<"$geometry" || fail "--window=$place gave: $geometry"
+  kill "$APP_PID"
+  wait_exit 5
+  echo "ok: --window=$place is at $position"
+done <<'PLACES'
+400x300+50+60 50,60
+400x300-0-0 1520,780
+400x300-10+0 1510,0
+PLACES
 
 # ---- Full screen on the second X screen.
 start_app "$app" --screen 1
@@ -56,7 +78,8 @@ wait_exit 5
 
 # ---- As a screensaver, in a window made here: named by --window-id, it follows a
 # resize and ends when the window goes; named by XSCREENSAVER_WINDOW (which wins
-# over --window), SIGTERM ends it.
+# over the placing options, as xscreensaver's preview passes them), SIGTERM ends
+# it by that signal.
 inner_window() { xwininfo -id "$host" -children | grep -q "\"dotclock\".* $1+0+0"; }
 drawn_inside() {  # import finds a window only through its own X screen
   DISPLAY="$DISPLAY.${screen:-0}" import -window "$host" "$E2E_TMP/inside.png"
@@ -71,7 +94,7 @@ for way in --window-id XSCREENSAVER_WINDOW; do
   wait_for 10 test -s "$E2E_TMP/id" || fail "the test window did not appear"
   host=$(cat "$E2E_TMP/id")
   if [ "$way" = XSCREENSAVER_WINDOW ]; then
-    XSCREENSAVER_WINDOW=$host "$app" --window=300x300 >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+    XSCREENSAVER_WINDOW=$host "$app" --root --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   else
     "$app" --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   fi
@@ -92,9 +115,9 @@ for way in --window-id XSCREENSAVER_WINDOW; do
   else
     kill -TERM "$APP_PID"
     wait_exit 5
-    [ "$APP_RC" = 0 ] || fail "$way: exit code $APP_RC after SIGTERM"
+    [ "$APP_RC" = 143 ] || fail "$way: exit code $APP_RC after SIGTERM, not 143"
     kill "$helper"
-    echo "ok: $way draws inside the window, ignores clicks, ends on SIGTERM with 0"
+    echo "ok: $way with --root --window-id draws inside the window, ignores clicks, ends by SIGTERM (143)"
   fi
 done
 
@@ -128,4 +151,21 @@ kill "$helper"
 [ "$rc" = 2 ] && [ "$(wc -l <"$E2E_TMP/app.err")" = 1 ] && grep -q "takes input only" "$E2E_TMP/app.err" ||
   fail "an input-only window: exit $rc, $(cat "$E2E_TMP/app.err")"
 echo "ok: --window-id of an input-only window: one line, exit 2"
+# SIGTERM, SIGINT and SIGHUP close the window, then end the program by the signal;
+# a signal ignored from the start (nohup) stays ignored. (env gives the background
+# job back the SIGINT a script's background jobs start without.)
+for signal in TERM:143 INT:130 HUP:129; do
+  start_app env --default-signal=INT "$app" --window
+  kill -"${signal%:*}" "$APP_PID"
+  wait_exit 5
+  [ "$APP_RC" = "${signal#*:}" ] || fail "SIG${signal%:*}: exit $APP_RC, not ${signal#*:}"
+  echo "ok: SIG${signal%:*} ends the clock by the signal (${signal#*:})"
+done
+start_app nohup "$app" --window
+kill -HUP "$APP_PID"
+sleep 0.5
+kill -0 "$APP_PID" 2>/dev/null || fail "under nohup, SIGHUP ended the clock"
+kill "$APP_PID"
+wait_exit 5
+echo "ok: under nohup SIGHUP is ignored"
 echo "PASS: window, second screen and screensaver placements"
