@@ -19,6 +19,14 @@
 
 namespace Onscreen {
 
+namespace {
+
+// A compositor sends no frame callback for a window it does not show; past this
+// the clock draws again, in case it never sends one.
+constexpr int Longest_Frame_Wait_Ms = 1000;
+
+}  // namespace
+
 Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double dots_per_inch_y,
                                double device_pixel_ratio)
     : QWidget(parent), canvas_(width, height, dots_per_inch_y, device_pixel_ratio, this),
@@ -30,6 +38,12 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
     // Qt's Wayland backing store hands out buffers that may hold nothing of the
     // frames before (a fresh one is see-through): every frame paints all of it.
     always_whole_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    // A Wayland compositor says by a frame callback when it wants the next frame;
+    // one drawn before would be replaced unseen.
+    paced_ = always_whole_;
+    frame_wait_.setSingleShot(true);
+    frame_wait_.setInterval(Longest_Frame_Wait_Ms);
+    connect(&frame_wait_, &QTimer::timeout, this, [this] { awaiting_frame_ = false; });
     pointer_timer_.setSingleShot(true);
     connect(&pointer_timer_, &QTimer::timeout, this, [this] { setCursor(Qt::BlankCursor); });
 }
@@ -68,6 +82,25 @@ void Surface_Widget::resizeEvent(QResizeEvent*) { Refit(); }
 bool Surface_Widget::event(QEvent* event) {
     if (event->type() == QEvent::ScreenChangeInternal) Refit();
     return QWidget::event(event);
+}
+
+// Qt delivers the update a window asked for once the compositor's frame callback came.
+bool Surface_Widget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest) {
+        awaiting_frame_ = false;
+        frame_wait_.stop();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Surface_Widget::Await_Frame_Callback() {
+    QWindow* handle = window()->windowHandle();
+    if (!paced_ || !handle) return;
+    handle->removeEventFilter(this);  // once, though the window may have been made anew
+    handle->installEventFilter(this);
+    awaiting_frame_ = true;
+    handle->requestUpdate();
+    frame_wait_.start();
 }
 
 void Surface_Widget::showEvent(QShowEvent*) {
@@ -137,7 +170,7 @@ void Surface_Widget::mouseMoveEvent(QMouseEvent*) {
 
 bool Surface_Widget::Seen() const {
     const QWindow* handle = window()->windowHandle();
-    return handle && handle->isExposed() && !(x_visibility_ && x_visibility_->Covered());
+    return handle && handle->isExposed() && !awaiting_frame_ && !(x_visibility_ && x_visibility_->Covered());
 }
 
 // Between ticks the image always holds the last finished frame: every tick either
@@ -220,6 +253,7 @@ void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& 
     if (whole_ || always_whole_) {  // a new or resized window: its buffer may hold nothing of ours yet
         whole_ = false;
         repaint();
+        Await_Frame_Callback();
         return;
     }
     if (changed.Empty()) return;

@@ -62,6 +62,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +90,8 @@ private:
     void Paint_Device(QPainter& painter, const QRect& device);
     // Fitted: a new canvas scale and place when the widget's size asks for one.
     void Refit();
+    // Wayland: no frame is drawn until the compositor has taken the one before.
+    void Await_Frame_Callback();
 
     // First, as the members below are made from it; it calls back (Wait_Until_Read)
     // only once the constructor's body runs.
@@ -102,6 +105,9 @@ private:
     bool frame_kept_ = false;  // what is shown is the last frame whole
     bool whole_ = true;        // the next present repaints everything, bars too
     bool always_whole_ = false;  // every present does
+    bool paced_ = false;           // frames wait for the compositor's frame callback
+    bool awaiting_frame_ = false;  // the last frame's callback has not come yet
+    QTimer frame_wait_;            // gives up waiting, in case the callback never comes
     QTimer pointer_timer_;
     std::unique_ptr<X_Visibility> x_visibility_;  // X11: whether another window covers ours
     std::unique_ptr<X_Shared_Image> x_image_;     // X11: what the canvas draws into, shared

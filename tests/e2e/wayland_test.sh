@@ -38,6 +38,15 @@ clock_shown() {
   [ "$red" -gt 20 ] && [ "$green" -gt 100 ]
 }
 
+# Commits of the window's surfaces against the frame callbacks the compositor sent
+# for them, in the protocol log of a run (WAYLAND_DEBUG=client).
+commits_and_callbacks() {
+  awk '/-> wl_surface@[0-9]+\.frame\(new id wl_callback@/ { match($0, /wl_callback@[0-9]+/); asked[substr($0, RSTART, RLENGTH)] = 1 }
+       /-> wl_surface@[0-9]+\.commit\(\)/ { commits++ }
+       /wl_callback@[0-9]+\.done\(/ { match($0, /wl_callback@[0-9]+/); id = substr($0, RSTART, RLENGTH); if (id in asked) { done++; delete asked[id] } }
+       END { print commits + 0, done + 0 }' "$1"
+}
+
 for scale in 1 2; do
   socket=dotclock-test-$scale
   weston --debug --backend=headless-backend.so --use-pixman --socket=$socket \
@@ -61,4 +70,28 @@ for scale in 1 2; do
   echo "ok: scale $scale: $red red box samples, $green green status pixels, nothing see-through"
   stop
 done
+
+# A frame is drawn only once the compositor has taken the one before: the surfaces
+# are committed no more often than frame callbacks come (a few more at the start).
+socket=dotclock-test-paced
+weston --backend=headless-backend.so --use-pixman --socket=$socket --width=1280 --height=720 \
+  --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "SKIP: weston did not start"; exit 77; }
+WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland env -u DISPLAY "$app" \
+  >/dev/null 2>"$work/protocol.log" &
+app_pid=$!
+deadline=$(( $(date +%s) + 60 + ${DOTCLOCK_E2E_GRACE:-0} ))
+callbacks=0
+while [ "$callbacks" -lt 100 ] && [ "$(date +%s)" -lt "$deadline" ]; do
+  sleep 0.5
+  read -r commits callbacks < <(commits_and_callbacks "$work/protocol.log")
+done
+kill "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""
+read -r commits callbacks < <(commits_and_callbacks "$work/protocol.log")
+[ "$callbacks" -ge 100 ] && [ "$commits" -le $((callbacks + 5)) ] ||
+  fail "$commits surface commits for $callbacks frame callbacks"
+echo "ok: $commits surface commits for $callbacks frame callbacks"
+stop
 echo "PASS: dotclock draws its clock full-screen on Wayland, every pixel of it"
