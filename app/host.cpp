@@ -55,8 +55,14 @@ protected:
     // QDialog's own cancel (Escape when the surface lacks focus) is the cancel command.
     void reject() override { Send(WM_COMMAND, IDCANCEL); }
 
-    // A fitted surface covers the window whatever its size.
+    // A fitted surface covers the window whatever its size; a window stays within
+    // its screen's free area, where a window manager let it grow past it.
     void resizeEvent(QResizeEvent*) override {
+        const QSize most = Host::Largest_Window();
+        if (Chosen().kind == Placement::Kind::Window && (width() > most.width() || height() > most.height())) {
+            resize(size().boundedTo(most));
+            return;
+        }
         if (surface && Fitted()) surface->setGeometry(rect());
     }
 
@@ -140,6 +146,7 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
     if (x == Default_Position) x = std::max(screen.x() + (screen.width() - width) / 2, screen.x());
     if (y == Default_Position) y = std::max(screen.y() + (screen.height() - height) / 2, screen.y());
     dialog->setGeometry(x, y, width, height);
+    if (Chosen().kind == Placement::Kind::Window) dialog->setMaximumSize(Largest_Window());
     Dialogs()[handle] = dialog;
     return handle;
 }

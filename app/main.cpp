@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <malloc.h>
 #include <new>
 #include <pthread.h>
 #include <string>
@@ -53,6 +54,7 @@ std::string platform;  // what Qt was asked to start
 bool display_refused = false;  // Qt found no display server where it looked
 
 constexpr int Least_Depth = 15;  // bits per pixel
+constexpr int Own_Map_Bytes = 1 << 20;
 
 // Qt ends the process when no platform plugin can start; say why in one line
 // instead: a display platform fails for want of a display, any other plugin itself.
@@ -161,6 +163,10 @@ Host::Placement Placement_Of(const Clock_Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Images of a megabyte and more get memory maps of their own, given back when
+    // freed (a canvas replaced on a resize); left to itself the C library raises
+    // that line to the largest block freed and keeps the next ones in its heap.
+    mallopt(M_MMAP_THRESHOLD, Own_Map_Bytes);
     std::set_new_handler(Out_Of_Memory);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -195,6 +201,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!Host::Place(Placement_Of(*options), error)) return Bad_Command_Line(error);
+    if (const Host::Placement& placed = Host::Chosen(); placed.width != options->Width || placed.height != options->Height)
+        if (placed.kind == Host::Placement::Kind::Window)
+            std::fprintf(stderr, "dotclock: a %dx%d window is larger than the screen's free area: it is %dx%d\n",
+                         options->Width, options->Height, placed.width, placed.height);
     // Qt's raster painting has no engine for a palette screen: it would warn each frame and show nothing.
     if (const int depth = Host::Chosen_Depth(); depth < Least_Depth) {
         std::fprintf(stderr, "dotclock: the screen has %d-bit colour; it needs %d bits or more\n", depth, Least_Depth);

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "window/foreign_window.h"
 
@@ -34,7 +35,18 @@ bool Place(const Placement& placement, std::string& error) {
         return false;
     Placed = placement;
     Foreign_Id = foreign;
+    if (placement.kind == Placement::Kind::Window) {  // no larger than the screen's free area
+        const QSize most = Largest_Window();
+        Placed.width = std::min(Placed.width, most.width());
+        Placed.height = std::min(Placed.height, most.height());
+    }
     return true;
+}
+
+QSize Largest_Window() {
+    const QScreen* screen = Chosen_Screen();
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(640, 480);
+    return area.expandedTo(QSize(1, 1));
 }
 
 const Placement& Chosen() { return Placed; }

@@ -25,9 +25,14 @@ struct Placement {
 };
 
 // Checks placement against the screens and windows there are and keeps it for
-// the next NewDialog. False, with error set to one line, when its screen or
-// window does not exist, its screen name is shared, or the window cannot be drawn into.
+// the next NewDialog, a window brought down to its screen's free area. False, with
+// error set to one line, when its screen or window does not exist, its screen name
+// is shared, or the window cannot be drawn into.
 bool Place(const Placement& placement, std::string& error);
+
+// The largest inside a window on the chosen screen may have: the screen's area
+// that panels and docks leave free.
+QSize Largest_Window();
 
 // What Place kept, and what it found: the screen the dialog goes on (null if
 // none), that screen's geometry (640x480 where there is none), the X window drawn

@@ -67,6 +67,20 @@ done <<'PLACES'
 400x300-10+0 1510,0
 PLACES
 
+# A window no larger than the screen's free area: one at start, said in a line, or
+# made larger afterwards is brought down to it.
+start_app "$app" --window=16384x16384
+geometry=$(xdotool getwindowgeometry "$APP_WINDOW")
+grep -q "Geometry: 1920x1080" <<<"$geometry" || fail "--window=16384x16384 gave: $geometry"
+grep -qx "dotclock: a 16384x16384 window is larger than the screen's free area: it is 1920x1080" "$E2E_TMP/app.err" ||
+  fail "no line about the window's size: $(cat "$E2E_TMP/app.err")"
+xdotool windowsize "$APP_WINDOW" 5000 5000
+shrunk() { xdotool getwindowgeometry "$APP_WINDOW" | grep -q "Geometry: 1920x1080"; }
+wait_for 10 shrunk || fail "resized to 5000x5000, it stays: $(xdotool getwindowgeometry "$APP_WINDOW")"
+kill "$APP_PID"
+wait_exit 5
+echo "ok: a window larger than the screen is brought down to it, at start and on a resize"
+
 # ---- Full screen on the second X screen.
 start_app "$app" --screen 1
 geometry=$(xdotool getwindowgeometry "$APP_WINDOW")
