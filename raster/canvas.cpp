@@ -69,6 +69,18 @@ void Canvas::Replace_Image(QImage image) {
     image_ = std::move(image);
 }
 
+void Canvas::Adopt_Image(QImage image) {
+    Before_Writing();
+    End_Painting();
+    image_ = std::move(image);
+    if (!image_.isNull()) {
+        image_.setDevicePixelRatio(pixel_ratio_);
+        image_.fill(Qt::black);
+    }
+    bands_.Reset(qRgb(0, 0, 0));
+    text_.Reset();
+}
+
 void Canvas::Release_Image() {
     Before_Writing();
     End_Painting();

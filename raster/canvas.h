@@ -99,6 +99,9 @@ public:
     // Draws from now on into image, of the same size and format, with what the
     // image holds now copied into it; image should be the only copy of its data.
     void Replace_Image(QImage image);
+    // Draws from now on into image, of the size the canvas had, made black: the
+    // picture starts anew, as after Reshape. A null image leaves the canvas without one.
+    void Adopt_Image(QImage image);
     // Lets go of the image before what it lies in is freed: nothing draws afterwards.
     void Release_Image();
     // Whether drawing goes straight into memory (it has not been detached from it).

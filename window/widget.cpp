@@ -67,12 +67,19 @@ void Surface_Widget::Refit() {
     const Raster::Fitting fitting = Raster::Fit_Into(scene_, target);
     view_ratio_ = ratio;
     if (fitting.Ratio != canvas_.Pixel_Ratio() || fitting.Image.size() != image_rect_.size()) {
-        canvas_.Reshape(scene_.width(), scene_.height(), fitting.Ratio);
         frame_kept_ = false;  // the image is blank until the next frame
-        if (x_image_) Share_Image();  // anew, at the new size
+        if (x_image_) {  // anew, at the new size: the old memory goes before the new comes
+            x_image_.reset();
+            canvas_.Release_Image();
+        }
+        canvas_.Reshape(scene_.width(), scene_.height(), fitting.Ratio);
+        if (shown_) Share_Image(false);
     }
     image_rect_ = fitting.Image;
-    update();
+    if (!Send_Whole()) {
+        Qt_Paints(true);
+        update();
+    }
 }
 
 void Surface_Widget::resizeEvent(QResizeEvent*) { Refit(); }
@@ -110,8 +117,9 @@ void Surface_Widget::showEvent(QShowEvent*) {
             if (covered) frame_kept_ = false;  // uncovered, the next tick draws what the state says then
         });
     x_visibility_->Watch(window()->winId());
+    const bool first = !shown_;
     shown_ = true;
-    Share_Image();
+    Share_Image(!first);  // nothing drawn before the first show
 }
 
 const QWidget* Surface_Widget::Native_Widget() const {
@@ -131,21 +139,55 @@ WId Surface_Widget::Native_Window() const {
     return native ? native->internalWinId() : 0;
 }
 
-void Surface_Widget::Share_Image() {
+void Surface_Widget::Share_Image(bool keep_picture) {
+    const QSize size = canvas_.Image().size();
     std::unique_ptr<X_Shared_Image> shared;
     if (shown_ && canvas_.Allocated() && Native_Window() != 0) {
-        // Qt's copy of the window then falls behind: where the server asks for part
-        // of the window again, it is painted anew from the canvas, not from that.
-        shared = X_Shared_Image::Create(Native_Window(), canvas_.Image().size(), [this] { update(); });
+        if (!keep_picture) {
+            x_image_.reset();
+            canvas_.Release_Image();
+        }
+        // Where the server asks for part of the window again, it is sent anew from the canvas.
+        shared = X_Shared_Image::Create(Native_Window(), size, [this] {
+            if (!Send_Whole()) {
+                Qt_Paints(true);
+                update();
+            }
+        });
     }
-    if (shared) {
+    if (shared && keep_picture) {
         canvas_.Replace_Image(shared->Make_Image());
-    } else if (x_image_) {  // back to memory of its own
-        QImage own(canvas_.Image().size(), QImage::Format_RGB32);
+    } else if (shared) {
+        canvas_.Adopt_Image(shared->Make_Image());
+    } else if (!keep_picture || x_image_) {  // back to memory of its own
+        QImage own(size, QImage::Format_RGB32);
         if (own.isNull()) canvas_.Release_Image();
-        canvas_.Replace_Image(std::move(own));
+        if (keep_picture) canvas_.Replace_Image(std::move(own));
+        else canvas_.Adopt_Image(std::move(own));
+    }
+    if (!keep_picture) {
+        frame_kept_ = false;
+        whole_ = true;
     }
     x_image_ = std::move(shared);  // the old memory is no longer drawn into
+}
+
+bool Surface_Widget::Send_Whole() {
+    if (!x_image_ || x_image_->Window() != Native_Window() || !canvas_.Draws_Into(x_image_->Memory())) return false;
+    const std::optional<QPoint> origin = Image_In_Window();
+    if (!origin) return false;
+    Qt_Paints(false);
+    const QSize image = canvas_.Image().size();
+    x_image_->Send(QRect(QPoint(0, 0), image), *origin);
+    const QRect widget(*origin - image_rect_.topLeft(), Device_Rect(rect()).size());
+    for (const QRect& bar : QRegion(widget) - QRect(*origin, image)) x_image_->Fill_Black(bar);
+    x_image_->Flush();
+    return true;
+}
+
+void Surface_Widget::Qt_Paints(bool on) {
+    QWidget* top = window();
+    if (top->updatesEnabled() != on) top->setUpdatesEnabled(on);
 }
 
 void Surface_Widget::Wait_Until_Read() {
@@ -250,14 +292,16 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 // backing store now.
 void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) {
     frame_kept_ = true;
+    if (x_image_ && x_image_->Window() != Native_Window()) Share_Image();  // Qt made the window anew
     if (whole_ || always_whole_) {  // a new or resized window: its buffer may hold nothing of ours yet
         whole_ = false;
+        if (Send_Whole()) return;
+        Qt_Paints(true);
         repaint();
         Await_Frame_Callback();
         return;
     }
     if (changed.Empty()) return;
-    if (x_image_ && x_image_->Window() != Native_Window()) Share_Image();  // Qt made the window anew
     if (x_image_) {
         const std::optional<QPoint> origin = Image_In_Window();
         if (origin && canvas.Draws_Into(x_image_->Memory())) {
@@ -271,6 +315,7 @@ void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& 
     // Each changed span of a band goes to the display server as a rectangle of its
     // own, so it copies only those and not what lies between the status line, the
     // help text and the sign. (Qt joins spans of the same columns in adjacent bands.)
+    Qt_Paints(true);
     presenting_region_ = QRegion();
     changed.For_Each([&](const QRect& band) {
         presenting_region_ += Logical_Rect(band.translated(image_rect_.topLeft()));

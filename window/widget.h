@@ -75,7 +75,15 @@ private:
     void Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) override;
     void Wait_Until_Read() override;
     // X11: the canvas draws into memory the X server reads from, where it can.
-    void Share_Image();
+    // Where the canvas holds no picture yet (keep_picture false) its own image goes
+    // first, so the two are never held at once.
+    void Share_Image(bool keep_picture = true);
+    // X11: the whole window sent from the shared image, the bars filled black;
+    // false where frames cannot go that way (then Qt paints them).
+    bool Send_Whole();
+    // Whether Qt paints the window: not while frames go straight from the shared
+    // image, so Qt keeps no window-sized image of its own (its backing store).
+    void Qt_Paints(bool on);
     // The widget whose window the surface's pixels lie in (itself or an
     // ancestor), or null; and that window, or 0.
     const QWidget* Native_Widget() const;

@@ -1,6 +1,8 @@
 // A canvas image in memory the X server reads from.
 #include "window/x_shared_image.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <cstdlib>
 #include <sys/ipc.h>
@@ -155,6 +157,15 @@ void X_Shared_Image::Send(const QRect& rect, QPoint at) {
                       static_cast<uint16_t>(inside.y()), static_cast<uint16_t>(inside.width()),
                       static_cast<uint16_t>(inside.height()), static_cast<int16_t>(at.x()),
                       static_cast<int16_t>(at.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+}
+
+void X_Shared_Image::Fill_Black(const QRect& rect) {
+    const QRect inside = rect & QRect(-32768, -32768, 65535, 65535);  // the request's coordinates are 16-bit
+    if (inside.isEmpty()) return;
+    const xcb_rectangle_t box{static_cast<int16_t>(inside.x()), static_cast<int16_t>(inside.y()),
+                              static_cast<uint16_t>(std::min(inside.width(), 65535)),
+                              static_cast<uint16_t>(std::min(inside.height(), 65535))};
+    xcb_poly_fill_rectangle(connection_, window_, context_, 1, &box);  // the context's foreground: 0, black
 }
 
 void X_Shared_Image::Flush() {

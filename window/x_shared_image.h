@@ -43,6 +43,8 @@ public:
 
     // Sends rect of the image to the window, its top-left at `at` (window pixels).
     void Send(const QRect& rect, QPoint at);
+    // Fills rect of the window (window pixels) with black.
+    void Fill_Black(const QRect& rect);
     // Everything sent so far goes out now.
     void Flush();
     // Returns once the server has read everything sent: drawing may go on. Called
