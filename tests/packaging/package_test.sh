@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installing: `cmake --install` lays out the programs, a valid menu entry and metainfo
-# of one id, the icons, manual pages that render cleanly and name every option, and
-# the copyright and changelog; the Debian package passes lintian, carries computed
-# dependencies and a binary that runs.
+# of one id, the icons, manual pages that render cleanly and name every option, an
+# xscreensaver description and bash completions that offer the programs' own options,
+# and the copyright, changelog and README; the Debian package passes lintian, hardened,
+# carries computed dependencies and a binary that runs.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -17,8 +18,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/dotclock bin/dotclock-snap share/icons/hicolor/scalable/apps/dotclock.svg \
             share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/dotclock.png \
             share/man/man1/dotclock.1.gz share/man/man1/dotclock-snap.1.gz \
-            share/doc/dotclock/copyright share/doc/dotclock/changelog.gz \
-            share/xscreensaver/config/dotclock.xml; do
+            share/doc/dotclock/copyright share/doc/dotclock/changelog.gz share/doc/dotclock/README.md.gz \
+            share/xscreensaver/config/dotclock.xml share/bash-completion/completions/{dotclock,dotclock-snap}; do
   [ -e "$prefix/$file" ] || fail "missing $file"
 done
 echo "ok: install layout"
@@ -46,13 +47,81 @@ for program in dotclock dotclock-snap; do
           "$prefix/bin/$program" --help 2>/dev/null || true)
   names=$(grep -o -- '--[a-z][a-z-]*' <<<"$usage" | sort -u || true)
   [ -n "$names" ] || fail "$program --help names no option"
+  echo "$names" >"$stage/$program.options"
   [ "$program" = dotclock-snap ] && names+=$'\n'$("$prefix/bin/dotclock-snap" --state | cut -d= -f1)
+  # Read whole first: grep -q stops at the first match, and a pipe's writer would fail.
+  described=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' "$stage/$program.txt")
   for name in $names; do
-    sed -n '/^OPTIONS$/,/^[A-Z]/p' "$stage/$program.txt" | grep -qwF -- "$name" ||
+    grep -qwF -- "$name" <<<"$described" ||
       fail "$program.1 does not describe $name under OPTIONS"
   done
 done
 echo "ok: manual pages render cleanly and name every option"
+
+# The menu entry and its action start dotclock with options it has, calm from the menu.
+entry=$prefix/share/applications/$id.desktop
+grep -qx 'Exec=dotclock --calm' <<<"$(sed -n '/^\[Desktop Entry\]/,/^\[/p' "$entry")" ||
+  fail "the menu entry does not start 'dotclock --calm'"
+for name in $(grep '^Exec=' "$entry" | grep -o -- '--[a-z][a-z-]*'); do
+  grep -qxF -- "$name" "$stage/dotclock.options" || fail "the menu entry runs dotclock $name, which --help does not name"
+done
+echo "ok: the menu entry and its action name dotclock's options"
+
+# xscreensaver's description is well-formed, starts the program on the root window and
+# offers settings of options dotclock has.
+saver=$prefix/share/xscreensaver/config/dotclock.xml
+xmllint --noout "$saver" || fail "dotclock.xml is not well-formed"
+[ "$(xmllint --xpath 'string(/screensaver/command/@arg)' "$saver")" = --root ] ||
+  fail "dotclock.xml does not start dotclock --root"
+xmllint --xpath '//xscreensaver-updater' "$saver" >/dev/null 2>&1 || fail "dotclock.xml has no updater"
+settings=$(xmllint --xpath '//*[@arg-set or @arg][not(self::command)]' "$saver" 2>/dev/null |
+           grep -o -- '--[a-z][a-z-]*' | sort -u || true)
+[ -n "$settings" ] || fail "dotclock.xml offers no setting"
+for name in $settings; do
+  grep -qxF -- "$name" "$stage/dotclock.options" || fail "dotclock.xml sets $name, which dotclock --help does not name"
+done
+echo "ok: the xscreensaver description offers $(wc -w <<<"$settings") of dotclock's options"
+
+# bash-completion's loader finds the completions under the prefix, as it finds those
+# under /usr/share; each offers its program's options, and file names to write to.
+# Prints what completing the words given offers, the last word being completed.
+completions() {
+  XDG_DATA_DIRS=$prefix/share bash --norc --noprofile -c '
+    program=$1; shift
+    framework=/usr/share/bash-completion/bash_completion
+    if [ -r "$framework" ]; then
+      . "$framework"; __load_completion "$program" || exit 1
+    else
+      . "$XDG_DATA_DIRS/bash-completion/completions/$program"
+    fi
+    spec=$(complete -p "$program") || exit 1
+    function=${spec##*-F }; function=${function%% *}
+    COMP_WORDS=("$program" "$@"); COMP_CWORD=$#
+    COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
+    "$function" "$program" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+    printf "%s\n" "${COMPREPLY[@]}" | sort | xargs' bash "$@"
+}
+mkdir "$stage/out"
+touch "$stage/out/scene.asc" "$stage/out/scene.png"
+# The words before, the word being completed, what is offered.
+while IFS='|' read -r before word offered; do
+  # shellcheck disable=SC2086
+  got=$(completions $before "$word") || fail "no completion loaded for '$before'"
+  [ "$got" = "$offered" ] || fail "completing '$before $word' offers '$got', not '$offered'"
+done <<EOF
+dotclock|--re|--readable
+dotclock-snap|--ti|--ticks --time
+dotclock --screen||
+dotclock --window|=|
+dotclock-snap --keys|q|
+dotclock-snap --png|$stage/out/scene.p|$stage/out/scene.png
+dotclock-snap --mesh|$stage/out/sc|$stage/out/scene.asc $stage/out/scene.png
+EOF
+for program in dotclock dotclock-snap; do
+  [ "$(completions "$program" --)" = "$(xargs <"$stage/$program.options")" ] ||
+    fail "$program's completion does not offer just the options --help names"
+done
+echo "ok: bash completions"
 
 # The shipped copyright carries LICENSE's holder and text; the changelog is the
 # repository's, and its newest entry is the installed version.
@@ -65,7 +134,8 @@ diff <(sed -n '/^Permission/,$p' "$source/LICENSE" | sed 's/^$/./; s/^/ /') \
      <(sed -n '/^ Permission/,/^$/p' "$copyright" | sed '/^$/d') || fail "copyright's licence text is not LICENSE's"
 zcat "$prefix/share/doc/dotclock/changelog.gz" >"$stage/changelog"
 cmp -s "$stage/changelog" "$source/packaging/changelog" || fail "changelog.gz is not packaging/changelog"
-echo "ok: copyright and changelog"
+zcat "$prefix/share/doc/dotclock/README.md.gz" | cmp -s - "$source/README.md" || fail "README.md.gz is not README.md"
+echo "ok: copyright, changelog and README"
 
 (cd "$stage" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$stage/deb" >/dev/null)
 deb=$(ls "$stage"/deb/dotclock_*.deb)
@@ -77,8 +147,10 @@ echo "Depends: $depends"
 for needed in libqt6widgets6 libqt6gui6 libc6 qt6-qpa-plugins fonts-liberation2; do
   grep -q "$needed" <<<"$depends" || fail "$needed not among the dependencies"
 done
-# lintian warns on stderr when run as root; its tags go to stdout.
-lintian --info --fail-on error,warning "$deb" 2>/dev/null || fail "lintian found errors or warnings"
+# lintian warns on stderr when run as root; its tags go to stdout. Its notes (-I) tell
+# whether the binaries were built hardened.
+tags=$(lintian -I --fail-on error,warning "$deb" 2>/dev/null) || fail "lintian found errors or warnings: $tags"
+! grep -E '\bhardening-no-' <<<"$tags" || fail "lintian finds the binaries not hardened"
 dpkg-deb -x "$deb" "$stage/root"
 appstream=$(appstreamcli validate-tree --no-net "$stage/root" 2>&1) || fail "appstreamcli: $appstream"
 echo "ok: lintian and appstreamcli pass the package"
