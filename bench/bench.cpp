@@ -1,5 +1,5 @@
-// The clock's tick and its stages, 1920x1080, clock at 12:34:56, starting view,
-// automatic motion on. `--summary` prints, last, the medians that matter.
+// The clock's tick and its stages, 1920x1080 (and the tick at 3840x2160 fitted),
+// clock at 12:34:56, starting view, automatic motion on. `--summary` prints, last, the medians that matter.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -65,6 +65,15 @@ void Tick(benchmark::State& state, const char* name, int32_t quick_mode) {
 
 void Tick_Floor(benchmark::State& state) { Tick(state, "tick/floor", 0); }
 void Tick_Quick(benchmark::State& state) { Tick(state, "tick/quick", 1); }
+
+// The floor tick on a 3840x2160 screen, the picture fitted at scale 2, as
+// `dotclock --fit` draws it there: what grows with the pixels shows here.
+void Tick_Floor_4K_Fit(benchmark::State& state) {
+    Raster::Canvas canvas(1920, 1080, 96.0, 2.0);
+    Surface::Register(Bench_Dialog, Surface_Control_Id, &canvas);
+    Tick(state, "tick/floor_4k_fit", 0);
+    Surface::Register(Bench_Dialog, Surface_Control_Id, screen);
+}
 
 void Stage_Banner(benchmark::State& state) {
     Start(0);
@@ -243,6 +252,7 @@ constexpr int Least_Samples = 200;
 
 BENCHMARK(Tick_Floor)->Name("tick/floor")->MinTime(1.0);
 BENCHMARK(Tick_Quick)->Name("tick/quick")->MinTime(1.0);
+BENCHMARK(Tick_Floor_4K_Fit)->Name("tick/floor_4k_fit")->MinTime(1.0);
 BENCHMARK(Stage_Banner)->Name("stage/banner_raster");
 BENCHMARK(Stage_Scene)->Name("stage/scene_build");
 BENCHMARK(Stage_Normals)->Name("stage/normals");
@@ -281,12 +291,16 @@ int main(int argc, char** argv) {
     const auto& floor = samples["tick/floor"];
     const auto& quick = samples["tick/quick"];
     const auto& baseline = samples["baseline/clear_copy"];
-    if (floor.size() < Least_Samples || quick.size() < Least_Samples || baseline.size() < Least_Samples) {
+    const auto& fitted = samples["tick/floor_4k_fit"];
+    if (floor.size() < Least_Samples || quick.size() < Least_Samples || baseline.size() < Least_Samples ||
+        fitted.size() < Least_Samples) {
         std::fprintf(stderr, "dotclock-bench: fewer than %d samples; run without a filter\n", Least_Samples);
         return 1;
     }
     const double floor_ms = Median(floor), quick_ms = Median(quick), baseline_ms = Median(baseline);
-    std::printf("tick_floor_ms=%.3f tick_quick_ms=%.3f baseline_ms=%.3f ratio_floor=%.2f\n", floor_ms,
-                quick_ms, baseline_ms, floor_ms / baseline_ms);
+    const double fitted_ms = Median(fitted);
+    std::printf("tick_floor_ms=%.3f tick_quick_ms=%.3f baseline_ms=%.3f ratio_floor=%.2f tick_floor_4k_fit_ms=%.3f "
+                "ratio_4k_fit=%.2f\n",
+                floor_ms, quick_ms, baseline_ms, floor_ms / baseline_ms, fitted_ms, fitted_ms / floor_ms);
     return 0;
 }
