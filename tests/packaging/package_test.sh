@@ -148,9 +148,12 @@ for needed in libqt6widgets6 libqt6gui6 libc6 qt6-qpa-plugins fonts-liberation2;
   grep -q "$needed" <<<"$depends" || fail "$needed not among the dependencies"
 done
 # lintian warns on stderr when run as root; its tags go to stdout. Its notes (-I) tell
-# whether the binaries were built hardened.
+# whether the binaries were built hardened, as release builds are (a sanitizer build
+# is not: fortified functions and the sanitizers' own checks get in each other's way).
 tags=$(lintian -I --fail-on error,warning "$deb" 2>/dev/null) || fail "lintian found errors or warnings: $tags"
-! grep -E '\bhardening-no-' <<<"$tags" || fail "lintian finds the binaries not hardened"
+if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
+  ! grep -E '\bhardening-no-' <<<"$tags" || fail "lintian finds the binaries not hardened"
+fi
 dpkg-deb -x "$deb" "$stage/root"
 appstream=$(appstreamcli validate-tree --no-net "$stage/root" 2>&1) || fail "appstreamcli: $appstream"
 echo "ok: lintian and appstreamcli pass the package"
