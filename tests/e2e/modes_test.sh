@@ -48,9 +48,9 @@ SIZES
 xdotool mousemove --window "$APP_WINDOW" 200 200 click 1
 sleep 0.5
 kill -0 "$APP_PID" 2>/dev/null || fail "a click ended the windowed clock"
-xdotool key --window "$APP_WINDOW" Escape
+keys Escape  # typed, as a person would, into the window the click left focused
 wait_exit 5
-[ "$APP_RC" = 0 ] || fail "exit code $APP_RC after Escape in the window"
+[ "$APP_RC" = 0 ] || fail "exit code $APP_RC after Escape in the window: $(cat "$E2E_TMP/app.err")"
 echo "ok: a window titled dotclock, not modal: a click leaves it running, Escape ends it with code 0"
 
 # --window=WxH+X+Y and -X-Y: from the screen's top left, or its bottom right corner.
