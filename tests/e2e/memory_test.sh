@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The clock under address-space limits (prlimit --as) from 64 MB to 256 MB, where
 # start-up, the first frames or Qt's own threads and images run out: each run
-# either shows its window or ends with exit 1 and its reason in a line (Qt's own
-# note about the image it could not map may come before it); never an abort, a
-# crash or a wait for ever. Under the sanitizers the limit means nothing: skipped.
+# either shows its window or ends with exit 1 and its reason in a line (the notes
+# of Qt about the image it could not map, or of Fontconfig about a file it could
+# not read, may come before it); never an abort, a crash or a wait for ever. Under
+# the sanitizers the limit means nothing: skipped.
 source "$(dirname "$0")/lib.sh"
 app=$1
 # grep reads all of ldd's lines: stopping at the first would break ldd's pipe, and
@@ -34,7 +35,7 @@ for megabytes in $(seq 64 4 160) $(seq 168 8 256); do
   if [ "$APP_RC" = 127 ] && [ "$lines" = 1 ] && grep -q "error while loading shared libraries" "$E2E_TMP/app.err"; then
     echo "ok: $megabytes MB: the loader cannot map the libraries (exit 127, its one line)"
   elif [ "$APP_RC" = 1 ] && [[ "$last" == dotclock:* ]] &&
-       { [ "$lines" = 1 ] || { [ "$lines" = 2 ] && head -n 1 "$E2E_TMP/app.err" | grep -q "^qt\.qpa\."; }; }; then
+       ! head -n -1 "$E2E_TMP/app.err" | grep -qvE "^(qt\.qpa\.|Fontconfig (error|warning): )"; then
     echo "ok: $megabytes MB: exit 1, $last"
   else
     fail "$megabytes MB: exit $APP_RC with: $(cat "$E2E_TMP/app.err")"

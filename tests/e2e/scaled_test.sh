@@ -21,6 +21,13 @@ window_equals() {
 }
 
 # Succeeds when the window shows anything but black.
+# Two shots of the window 300 ms apart are the same (the clock's time is frozen).
+window_still() {
+  import -window "$APP_WINDOW" "$E2E_TMP/still1.png" 2>/dev/null && sleep 0.3 &&
+    import -window "$APP_WINDOW" "$E2E_TMP/still2.png" 2>/dev/null &&
+    [ "$(pixels_differing "$E2E_TMP/still1.png" "$E2E_TMP/still2.png")" = 0 ]
+}
+
 clock_in_window() {
   import -window "$APP_WINDOW" "$E2E_TMP/first.png" 2>/dev/null &&
     [ "$(convert "$E2E_TMP/first.png" -format '%[max]' info:)" != 0 ]
@@ -34,8 +41,10 @@ while IFS='|' read -r scale size; do
   start_app env LD_PRELOAD="$faketime_library" FAKETIME="2026-12-14 12:34:56" FAKETIME_DONT_FAKE_MONOTONIC=1 \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" QT_SCALE_FACTOR="$scale" "$app" --window=640x360
   wait_for 10 clock_in_window || fail "scale $scale: nothing drawn in the window"
-  # The program keeps only the newest unread key: the second waits for a tick.
-  xdotool key --window "$APP_WINDOW" --delay 300 space Home
+  # The program keeps only the newest unread key: Home goes once Space has paused it.
+  xdotool key --window "$APP_WINDOW" space
+  wait_for 10 window_still || fail "scale $scale: Space did not hold the picture still"
+  xdotool key --window "$APP_WINDOW" Home
   xdotool windowsize "$APP_WINDOW" "${size%x*}" "${size#*x}"
   DIFFERING=unknown
   wait_for 10 window_equals "$E2E_TMP/snap.png" ||
