@@ -94,8 +94,9 @@ completions() {
     else
       . "$XDG_DATA_DIRS/bash-completion/completions/$program"
     fi
-    spec=$(complete -p "$program") || exit 1
-    function=${spec##*-F }; function=${function%% *}
+    # The completion as bash registered it ("complete -F _dotclock dotclock"): its function.
+    registered=$(complete -p "$program") || exit 1
+    function=${registered##*-F }; function=${function%% *}
     COMP_WORDS=("$program" "$@"); COMP_CWORD=$#
     COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
     "$function" "$program" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
