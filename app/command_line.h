@@ -11,8 +11,8 @@ struct Clock_Options {
     Where Place = Where::Full_Screen;
     int Width = 960, Height = 540;  // Window
     bool Positioned = false;        // Window: at X, Y rather than centred
-    int X = 0, Y = 0;               // Window: the offset from the screen's left (right, when negative) and top (bottom) edge
-    bool X_From_Right = false, Y_From_Bottom = false;
+    int X = 0, Y = 0;               // Window: offsets from the screen's left and top edge,
+    bool X_From_Right = false, Y_From_Bottom = false;  // or from its right and bottom one
     bool Fit = false;               // the 1920x1080 picture scaled to the window
     bool Calm = false;
     bool Floor = false;             // the floor on from the first tick
@@ -27,7 +27,8 @@ struct Clock_Options {
 
 // Parses the whole command line (the program's name first) and the value of
 // XSCREENSAVER_WINDOW (null: unset), which wins over the options that place the
-// clock; --root with --window-id draws into that window, as xscreensaver's preview asks. Qt's own options (-platform, -display, ...) are accepted and left to Qt.
+// clock; --root with --window-id draws into that window, as xscreensaver's preview
+// asks. Qt's own options (-platform, -display, ...) are accepted and left to Qt.
 // On a bad command line returns nothing and sets error to one line.
 std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
                                                  const char* screensaver_window, std::string& error);

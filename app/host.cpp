@@ -194,7 +194,7 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
         if (Chosen().kind != Placement::Kind::Foreign) host->activateWindow();
         QEventLoop loop;
         QObject::connect(host, &QDialog::finished, &loop, &QEventLoop::quit);
-        if (!host->destroyed) loop.exec();
+        loop.exec();
     }
     Dialogs().erase(dialog);
     delete host;

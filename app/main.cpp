@@ -201,10 +201,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!Host::Place(Placement_Of(*options), error)) return Bad_Command_Line(error);
-    if (const Host::Placement& placed = Host::Chosen(); placed.width != options->Width || placed.height != options->Height)
-        if (placed.kind == Host::Placement::Kind::Window)
-            std::fprintf(stderr, "dotclock: a %dx%d window is larger than the screen's free area: it is %dx%d\n",
-                         options->Width, options->Height, placed.width, placed.height);
+    if (const Host::Placement& placed = Host::Chosen(); placed.kind == Host::Placement::Kind::Window &&
+                                                        (placed.width != options->Width || placed.height != options->Height))
+        std::fprintf(stderr, "dotclock: a %dx%d window is larger than the screen's free area: it is %dx%d\n",
+                     options->Width, options->Height, placed.width, placed.height);
     // Qt's raster painting has no engine for a palette screen: it would warn each frame and show nothing.
     if (const int depth = Host::Chosen_Depth(); depth < Least_Depth) {
         std::fprintf(stderr, "dotclock: the screen has %d-bit colour; it needs %d bits or more\n", depth, Least_Depth);

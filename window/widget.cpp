@@ -68,12 +68,13 @@ void Surface_Widget::Refit() {
     view_ratio_ = ratio;
     if (fitting.Ratio != canvas_.Pixel_Ratio() || fitting.Image.size() != image_rect_.size()) {
         frame_kept_ = false;  // the image is blank until the next frame
-        if (x_image_) {  // anew, at the new size: the old memory goes before the new comes
+        const bool shared = x_image_ != nullptr;
+        if (shared) {  // anew, at the new size: the old memory goes before the new comes
             x_image_.reset();
             canvas_.Release_Image();
         }
         canvas_.Reshape(scene_.width(), scene_.height(), fitting.Ratio);
-        if (shown_) Share_Image(false);
+        if (shared) Share_Image(false);
     }
     image_rect_ = fitting.Image;
     if (!Send_Whole()) {
@@ -142,10 +143,12 @@ WId Surface_Widget::Native_Window() const {
 void Surface_Widget::Share_Image(bool keep_picture) {
     const QSize size = canvas_.Image().size();
     std::unique_ptr<X_Shared_Image> shared;
+    bool released = false;
     if (shown_ && canvas_.Allocated() && Native_Window() != 0) {
         if (!keep_picture) {
             x_image_.reset();
             canvas_.Release_Image();
+            released = true;
         }
         // Where the server asks for part of the window again, it is sent anew from the canvas.
         shared = X_Shared_Image::Create(Native_Window(), size, [this] {
@@ -159,7 +162,7 @@ void Surface_Widget::Share_Image(bool keep_picture) {
         canvas_.Replace_Image(shared->Make_Image());
     } else if (shared) {
         canvas_.Adopt_Image(shared->Make_Image());
-    } else if (!keep_picture || x_image_) {  // back to memory of its own
+    } else if (released || x_image_) {  // back to memory of its own
         QImage own(size, QImage::Format_RGB32);
         if (own.isNull()) canvas_.Release_Image();
         if (keep_picture) canvas_.Replace_Image(std::move(own));
