@@ -114,6 +114,28 @@ TEST_F(XPresent, FramesReachTheWindowFromSharedMemory) {
     }
 }
 
+// Shapes far apart in the same rows make several spans in a band, all sent by one
+// copy clipped to them: each frame still reaches the window whole.
+TEST_F(XPresent, SpansApartInTheSameRowsReachTheWindow) {
+    Offset_Window window(320, 120, X_Dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
+    ASSERT_EQ(Shared, window.surface->Sends_Directly());
+    Surface::Attach(window.dialog, Surface_Control_Id, true);
+    for (int k = 0; k < 24; ++k) {
+        Surface::Clear(0);
+        const auto y = static_cast<float>(10 + 3 * k);
+        for (const float x : {4.0f + k, 110.0f + 2 * k, 290.0f - k}) {
+            const Surface::Point triangle[] = {{x, y}, {x + 12, y + 3}, {x + 4, y + 14}};
+            Surface::Polygon(triangle, 0x00FF00, 0x0000FF + 0x100 * k);
+        }
+        const auto below = static_cast<float>(100 - k);
+        const Surface::Point corner[] = {{200, below}, {216, below}, {200, below + 9}};
+        Surface::Polygon(corner, 0xFFFFFF, 0xFF0000);
+        Surface::Redraw();
+        ASSERT_EQ(window.surface->Canvas().Image(), window.On_Screen()) << "frame " << k;
+    }
+}
+
 // A kill at any moment leaves no segment behind: when the server is asked to
 // attach memory, none exists that is not already marked to go with the process;
 // so also where there is no file memory to pass and a System V segment serves.

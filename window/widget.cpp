@@ -308,9 +308,9 @@ void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& 
     if (x_image_) {
         const std::optional<QPoint> origin = Image_In_Window();
         if (origin && canvas.Draws_Into(x_image_->Memory())) {
-            canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) {
-                x_image_->Send(span, *origin + span.topLeft());
-            });
+            spans_.clear();
+            canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) { spans_.push_back(span); });
+            x_image_->Send_Spans(spans_, *origin);
             x_image_->Flush();  // the next change to the image waits until the server has read it
             return;
         }

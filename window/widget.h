@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "raster/canvas.h"
@@ -106,6 +107,7 @@ private:
     Raster::Canvas canvas_;
     const Raster::Dirty_Bands* presenting_ = nullptr;  // the changed spans of the frame being presented
     QRegion presenting_region_;                // and the rectangles they make, logical
+    std::vector<QRect> spans_;                 // a frame's spans for the shared image, kept
     QSize scene_;              // fitted: the picture's logical size; empty: not fitted
     double view_ratio_ = 1;    // device pixels per widget pixel
     QRect image_rect_;         // where the image lies, device pixels

@@ -127,6 +127,8 @@ std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, s
     image->context_ = xcb_generate_id(connection);
     const uint32_t no_exposures = 0;
     xcb_create_gc(connection, image->context_, id, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
+    image->clipped_context_ = xcb_generate_id(connection);
+    xcb_create_gc(connection, image->clipped_context_, id, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
     QCoreApplication::instance()->installNativeEventFilter(image.get());
     return image;
 }
@@ -135,6 +137,7 @@ X_Shared_Image::~X_Shared_Image() {
     if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
     Wait_Read();
     xcb_free_gc(connection_, context_);
+    xcb_free_gc(connection_, clipped_context_);
     xcb_shm_detach(connection_, segment_);
     xcb_flush(connection_);
     if (mapped_)
@@ -157,6 +160,35 @@ void X_Shared_Image::Send(const QRect& rect, QPoint at) {
                       static_cast<uint16_t>(inside.y()), static_cast<uint16_t>(inside.width()),
                       static_cast<uint16_t>(inside.height()), static_cast<int16_t>(at.x()),
                       static_cast<int16_t>(at.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+}
+
+void X_Shared_Image::Send_Spans(const std::vector<QRect>& spans, QPoint at) {
+    // A list longer than a request may carry goes a span a request.
+    constexpr size_t most_rectangles = 8192;
+    const QRect image(QPoint(0, 0), size_);
+    if (spans.size() > most_rectangles || at.x() < -32768 || at.x() > 32767 || at.y() < -32768 || at.y() > 32767) {
+        for (const QRect& span : spans) Send(span, at + span.topLeft());
+        return;
+    }
+    clip_.clear();
+    QRect all;
+    for (const QRect& span : spans) {
+        const QRect inside = span & image;
+        if (inside.isEmpty()) continue;
+        all |= inside;
+        clip_.push_back({static_cast<int16_t>(inside.x()), static_cast<int16_t>(inside.y()),
+                         static_cast<uint16_t>(inside.width()), static_cast<uint16_t>(inside.height())});
+    }
+    if (clip_.empty()) return;
+    xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_YX_BANDED, clipped_context_, static_cast<int16_t>(at.x()),
+                            static_cast<int16_t>(at.y()), static_cast<uint32_t>(clip_.size()), clip_.data());
+    const QPoint to = at + all.topLeft();
+    if (to.x() < -32768 || to.x() > 32767 || to.y() < -32768 || to.y() > 32767) return;  // beyond any window
+    xcb_shm_put_image(connection_, window_, clipped_context_, static_cast<uint16_t>(size_.width()),
+                      static_cast<uint16_t>(size_.height()), static_cast<uint16_t>(all.x()),
+                      static_cast<uint16_t>(all.y()), static_cast<uint16_t>(all.width()),
+                      static_cast<uint16_t>(all.height()), static_cast<int16_t>(to.x()), static_cast<int16_t>(to.y()),
+                      24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
 }
 
 void X_Shared_Image::Fill_Black(const QRect& rect) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace Onscreen {
@@ -43,6 +44,11 @@ public:
 
     // Sends rect of the image to the window, its top-left at `at` (window pixels).
     void Send(const QRect& rect, QPoint at);
+    // Sends the spans of the image, the image's top-left at `at`: one list of
+    // clip rectangles and one copy of what holds them, where a request each would
+    // cost the server more than the copying. The spans must lie in bands of rows
+    // from the top, each band's of the same rows, apart and from the left.
+    void Send_Spans(const std::vector<QRect>& spans, QPoint at);
     // Fills rect of the window (window pixels) with black.
     void Fill_Black(const QRect& rect);
     // Everything sent so far goes out now.
@@ -62,6 +68,8 @@ private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
     xcb_gcontext_t context_ = 0;
+    xcb_gcontext_t clipped_context_ = 0;   // Send_Spans's, clipped to the spans
+    std::vector<xcb_rectangle_t> clip_;    // kept, so a frame allocates nothing
     uint32_t segment_ = 0;
     uchar* memory_ = nullptr;
     size_t mapped_ = 0;  // bytes mapped from a file, or 0 for a System V segment
