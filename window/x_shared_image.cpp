@@ -150,30 +150,39 @@ QImage X_Shared_Image::Make_Image() const {
     return QImage(memory_, size_.width(), size_.height(), size_.width() * 4, QImage::Format_RGB32);
 }
 
-void X_Shared_Image::Send(const QRect& rect, QPoint at) {
-    const QRect inside = rect & QRect(QPoint(0, 0), size_);
-    if (inside.isEmpty()) return;
-    at += inside.topLeft() - rect.topLeft();
-    if (at.x() < -32768 || at.x() > 32767 || at.y() < -32768 || at.y() > 32767) return;  // beyond any window
-    xcb_shm_put_image(connection_, window_, context_, static_cast<uint16_t>(size_.width()),
+namespace {
+
+// Whether a window position fits the requests' 16-bit coordinates; none beyond
+// them lies in any window.
+bool Fits_Request(QPoint at) { return at.x() >= -32768 && at.x() <= 32767 && at.y() >= -32768 && at.y() <= 32767; }
+
+}  // namespace
+
+void X_Shared_Image::Put(xcb_gcontext_t context, const QRect& inside, QPoint at) {
+    if (!Fits_Request(at)) return;
+    xcb_shm_put_image(connection_, window_, context, static_cast<uint16_t>(size_.width()),
                       static_cast<uint16_t>(size_.height()), static_cast<uint16_t>(inside.x()),
                       static_cast<uint16_t>(inside.y()), static_cast<uint16_t>(inside.width()),
                       static_cast<uint16_t>(inside.height()), static_cast<int16_t>(at.x()),
                       static_cast<int16_t>(at.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
 }
 
+void X_Shared_Image::Send(const QRect& rect, QPoint at) {
+    const QRect inside = rect & QRect(QPoint(0, 0), size_);
+    if (!inside.isEmpty()) Put(context_, inside, at + inside.topLeft() - rect.topLeft());
+}
+
 void X_Shared_Image::Send_Spans(const std::vector<QRect>& spans, QPoint at) {
     // A list longer than a request may carry goes a span a request.
     constexpr size_t most_rectangles = 8192;
-    const QRect image(QPoint(0, 0), size_);
-    if (spans.size() > most_rectangles || at.x() < -32768 || at.x() > 32767 || at.y() < -32768 || at.y() > 32767) {
+    if (spans.size() > most_rectangles || !Fits_Request(at)) {
         for (const QRect& span : spans) Send(span, at + span.topLeft());
         return;
     }
     clip_.clear();
     QRect all;
     for (const QRect& span : spans) {
-        const QRect inside = span & image;
+        const QRect inside = span & QRect(QPoint(0, 0), size_);
         if (inside.isEmpty()) continue;
         all |= inside;
         clip_.push_back({static_cast<int16_t>(inside.x()), static_cast<int16_t>(inside.y()),
@@ -182,13 +191,7 @@ void X_Shared_Image::Send_Spans(const std::vector<QRect>& spans, QPoint at) {
     if (clip_.empty()) return;
     xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_YX_BANDED, clipped_context_, static_cast<int16_t>(at.x()),
                             static_cast<int16_t>(at.y()), static_cast<uint32_t>(clip_.size()), clip_.data());
-    const QPoint to = at + all.topLeft();
-    if (to.x() < -32768 || to.x() > 32767 || to.y() < -32768 || to.y() > 32767) return;  // beyond any window
-    xcb_shm_put_image(connection_, window_, clipped_context_, static_cast<uint16_t>(size_.width()),
-                      static_cast<uint16_t>(size_.height()), static_cast<uint16_t>(all.x()),
-                      static_cast<uint16_t>(all.y()), static_cast<uint16_t>(all.width()),
-                      static_cast<uint16_t>(all.height()), static_cast<int16_t>(to.x()), static_cast<int16_t>(to.y()),
-                      24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+    Put(clipped_context_, all, at + all.topLeft());
 }
 
 void X_Shared_Image::Fill_Black(const QRect& rect) {

@@ -63,6 +63,8 @@ public:
 
 private:
     void Finish_Read();
+    // Copies inside (image pixels) to the window at `at` through context.
+    void Put(xcb_gcontext_t context, const QRect& inside, QPoint at);
     X_Shared_Image() = default;
 
     xcb_connection_t* connection_ = nullptr;
