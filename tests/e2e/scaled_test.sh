@@ -42,9 +42,9 @@ while IFS='|' read -r scale size; do
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" QT_SCALE_FACTOR="$scale" "$app" --window=640x360
   wait_for 10 clock_in_window || fail "scale $scale: nothing drawn in the window"
   # The program keeps only the newest unread key: Home goes once Space has paused it.
-  xdotool key --window "$APP_WINDOW" space
+  keys space
   wait_for 10 window_still || fail "scale $scale: Space did not hold the picture still"
-  xdotool key --window "$APP_WINDOW" Home
+  keys Home
   xdotool windowsize "$APP_WINDOW" "${size%x*}" "${size#*x}"
   DIFFERING=unknown
   wait_for 10 window_equals "$E2E_TMP/snap.png" ||
