@@ -14,6 +14,19 @@ if ldd "$app" | grep libasan >/dev/null; then
   exit 77
 fi
 start_xvfb
+# Fontconfig under a limit may find it cannot map its caches and write them anew
+# from what it could still read: that goes to a cache of the test's own, not the
+# machine's, which tests running beside this one read.
+mkdir "$E2E_TMP/font-cache"
+cat >"$E2E_TMP/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <cachedir>$E2E_TMP/font-cache</cachedir>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+</fontconfig>
+CONF
+export FONTCONFIG_FILE="$E2E_TMP/fonts.conf"
 
 ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
 shown() {
