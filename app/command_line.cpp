@@ -3,22 +3,30 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <string_view>
+#include <utility>
 
 #include "dottext/dottext.h"
 #include "raster/windows_1252.h"
 
 const char* const Clock_Usage =
-    "usage: dotclock [--window[=WxH[+X+Y]]] [--fit] [--calm] [--readable] [--floor] [--no-status]\n"
+    "usage: dotclock [--window[=WxH[+X+Y]] | -geometry GEOMETRY] [--above] [--borderless]\n"
+    "                [--fit | --no-fit] [--calm] [--readable] [--floor] [--status | --no-status]\n"
     "                [--format FMT] [--screen N|NAME] [--list-screens] [--root] [--window-id ID]\n"
     "                [-h | --help] [-v | --version] [qt-option ...]\n"
     "Shows the time of day as a 3D dot-matrix sign, full screen on the primary monitor.\n"
     "  --window[=WxH[+X+Y]]  an ordinary resizable window of WxH pixels (default 960x540),\n"
-    "                   at X, Y on its screen (-X, -Y: from the right, bottom edge)\n"
-    "  --fit            full screen too, the 1920x1080 picture scaled to the screen\n"
-    "                   (in a window it always is)\n"
+    "                   its frame at X, Y on its screen (-X, -Y: from the right, bottom edge)\n"
+    "  -geometry GEOMETRY, --geometry GEOMETRY  the same, as X programs take it: WxH, +X+Y\n"
+    "                   (or -X-Y), or both\n"
+    "  --above          the window stays above other windows\n"
+    "  --borderless     the window has no frame from the window manager\n"
+    "  --fit            the 1920x1080 picture scaled to the screen and centred (the default)\n"
+    "  --no-fit         full screen, the 1920x1080 picture 1:1 from the screen's top-left\n"
     "  --calm           the automatic zoom keeps its first, slow pace for ever\n"
     "  --readable       the automatic motion keeps the sign upright, whole and large\n"
     "  --floor          the chequered floor is on from the start (as Q turns it on)\n"
+    "  --status         the status line and key help in a screensaver too\n"
     "  --no-status      neither the status line nor the key help is drawn\n"
     "  --format FMT     the text shown in place of HH:MM:SS: %H %I (12-hour) %M %S\n"
     "                   %p (AM/PM) %d %m %y %Y %a %b (weekday, month) %%, as in\n"
@@ -39,7 +47,7 @@ namespace {
 // them to leave them to Qt.
 const char* const Qt_Value_Options[] = {
     "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "style", "stylesheet", "session", "display", "geometry", "name", "title",
+    "qwindowtitle", "style", "stylesheet", "session", "display", "name", "title",
     "qmljsdebugger", "visual", "ncols", "cmap", "im", "inputstyle",
 };
 const char* const Qt_Flag_Options[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "noxim"};
@@ -53,7 +61,56 @@ std::optional<uint64_t> Window_Id_Of(const QString& text) {
     return id;
 }
 
+// A window's size and place as X geometry gives them: WxH, +X+Y (either sign), or both.
+bool Read_Geometry(const QString& text, Clock_Options& options) {
+    static const QRegularExpression form("^=?(?:([0-9]{1,5})[xX]([0-9]{1,5}))?(?:([+-])([0-9]{1,5})([+-])([0-9]{1,5}))?$");
+    const QRegularExpressionMatch geometry = form.match(text);
+    if (!geometry.hasMatch() || (!geometry.hasCaptured(1) && !geometry.hasCaptured(3))) return false;
+    if (geometry.hasCaptured(1)) {
+        options.Width = geometry.captured(1).toInt();
+        options.Height = geometry.captured(2).toInt();
+        if (options.Width < 1 || options.Width > 16384 || options.Height < 1 || options.Height > 16384)
+            return false;
+    }
+    options.Positioned = geometry.hasCaptured(3);
+    if (options.Positioned) {
+        options.X_From_Right = geometry.captured(3) == QLatin1String("-");
+        options.X = geometry.captured(4).toInt();
+        options.Y_From_Bottom = geometry.captured(5) == QLatin1String("-");
+        options.Y = geometry.captured(6).toInt();
+    }
+    return true;
+}
+
+// An option's name as the usage spells it: -geometry as X programs do.
+std::string Spelled(const QCommandLineOption& option) {
+    const std::string name = option.names().front().toStdString();
+    return (name == "geometry" ? "-" : "--") + name;
+}
+
+// Whether word is -NAME, --NAME or either with =VALUE.
+bool Is_Option(const char* word, std::string_view name) {
+    std::string_view text = word;
+    if (text.starts_with("--")) text.remove_prefix(2);
+    else if (text.starts_with("-")) text.remove_prefix(1);
+    else return false;
+    return text.starts_with(name) && (text.size() == name.size() || text[name.size()] == '=');
+}
+
 }  // namespace
+
+std::vector<char*> Arguments_For_Qt(int argc, char** argv) {
+    std::vector<char*> kept;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && Is_Option(argv[i], "geometry")) {
+            if (std::string_view(argv[i]).find('=') == std::string_view::npos) ++i;  // and its value
+            continue;
+        }
+        kept.push_back(argv[i]);
+    }
+    kept.push_back(nullptr);
+    return kept;
+}
 
 bool Names_Platform(const QStringList& arguments) {
     for (const QString& argument : arguments)
@@ -68,11 +125,13 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform, as Qt has it
     const QCommandLineOption help(QStringList{"h", "help"}), version(QStringList{"v", "version"}), fit("fit"),
-        calm("calm"), floor("floor"), no_status("no-status"), readable("readable"), list_screens("list-screens"),
-        root("root"), window("window", QString(), "WxH"), screen("screen", QString(), "N|NAME"),
-        window_id("window-id", QString(), "ID"), format("format", QString(), "FMT");
-    parser.addOptions({help, version, fit, calm, floor, no_status, readable, list_screens, root, window, screen,
-                       window_id, format});
+        no_fit("no-fit"), calm("calm"), floor("floor"), status("status"), no_status("no-status"),
+        readable("readable"), list_screens("list-screens"), root("root"), above("above"), borderless("borderless"),
+        window("window", QString(), "WxH"), geometry("geometry", QString(), "GEOMETRY"),
+        screen("screen", QString(), "N|NAME"), window_id("window-id", QString(), "ID"),
+        format("format", QString(), "FMT");
+    parser.addOptions({help, version, fit, no_fit, calm, floor, status, no_status, readable, list_screens, root,
+                       above, borderless, window, geometry, screen, window_id, format});
     for (const char* name : Qt_Value_Options) parser.addOption(QCommandLineOption(name, QString(), "value"));
     for (const char* name : Qt_Flag_Options) parser.addOption(QCommandLineOption(name));
 
@@ -93,7 +152,14 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
     options.Help = parser.isSet(help);
     options.Version = parser.isSet(version);
     if (options.Help || options.Version) return options;  // whatever else the line or the environment says
-    options.Fit = parser.isSet(fit);
+    const std::pair<const QCommandLineOption*, const QCommandLineOption*> rivals[] = {
+        {&fit, &no_fit}, {&status, &no_status}, {&window, &geometry}};
+    for (const auto& [one, other] : rivals)
+        if (parser.isSet(*one) && parser.isSet(*other)) {
+            error = Spelled(*one) + " and " + Spelled(*other) + " exclude each other";
+            return std::nullopt;
+        }
+    options.Fit = !parser.isSet(no_fit);
     options.Calm = parser.isSet(calm);
     options.Floor = parser.isSet(floor);
     options.No_Status = parser.isSet(no_status);
@@ -113,28 +179,29 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
     }
     // xscreensaver names its window in the environment and may pass the options of the hack's entry too.
     const bool from_environment = screensaver_window && *screensaver_window;
-    if (!from_environment && parser.isSet(window) && (parser.isSet(root) || parser.isSet(window_id))) {
-        error = "--window excludes --root and --window-id";
+    const QCommandLineOption& window_option = parser.isSet(geometry) ? geometry : window;
+    const std::string window_name = Spelled(window_option);
+    if (!from_environment && parser.isSet(window_option) && (parser.isSet(root) || parser.isSet(window_id))) {
+        error = window_name + " excludes --root and --window-id";
         return std::nullopt;
     }
-    if (parser.isSet(window) && !from_environment) {
-        static const QRegularExpression geometry_form("^([0-9]{1,5})x([0-9]{1,5})(([+-])([0-9]{1,5})([+-])([0-9]{1,5}))?$");
-        const QRegularExpressionMatch geometry = geometry_form.match(parser.value(window));
-        options.Width = geometry.hasMatch() ? geometry.captured(1).toInt() : 0;
-        options.Height = geometry.hasMatch() ? geometry.captured(2).toInt() : 0;
-        if (options.Width < 1 || options.Width > 16384 || options.Height < 1 || options.Height > 16384) {
-            error = "--window wants WxH or WxH+X+Y with sizes from 1 to 16384, not '" +
-                    parser.value(window).toStdString() + "'";
+    if (parser.isSet(window_option) && !from_environment) {
+        if (!Read_Geometry(parser.value(window_option), options)) {
+            error = window_name + " wants WxH, +X+Y or WxH+X+Y (-X, -Y from the right, bottom edge) with sizes " +
+                    "from 1 to 16384, not '" + parser.value(window_option).toStdString() + "'";
             return std::nullopt;
         }
-        options.Positioned = geometry.hasCaptured(3);
-        if (options.Positioned) {
-            options.X_From_Right = geometry.captured(4) == QLatin1String("-");
-            options.X = geometry.captured(5).toInt();
-            options.Y_From_Bottom = geometry.captured(6) == QLatin1String("-");
-            options.Y = geometry.captured(7).toInt();
-        }
         options.Place = Clock_Options::Where::Window;
+        if (parser.isSet(no_fit)) {
+            error = "--no-fit is for full screen: a window always fits its picture";
+            return std::nullopt;
+        }
+    }
+    options.Above = parser.isSet(above);
+    options.Borderless = parser.isSet(borderless);
+    if ((options.Above || options.Borderless) && options.Place != Clock_Options::Where::Window && !from_environment) {
+        error = std::string(options.Above ? "--above" : "--borderless") + " is for a window: add --window or -geometry";
+        return std::nullopt;
     }
     if (parser.isSet(root)) {
         options.Place = Clock_Options::Where::Foreign_Window;
@@ -152,6 +219,9 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         options.Root = false;
         options.Window_Id = *id;
     }
-    if (options.Place == Clock_Options::Where::Foreign_Window) options.Calm = true;  // a screensaver must not flash
+    if (options.Place == Clock_Options::Where::Foreign_Window) {
+        options.Calm = true;                           // a screensaver must not flash,
+        options.No_Status = !parser.isSet(status);     // nor show key help where no key reaches it
+    }
     return options;
 }

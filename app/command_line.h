@@ -5,18 +5,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Clock_Options {
     enum class Where { Full_Screen, Window, Foreign_Window };
     Where Place = Where::Full_Screen;
     int Width = 960, Height = 540;  // Window
-    bool Positioned = false;        // Window: at X, Y rather than centred
+    bool Positioned = false;        // Window: its frame at X, Y rather than centred
     int X = 0, Y = 0;               // Window: offsets from the screen's left and top edge,
     bool X_From_Right = false, Y_From_Bottom = false;  // or from its right and bottom one
-    bool Fit = false;               // the 1920x1080 picture scaled to the window
+    bool Above = false;             // Window: kept above other windows
+    bool Borderless = false;        // Window: no frame from the window manager
+    bool Fit = true;                // the 1920x1080 picture scaled to the screen, not 1:1
     bool Calm = false;
     bool Floor = false;             // the floor on from the first tick
     bool No_Status = false;         // neither the status line nor the help text
+                                    // (a screensaver's default: no key reaches it)
     bool Readable = false;          // the motion keeps the sign upright, whole and large
     std::string Format;             // the clock text's format, Windows-1252; empty: HH:MM:SS
     std::string Screen;             // Full_Screen: a number or a name; empty: the primary
@@ -35,5 +39,9 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
 
 // Whether the command line names a Qt platform plugin (-platform NAME).
 bool Names_Platform(const QStringList& arguments);
+
+// The command line for Qt: argv without -geometry and its value, which are ours
+// (Qt would place its first window by them too). Null-terminated, as argv is.
+std::vector<char*> Arguments_For_Qt(int argc, char** argv);
 
 extern const char* const Clock_Usage;

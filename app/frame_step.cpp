@@ -201,6 +201,13 @@ void Reset_Frame_Step() {
     Reset_View();
 }
 
+const char* const Keys_In_Words =
+    "Keys: the arrows move the picture; Page Up and Page Down tip it over; y and Y turn it,\n"
+    "  z and Z roll it; + and - zoom in and out; e and E bring the camera nearer and\n"
+    "  farther; Space pauses the motion; Home starts the view afresh; Q turns the floor\n"
+    "  on and off; any other key is shown on the status line; Escape quits.\n"
+    "Flashing: left alone, the zoom speeds up until it flashes; --calm and --readable never do.\n";
+
 int32_t Apply_Key(const std::string& key) {
     namespace Key = Surface::Key;
     if (key.empty()) return 0;

@@ -50,3 +50,7 @@ void Set_Light_Dir(int32_t x, int32_t y, int32_t z);
 
 // Applies one key text to the view state; returns 1 for Escape, else 0.
 int32_t Apply_Key(const std::string& key);
+
+// What the keys do, in plain words, and the warning about the growing zoom: the
+// end of both programs' --help.
+extern const char* const Keys_In_Words;

@@ -16,6 +16,7 @@
 #include "render/render.h"
 #include "surface/registry.h"
 #include "window/foreign_window.h"
+#include "window/frame_extents.h"
 #include "window/widget.h"
 
 namespace {
@@ -30,8 +31,11 @@ using Host::Placement;
 class Host_Dialog : public QDialog {
 public:
     explicit Host_Dialog(Dialog_Handle handle) : handle_(handle) {
-        const bool framed = Chosen().kind == Placement::Kind::Window;
-        setWindowFlags(framed ? Qt::Window : Qt::Window | Qt::FramelessWindowHint);
+        const bool window = Chosen().kind == Placement::Kind::Window;
+        Qt::WindowFlags flags = Qt::Window;
+        if (!window || Chosen().borderless) flags |= Qt::FramelessWindowHint;
+        if (window && Chosen().above) flags |= Qt::WindowStaysOnTopHint;
+        setWindowFlags(flags);
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
 
@@ -138,9 +142,12 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
     if (QScreen* chosen = Chosen_Screen()) dialog->setScreen(chosen);  // it may be another X screen
     const QRect screen = Chosen_Screen_Rect();
     if (Chosen().kind == Placement::Kind::Window && Chosen().positioned && x == Default_Position &&
-        y == Default_Position) {  // where the command line put it, on its screen
-        x = Chosen().x_from_right ? screen.x() + screen.width() - width - Chosen().x : screen.x() + Chosen().x;
-        y = Chosen().y_from_bottom ? screen.y() + screen.height() - height - Chosen().y : screen.y() + Chosen().y;
+        y == Default_Position) {  // where the command line put its frame, on its screen, as X geometry does
+        const QMargins frame = Onscreen::Expected_Frame(dialog);
+        x = Chosen().x_from_right ? screen.x() + screen.width() - Chosen().x - frame.right() - width
+                                  : screen.x() + Chosen().x + frame.left();
+        y = Chosen().y_from_bottom ? screen.y() + screen.height() - Chosen().y - frame.bottom() - height
+                                   : screen.y() + Chosen().y + frame.top();
     }
     // Centred, but never above or left of the screen's corner.
     if (x == Default_Position) x = std::max(screen.x() + (screen.width() - width) / 2, screen.x());

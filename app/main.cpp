@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/dialog.h"
@@ -155,6 +156,8 @@ Host::Placement Placement_Of(const Clock_Options& options) {
     placement.x_from_right = options.X_From_Right;
     placement.y_from_bottom = options.Y_From_Bottom;
     placement.fit = options.Fit;
+    placement.above = options.Above;
+    placement.borderless = options.Borderless;
     placement.screen = options.Screen;
     placement.foreign = options.Root ? 0 : options.Window_Id;
     return placement;
@@ -175,6 +178,7 @@ int main(int argc, char** argv) {
     if (!options) return Bad_Command_Line(error);
     if (options->Help || options->Version) {  // no display needed
         std::fputs(options->Help ? Clock_Usage : "dotclock " DOTCLOCK_VERSION "\n", stdout);
+        if (options->Help) std::fputs(Keys_In_Words, stdout);
         return 0;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -186,7 +190,9 @@ int main(int argc, char** argv) {
         Onscreen::Aim_At_Screen_Of(options->Window_Id);
     platform = Asked_Platform(argc, argv);
     const QtMessageHandler previous = qInstallMessageHandler(On_Qt_Message);
-    QApplication application(argc, argv);
+    std::vector<char*> qt_arguments = Arguments_For_Qt(argc, argv);
+    int qt_count = static_cast<int>(qt_arguments.size()) - 1;
+    QApplication application(qt_count, qt_arguments.data());
     qInstallMessageHandler(previous);
     Qt_Default_Handler = qInstallMessageHandler(Without_Memory_Notes);
     QGuiApplication::setDesktopFileName(DOTCLOCK_APP_ID);  // Wayland compositors match the menu entry by it

@@ -12,14 +12,16 @@ class QScreen;
 namespace Host {
 
 // Where the next dialog goes. The default: borderless, full screen on the
-// primary screen, the picture 1:1.
+// primary screen, the picture fitted to it.
 struct Placement {
     enum class Kind { Full_Screen, Window, Foreign } kind = Kind::Full_Screen;
     int32_t width = 0, height = 0;  // Window: its inside
-    bool positioned = false;        // Window: at x, y on its screen rather than centred
+    bool positioned = false;        // Window: its frame at x, y on its screen rather than centred
     int32_t x = 0, y = 0;           // from the screen's left and top edge, or its right and bottom
     bool x_from_right = false, y_from_bottom = false;
-    bool fit = false;               // the picture scaled to the window; always in a Window or Foreign
+    bool above = false;             // Window: kept above other windows
+    bool borderless = false;        // Window: no frame from the window manager
+    bool fit = true;                // the picture scaled to the window; always in a Window or Foreign
     std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the primary
     uint64_t foreign = 0;           // Foreign: the X window drawn into (no keys, no clicks); 0: the root
 };

@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
         std::cerr << "dotclock-snap: " << error << " (see --help)\n";
         return 2;
     }
-    if (options->Help) return Write_Standard_Output(Snap_Usage, error) ? 0 : Fail(error);
+    if (options->Help)
+        return Write_Standard_Output(std::string(Snap_Usage) + Keys_In_Words, error) ? 0 : Fail(error);
     if (options->Version) return Write_Standard_Output("dotclock-snap " DOTCLOCK_VERSION "\n", error) ? 0 : Fail(error);
     try {
         return Snap(*options);

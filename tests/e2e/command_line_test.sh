@@ -52,6 +52,19 @@ table <<CASES
 --help|$no_display XSCREENSAVER_WINDOW=junk|0|out|^usage: dotclock
 --version|$no_display XSCREENSAVER_WINDOW=junk|0|out|^dotclock [0-9]
 --window --root --help|$no_display|0|out|^usage: dotclock
+--help|$no_display|0|out|Escape quits
+--help|$no_display|0|out|^Flashing: .*--calm and --readable
+--above|$no_display|2|err|--above is for a window
+--borderless --screen 1|$no_display|2|err|--borderless is for a window
+-geometry 0x5|$no_display|2|err|-geometry wants .* not '0x5'
+-geometry +5|$no_display|2|err|-geometry wants
+--geometry=400x300+1|$no_display|2|err|-geometry wants
+-geometry|$no_display|2|err|geometry
+--window=400x300 --no-fit|$no_display|2|err|--no-fit is for full screen
+--fit --no-fit|$no_display|2|err|--fit and --no-fit exclude each other
+--status --no-status|$no_display|2|err|--status and --no-status exclude each other
+--window -geometry 400x300|$no_display|2|err|--window and -geometry exclude each other
+-geometry 400x300+0+0 --root|$no_display|2|err|-geometry excludes --root
 CASES
 
 # A server that resets when its last client goes, as a bare X server does: the

@@ -93,12 +93,16 @@ wait_exit 5
 # ---- As a screensaver, in a window made here: named by --window-id, it follows a
 # resize and ends when the window goes; named by XSCREENSAVER_WINDOW (which wins
 # over the placing options, as xscreensaver's preview passes them), SIGTERM ends
-# it by that signal.
+# it by that signal. No key reaches a screensaver: the status line and key help
+# are drawn only when --status asks for them.
 inner_window() { xwininfo -id "$host" -children | grep -q "\"dotclock\".* $1+0+0"; }
+# Succeeds when the clock is drawn inside $host, with the status line if $1 is "status".
 drawn_inside() {  # import finds a window only through its own X screen
   DISPLAY="$DISPLAY.${screen:-0}" import -window "$host" "$E2E_TMP/inside.png"
   RED=$(count_where "$E2E_TMP/inside.png" "r>0.3 && g<0.6*r && abs(g-b)<0.02")
-  [ "$RED" -gt 10 ] && [ -n "$(green_box "$E2E_TMP/inside.png" 640x20+0+0 | grep -v '^0x0')" ]
+  local status; status=$(green_box "$E2E_TMP/inside.png" 640x20+0+0 | grep -v '^0x0' || true)
+  [ "$RED" -gt 10 ] || return 1
+  if [ "$1" = status ]; then [ -n "$status" ]; else [ -z "$status" ]; fi
 }
 for way in --window-id XSCREENSAVER_WINDOW; do
   # Not yet truncated by the new helper, the last one's id would pass the wait below.
@@ -110,12 +114,14 @@ for way in --window-id XSCREENSAVER_WINDOW; do
   if [ "$way" = XSCREENSAVER_WINDOW ]; then
     XSCREENSAVER_WINDOW=$host "$app" --root --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   else
-    "$app" --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+    "$app" --window-id "$host" --status >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   fi
   APP_PID=$!
   wait_for 10 inner_window 640x360 ||
     fail "$way: no dotclock window inside $host: $(cat "$E2E_TMP/app.err"); $(xwininfo -root -tree 2>&1)"
-  wait_for 10 drawn_inside || fail "$way: no clock drawn inside $host ($RED red samples)"
+  status=no-status
+  [ "$way" = --window-id ] && status=status
+  wait_for 10 drawn_inside $status || fail "$way: no clock drawn inside $host ($RED red samples), or not $status"
   xdotool mousemove --window "$host" 100 100 click 1
   sleep 0.5
   kill -0 "$APP_PID" 2>/dev/null || fail "$way: a click ended the screensaver"
@@ -125,13 +131,13 @@ for way in --window-id XSCREENSAVER_WINDOW; do
     kill "$helper"
     wait_exit 10
     [ "$APP_RC" = 0 ] || fail "$way: exit code $APP_RC when the window went away"
-    echo "ok: $way draws inside the window, ignores clicks, follows a resize, ends with 0 when it goes"
+    echo "ok: $way --status draws inside the window with the status line, ignores clicks, follows a resize, ends with 0 when it goes"
   else
     kill -TERM "$APP_PID"
     wait_exit 5
     [ "$APP_RC" = 143 ] || fail "$way: exit code $APP_RC after SIGTERM, not 143"
     kill "$helper"
-    echo "ok: $way with --root --window-id draws inside the window, ignores clicks, ends by SIGTERM (143)"
+    echo "ok: $way with --root --window-id draws inside the window without the status line, ignores clicks, ends by SIGTERM (143)"
   fi
 done
 
@@ -151,7 +157,7 @@ test_window 640 360
 APP_PID=$!
 wait_for 10 inner_window 640x360 ||
   fail "X screen 1: no dotclock window inside $host: $(cat "$E2E_TMP/app.err"); $(xwininfo -root -tree 2>&1)"
-wait_for 10 drawn_inside || fail "X screen 1: no clock drawn inside $host ($RED red samples)"
+wait_for 10 drawn_inside no-status || fail "X screen 1: no clock drawn inside $host ($RED red samples), or a status line"
 kill "$helper"
 wait_exit 10
 [ "$APP_RC" = 0 ] || fail "X screen 1: exit code $APP_RC when the window went away"

@@ -58,14 +58,22 @@ for program in dotclock dotclock-snap; do
 done
 echo "ok: manual pages render cleanly and name every option"
 
-# The menu entry and its action start dotclock with options it has, calm from the menu.
+# The menu entry starts the readable clock, its actions the calm show and the readable
+# clock in a window; nothing else runs, and every option named is one dotclock has.
 entry=$prefix/share/applications/$id.desktop
-grep -qx 'Exec=dotclock --calm' <<<"$(sed -n '/^\[Desktop Entry\]/,/^\[/p' "$entry")" ||
-  fail "the menu entry does not start 'dotclock --calm'"
+# A group of the entry, and the command it runs.
+runs='Desktop Entry|dotclock --readable --no-status
+Desktop Action calm|dotclock --calm
+Desktop Action readable-window|dotclock --window --readable --no-status'
+while IFS='|' read -r group command; do
+  [ "$(sed -n "/^\[$group\]\$/,/^\[/{/^Exec=/p}" "$entry")" = "Exec=$command" ] ||
+    fail "[$group] of the menu entry does not run just '$command'"
+done <<<"$runs"
+[ "$(grep -c '^Exec=' "$entry")" = "$(wc -l <<<"$runs")" ] || fail "the menu entry runs more than: $runs"
 for name in $(grep '^Exec=' "$entry" | grep -o -- '--[a-z][a-z-]*'); do
   grep -qxF -- "$name" "$stage/dotclock.options" || fail "the menu entry runs dotclock $name, which --help does not name"
 done
-echo "ok: the menu entry and its action name dotclock's options"
+echo "ok: the menu entry starts the readable clock; its actions the calm show and a window"
 
 # xscreensaver's description is well-formed, starts the program on the root window and
 # offers settings of options dotclock has.
@@ -80,6 +88,9 @@ settings=$(xmllint --xpath '//*[@arg-set or @arg][not(self::command)]' "$saver" 
 for name in $settings; do
   grep -qxF -- "$name" "$stage/dotclock.options" || fail "dotclock.xml sets $name, which dotclock --help does not name"
 done
+# A screensaver leaves the status line out unless asked: the setting adds --status.
+[ "$(xargs <<<"$settings")" = "--floor --format --readable --status" ] ||
+  fail "dotclock.xml sets $(xargs <<<"$settings"), not --floor --format --readable --status"
 echo "ok: the xscreensaver description offers $(wc -w <<<"$settings") of dotclock's options"
 
 # bash-completion's loader finds the completions under the prefix, as it finds those
@@ -111,6 +122,12 @@ while IFS='|' read -r before word offered; do
   [ "$got" = "$offered" ] || fail "completing '$before $word' offers '$got', not '$offered'"
 done <<EOF
 dotclock|--re|--readable
+dotclock|--no|--no-fit --no-status
+dotclock|--b|--borderless
+dotclock|-ge|-geometry
+dotclock|--ge|--geometry
+dotclock -geometry||
+dotclock --geometry|3|
 dotclock-snap|--ti|--ticks --time
 dotclock --screen||
 dotclock --window|=|
