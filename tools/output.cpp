@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -93,6 +94,24 @@ bool Write_File(const QString& path, const QByteArray& bytes, std::string& reaso
     return true;
 }
 
+// The file a name reaches once written, existing or not: the links in its folders
+// and at its end followed (one to a file not made yet too), ".." taken after them,
+// as the system does. Nothing for a name that cannot be resolved.
+std::optional<std::filesystem::path> Destination(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    fs::path path = fs::absolute(name, failed);
+    for (int hops = 0; !failed && hops < 40; ++hops) {  // the system's own bound on links in a row
+        path = fs::weakly_canonical(path, failed);       // a dangling link at the end stays itself
+        std::error_code absent;  // a file not there yet is no link
+        if (failed || !fs::is_symlink(fs::symlink_status(path, absent))) break;
+        const fs::path target = fs::read_symlink(path, failed);
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    if (failed) return std::nullopt;
+    return path;
+}
+
 }  // namespace
 
 void Hold_Standard_Descriptors() {
@@ -143,9 +162,6 @@ bool Same_Output(const std::string& first, const std::string& second) {
     if (file_of(first, a) && file_of(second, b)) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     if (Descriptor_Named(first) >= 0 || Descriptor_Named(second) >= 0)
         return Descriptor_Named(first) == Descriptor_Named(second);
-    namespace fs = std::filesystem;  // new files: the same path, however it is spelt
-    std::error_code failed;
-    const fs::path x = fs::absolute(first, failed).lexically_normal();
-    const fs::path y = fs::absolute(second, failed).lexically_normal();
-    return !failed && x == y;
+    const auto x = Destination(first), y = Destination(second);
+    return x && y && *x == *y;
 }

@@ -111,7 +111,8 @@ completions() {
     COMP_WORDS=("$program" "$@"); COMP_CWORD=$#
     COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
     "$function" "$program" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
-    printf "%s\n" "${COMPREPLY[@]}" | sort | xargs' bash "$@"
+    if [ -n "${COUNT_ONLY:-}" ]; then echo "${#COMPREPLY[@]}"; else printf "%s\n" "${COMPREPLY[@]}" | sort | xargs; fi
+  ' bash "$@"
 }
 mkdir "$stage/out"
 touch "$stage/out/scene.asc" "$stage/out/scene.png"
@@ -135,6 +136,10 @@ dotclock-snap --keys|q|
 dotclock-snap --png|$stage/out/scene.p|$stage/out/scene.png
 dotclock-snap --mesh|$stage/out/sc|$stage/out/scene.asc $stage/out/scene.png
 EOF
+# A file name with a newline in it is one candidate, not two.
+touch "$stage/out/two"$'\n'"lines.png"
+[ "$(COUNT_ONLY=1 completions dotclock-snap --png "$stage/out/two")" = 1 ] ||
+  fail "a file name with a newline is not one candidate"
 for program in dotclock dotclock-snap; do
   [ "$(completions "$program" --)" = "$(xargs <"$stage/$program.options")" ] ||
     fail "$program's completion does not offer just the options --help names"

@@ -95,6 +95,31 @@ CASES
 rc=$?
 check "--png - and --mesh /proc/self/fd/1 are one output" '[ $rc = 2 ] && grep -q "same file" "$tmp/err" && [ ! -s "$tmp/same" ]'
 
+# Two names of one file, whether it is there yet or not: refused, and nothing written.
+same="$tmp/names"
+mkdir -p "$same/d"
+ln -s d "$same/d2"
+ln -s out.png "$same/link.txt"
+ln -s "$same/d/a.png" "$same/absolute-link"
+untouched() { if [ "$1" = yes ]; then [ ! -s "$same/out.png" ] && [ ! -s "$same/d/a.png" ]; else [ ! -e "$same/out.png" ] && [ ! -e "$same/d/a.png" ]; fi; }
+while IFS='|' read -r png mesh; do
+  for there in no yes; do
+    rm -f "$same/out.png" "$same/d/a.png"
+    [ "$there" = yes ] && touch "$same/out.png" "$same/d/a.png"
+    (cd "$same" && "$snap" --time 12:34:56 --png "$png" --mesh "$mesh") >/dev/null 2>"$tmp/err"
+    rc=$?
+    check "--png $png --mesh $mesh (the file there: $there) is one file" \
+      '[ $rc = 2 ] && grep -q "same file" "$tmp/err" && untouched $there'
+  done
+done <<'CASES'
+out.png|link.txt
+out.png|./d/../out.png
+d/a.png|d2/a.png
+d/a.png|d2/../d/a.png
+d/a.png|absolute-link
+d/a.png|/proc/self/cwd/d/a.png
+CASES
+
 # --floor: the floor from the first tick; --no-status: the corner stays black, the
 # status line is still printed.
 check "--floor has the floor on at the first tick" \
