@@ -61,25 +61,35 @@ std::optional<uint64_t> Window_Id_Of(const QString& text) {
     return id;
 }
 
-// A window's size and place as X geometry gives them: WxH, +X+Y (either sign), or both.
-bool Read_Geometry(const QString& text, Clock_Options& options) {
-    static const QRegularExpression form("^=?(?:([0-9]{1,5})[xX]([0-9]{1,5}))?(?:([+-])([0-9]{1,5})([+-])([0-9]{1,5}))?$");
+constexpr int Largest_Side = 16384;
+constexpr int Largest_Offset = 32767;  // X coordinates are 16-bit
+
+// A window's size and place as X geometry gives them: WxH, +X+Y (either sign), or
+// both. Why it cannot be used, in a few words; empty when it can.
+std::string Read_Geometry(const QString& text, Clock_Options& options) {
+    static const QRegularExpression form("^=?(?:([0-9]+)[xX]([0-9]+))?(?:([+-])([0-9]+)([+-])([0-9]+))?$");
     const QRegularExpressionMatch geometry = form.match(text);
-    if (!geometry.hasMatch() || (!geometry.hasCaptured(1) && !geometry.hasCaptured(3))) return false;
+    if (!geometry.hasMatch() || (!geometry.hasCaptured(1) && !geometry.hasCaptured(3)))
+        return "wants WxH, +X+Y or WxH+X+Y (-X, -Y from the right, bottom edge)";
+    // Digits past an int's range read as 0 here and are refused with the rest.
+    const auto number = [&](int group) { return geometry.captured(group).toInt(); };
     if (geometry.hasCaptured(1)) {
-        options.Width = geometry.captured(1).toInt();
-        options.Height = geometry.captured(2).toInt();
-        if (options.Width < 1 || options.Width > 16384 || options.Height < 1 || options.Height > 16384)
-            return false;
+        options.Width = number(1);
+        options.Height = number(2);
+        if (options.Width < 1 || options.Width > Largest_Side || options.Height < 1 || options.Height > Largest_Side)
+            return "wants sizes from 1 to " + std::to_string(Largest_Side);
     }
     options.Positioned = geometry.hasCaptured(3);
     if (options.Positioned) {
         options.X_From_Right = geometry.captured(3) == QLatin1String("-");
-        options.X = geometry.captured(4).toInt();
+        options.X = number(4);
         options.Y_From_Bottom = geometry.captured(5) == QLatin1String("-");
-        options.Y = geometry.captured(6).toInt();
+        options.Y = number(6);
+        const bool read = geometry.captured(4).size() <= 5 && geometry.captured(6).size() <= 5;
+        if (!read || options.X > Largest_Offset || options.Y > Largest_Offset)
+            return "wants offsets from 0 to " + std::to_string(Largest_Offset);
     }
-    return true;
+    return {};
 }
 
 // An option's name as the usage spells it: -geometry as X programs do.
@@ -186,9 +196,8 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         return std::nullopt;
     }
     if (parser.isSet(window_option) && !from_environment) {
-        if (!Read_Geometry(parser.value(window_option), options)) {
-            error = window_name + " wants WxH, +X+Y or WxH+X+Y (-X, -Y from the right, bottom edge) with sizes " +
-                    "from 1 to 16384, not '" + parser.value(window_option).toStdString() + "'";
+        if (const std::string why = Read_Geometry(parser.value(window_option), options); !why.empty()) {
+            error = window_name + " " + why + ", not '" + parser.value(window_option).toStdString() + "'";
             return std::nullopt;
         }
         options.Place = Clock_Options::Where::Window;

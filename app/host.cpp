@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 
 #include "app/place.h"
@@ -97,6 +98,28 @@ void Follow_Foreign(Host_Dialog* host, Dialog_Handle dialog) {
     check->start(Foreign_Check_Ms);
 }
 
+// Distance between two rectangles, 0 where they touch or overlap.
+int64_t Distance(const QRect& a, const QRect& b) {
+    const int64_t dx = std::max<int64_t>({0, int64_t{a.left()} - b.right(), int64_t{b.left()} - a.right()});
+    const int64_t dy = std::max<int64_t>({0, int64_t{a.top()} - b.bottom(), int64_t{b.top()} - a.bottom()});
+    return dx * dx + dy * dy;
+}
+
+// A window's frame that would lie wholly off every screen moves onto the nearest
+// one's free area, where a person can reach it.
+QRect Onto_A_Screen(QRect frame) {
+    const QScreen* nearest = nullptr;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(frame)) return frame;
+        if (!nearest || Distance(screen->geometry(), frame) < Distance(nearest->geometry(), frame)) nearest = screen;
+    }
+    if (!nearest) return frame;
+    const QRect area = nearest->availableGeometry();
+    frame.moveTo(std::clamp(frame.x(), area.x(), std::max(area.x(), area.right() + 1 - frame.width())),
+                 std::clamp(frame.y(), area.y(), std::max(area.y(), area.bottom() + 1 - frame.height())));
+    return frame;
+}
+
 }  // namespace
 
 namespace Host {
@@ -148,6 +171,15 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
                                   : screen.x() + Chosen().x + frame.left();
         y = Chosen().y_from_bottom ? screen.y() + screen.height() - Chosen().y - frame.bottom() - height
                                    : screen.y() + Chosen().y + frame.top();
+        const QRect asked(x - frame.left(), y - frame.top(), width + frame.left() + frame.right(),
+                          height + frame.top() + frame.bottom());
+        if (const QRect placed = Onto_A_Screen(asked); placed != asked) {
+            std::fprintf(stderr, "dotclock: a window at %c%d%c%d would be off every screen: its frame is at %+d%+d\n",
+                         Chosen().x_from_right ? '-' : '+', Chosen().x, Chosen().y_from_bottom ? '-' : '+',
+                         Chosen().y, placed.x(), placed.y());
+            x = placed.x() + frame.left();
+            y = placed.y() + frame.top();
+        }
     }
     // Centred, but never above or left of the screen's corner.
     if (x == Default_Position) x = std::max(screen.x() + (screen.width() - width) / 2, screen.x());

@@ -67,6 +67,22 @@ done <<'PLACES'
 400x300-10+0 1510,0
 PLACES
 
+# A window that would lie wholly off the screen comes onto it, said in a line.
+while read -r size offsets position; do
+  place=$size$offsets
+  start_app "$app" --window="$place"
+  geometry=$(xdotool getwindowgeometry "$APP_WINDOW")
+  grep -q "Position: $position " <<<"$geometry" || fail "--window=$place gave: $geometry"
+  grep -qx "dotclock: a window at $offsets would be off every screen: its frame is at +${position/,/+}" \
+    "$E2E_TMP/app.err" || fail "--window=$place: no line about the move: $(cat "$E2E_TMP/app.err")"
+  kill "$APP_PID"
+  wait_exit 5
+  echo "ok: --window=$place is brought onto the screen at $position"
+done <<'PLACES'
+400x300 +5000+5000 1520,780
+400x300 -32767-32767 0,0
+PLACES
+
 # A window no larger than the screen's free area: one at start, said in a line, or
 # made larger afterwards is brought down to it.
 start_app "$app" --window=16384x16384
