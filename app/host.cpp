@@ -93,7 +93,7 @@ void Follow_Foreign(Host_Dialog* host, Dialog_Handle dialog) {
         QSize size;
         std::string error;
         if (!Onscreen::Foreign_Window_Size(id, size, error)) Host::EndDialog(dialog, 0);
-        else if (size != host->size()) host->setGeometry(QRect(QPoint(0, 0), size));
+        else if (const QRect area = Host::Foreign_Area(size); area != host->geometry()) host->setGeometry(area);
     });
     check->start(Foreign_Check_Ms);
 }
@@ -131,8 +131,8 @@ void Screen_Size(int32_t& width, int32_t& height) {
         height = Chosen().height;
         return;
     case Placement::Kind::Foreign:
-        width = Foreign_Size().width();
-        height = Foreign_Size().height();
+        width = Foreign_Area(Foreign_Size()).width();
+        height = Foreign_Area(Foreign_Size()).height();
         return;
     case Placement::Kind::Full_Screen:
         break;
@@ -158,7 +158,7 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
         dialog->setAttribute(Qt::WA_NativeWindow);
         dialog->winId();
         dialog->windowHandle()->setParent(QWindow::fromWinId(static_cast<WId>(Foreign_Window())));
-        dialog->setGeometry(0, 0, width, height);
+        dialog->setGeometry(QRect(Foreign_Area(Foreign_Size()).topLeft(), QSize(width, height)));
         Dialogs()[handle] = dialog;
         return handle;
     }

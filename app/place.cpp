@@ -62,6 +62,13 @@ uint64_t Foreign_Window() { return Foreign_Id; }
 
 QSize Foreign_Size() { return Foreign_Window_Size; }
 
+QRect Foreign_Area(QSize window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize most = screen ? screen->virtualSize().expandedTo(QSize(1, 1)) : window;
+    const QSize size = window.boundedTo(most);
+    return QRect(QPoint((window.width() - size.width()) / 2, (window.height() - size.height()) / 2), size);
+}
+
 bool Fitted() { return Placed.fit || Placed.kind != Placement::Kind::Full_Screen; }
 
 int Chosen_Depth() {

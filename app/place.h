@@ -44,6 +44,10 @@ QScreen* Chosen_Screen();
 QRect Chosen_Screen_Rect();
 uint64_t Foreign_Window();
 QSize Foreign_Size();
+// Where the dialog lies inside a foreign window of that size: all of it, or at most
+// the size of its screen (all monitors of its X screen), centred, so a huge window
+// costs no more than a screen.
+QRect Foreign_Area(QSize window);
 // Whether the picture is fitted to the dialog rather than drawn 1:1.
 bool Fitted();
 

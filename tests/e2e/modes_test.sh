@@ -111,7 +111,12 @@ wait_exit 5
 # over the placing options, as xscreensaver's preview passes them), SIGTERM ends
 # it by that signal. No key reaches a screensaver: the status line and key help
 # are drawn only when --status asks for them.
-inner_window() { xwininfo -id "$host" -children | grep -q "\"dotclock\".* $1+0+0"; }
+# Succeeds when the clock's window inside $host has the geometry $1 (WxH: at +0+0).
+inner_window() {
+  local geometry=$1
+  [[ $geometry == *+* ]] || geometry=$geometry+0+0
+  xwininfo -id "$host" -children | grep -q "\"dotclock\".* $geometry "
+}
 # Succeeds when the clock is drawn inside $host, with the status line if $1 is "status".
 drawn_inside() {  # import finds a window only through its own X screen
   DISPLAY="$DISPLAY.${screen:-0}" import -window "$host" "$E2E_TMP/inside.png"
@@ -144,6 +149,21 @@ for way in --window-id XSCREENSAVER_WINDOW; do
   if [ "$way" = --window-id ]; then
     xdotool windowsize "$host" 320 180
     wait_for 10 inner_window 320x180 || fail "$way: the clock's window did not follow a resize"
+    # A window larger than the screen gets a screen's worth of clock, centred, and no more memory.
+    xdotool windowsize "$host" 32767 32767
+    wait_for 10 inner_window 1920x1080+15423+15843 ||
+      fail "$way: in a 32767x32767 window: $(xwininfo -id "$host" -children | grep dotclock)"
+    # Moved so that the clock's part lies on the screen, where its pixels can be read.
+    xdotool windowmove "$host" -15423 -15843
+    inner=$(xwininfo -id "$host" -children | awk '/"dotclock"/ { print $1 }')
+    drawn_centred() {
+      import -window "$inner" "$E2E_TMP/centred.png" &&
+        [ "$(count_where "$E2E_TMP/centred.png" "r>0.3 && g<0.6*r && abs(g-b)<0.02")" -gt 10 ]
+    }
+    wait_for 10 drawn_centred || fail "$way: nothing drawn in the 32767x32767 window"
+    peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$APP_PID/status")
+    [ "$peak" -lt 300000 ] || fail "$way: $peak kB resident at most in a 32767x32767 window"
+    echo "ok: $way in a 32767x32767 window draws 1920x1080 centred, $peak kB resident at most"
     kill "$helper"
     wait_exit 10
     [ "$APP_RC" = 0 ] || fail "$way: exit code $APP_RC when the window went away"
