@@ -121,6 +121,7 @@ void Surface_Widget::showEvent(QShowEvent*) {
     const bool first = !shown_;
     shown_ = true;
     Share_Image(!first);  // nothing drawn before the first show
+    whole_ = true;        // a window shown (or made) anew holds nothing of ours, however its exposes came
 }
 
 const QWidget* Surface_Widget::Native_Widget() const {
@@ -295,7 +296,10 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 // backing store now.
 void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) {
     frame_kept_ = true;
-    if (x_image_ && x_image_->Window() != Native_Window()) Share_Image();  // Qt made the window anew
+    if (x_image_ && x_image_->Window() != Native_Window()) {  // Qt made the window anew: it holds nothing yet
+        Share_Image();
+        whole_ = true;
+    }
     if (whole_ || always_whole_) {  // a new or resized window: its buffer may hold nothing of ours yet
         whole_ = false;
         if (Send_Whole()) return;
