@@ -12,7 +12,8 @@
 const char* const Clock_Usage =
     "usage: dotclock [--window[=WxH[+X+Y]] | -geometry GEOMETRY] [--above] [--borderless]\n"
     "                [--fit | --no-fit] [--calm] [--readable] [--floor] [--status | --no-status]\n"
-    "                [--format FMT] [--screen N|NAME] [--list-screens] [--root] [--window-id ID]\n"
+    "                [--fps N] [--format FMT] [--screen N|NAME] [--list-screens] [--root]\n"
+    "                [--window-id ID]\n"
     "                [-h | --help] [-v | --version] [qt-option ...]\n"
     "Shows the time of day as a 3D dot-matrix sign, full screen on the primary monitor.\n"
     "  --window[=WxH[+X+Y]]  an ordinary resizable window of WxH pixels (default 960x540),\n"
@@ -28,6 +29,8 @@ const char* const Clock_Usage =
     "  --floor          the chequered floor is on from the start (as Q turns it on)\n"
     "  --status         the status line and key help in a screensaver too\n"
     "  --no-status      neither the status line nor the key help is drawn\n"
+    "  --fps N          at most N frames a second (1 to 100), for less work; the motion\n"
+    "                   keeps its pace\n"
     "  --format FMT     the text shown in place of HH:MM:SS: %H %I (12-hour) %M %S\n"
     "                   %p (AM/PM) %d %m %y %Y %a %b (weekday, month) %%, as in\n"
     "                   --format '%I:%M %p'\n"
@@ -139,9 +142,9 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         readable("readable"), list_screens("list-screens"), root("root"), above("above"), borderless("borderless"),
         window("window", QString(), "WxH"), geometry("geometry", QString(), "GEOMETRY"),
         screen("screen", QString(), "N|NAME"), window_id("window-id", QString(), "ID"),
-        format("format", QString(), "FMT");
+        format("format", QString(), "FMT"), fps("fps", QString(), "N");
     parser.addOptions({help, version, fit, no_fit, calm, floor, status, no_status, readable, list_screens, root,
-                       above, borderless, window, geometry, screen, window_id, format});
+                       above, borderless, window, geometry, screen, window_id, format, fps});
     for (const char* name : Qt_Value_Options) parser.addOption(QCommandLineOption(name, QString(), "value"));
     for (const char* name : Qt_Flag_Options) parser.addOption(QCommandLineOption(name));
 
@@ -178,6 +181,15 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         options.Format = Raster::To_Windows_1252_Text(parser.value(format));
         if (const std::string why = Clock_Format_Error(options.Format); !why.empty()) {
             error = "--format: " + why;
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(fps)) {
+        bool number = false;
+        options.Fps = parser.value(fps).toInt(&number);
+        if (!number || options.Fps < 1 || options.Fps > 100) {
+            error = "--fps wants a number of frames a second from 1 to 100, not '" +
+                    parser.value(fps).toStdString() + "'";
             return std::nullopt;
         }
     }

@@ -22,6 +22,7 @@ struct Clock_Options {
     bool No_Status = false;         // neither the status line nor the help text
                                     // (a screensaver's default: no key reaches it)
     bool Readable = false;          // the motion keeps the sign upright, whole and large
+    int Fps = 0;                    // the most frames drawn a second (1 to 100); 0: no cap
     std::string Format;             // the clock text's format, Windows-1252; empty: HH:MM:SS
     std::string Screen;             // Full_Screen: a number or a name; empty: the primary
     bool Root = false;              // Foreign_Window: the root window rather than Window_Id

@@ -210,6 +210,7 @@ bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int3
     if (Fitted()) surface->Fit(Picture_Width, Picture_Height);
     if (Chosen().kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
     if (Chosen().kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);
+    if (Chosen().fps > 0) surface->Cap_Frames(Chosen().fps);
     host->setFocusProxy(surface);
     host->surface = surface;
     Surface::Register(dialog, control_id, surface);

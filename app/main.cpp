@@ -156,6 +156,7 @@ Host::Placement Placement_Of(const Clock_Options& options) {
     placement.x_from_right = options.X_From_Right;
     placement.y_from_bottom = options.Y_From_Bottom;
     placement.fit = options.Fit;
+    placement.fps = options.Fps;
     placement.above = options.Above;
     placement.borderless = options.Borderless;
     placement.screen = options.Screen;

@@ -21,6 +21,7 @@ struct Placement {
     bool x_from_right = false, y_from_bottom = false;
     bool above = false;             // Window: kept above other windows
     bool borderless = false;        // Window: no frame from the window manager
+    int fps = 0;                    // the most frames drawn a second; 0: no cap
     bool fit = true;                // the picture scaled to the window; always in a Window or Foreign
     std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the primary
     uint64_t foreign = 0;           // Foreign: the X window drawn into (no keys, no clicks); 0: the root

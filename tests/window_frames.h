@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -35,8 +36,9 @@ struct Offset_Window {
     Offset_Window(const Offset_Window&) = delete;
     Offset_Window& operator=(const Offset_Window&) = delete;
 
-    // What the window system shows of the surface.
+    // What the window system shows of the surface, once the last frame has reached it.
     QImage On_Screen() {
+        [[maybe_unused]] const bool arrived = QTest::qWaitFor([this] { return !surface->Awaiting_Screen(); }, 5000);
         const QPoint at = surface->mapTo(&top, QPoint(0, 0));
         const QImage window = top.screen()->grabWindow(top.winId()).toImage();
         return window.convertToFormat(QImage::Format_RGB32).copy(QRect(at, surface->size()));

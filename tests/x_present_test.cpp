@@ -21,8 +21,10 @@
 namespace {
 
 
-// Set where the X server has no MIT-SHM: frames then go through Qt's backing store.
+// Set where the X server has no MIT-SHM: frames then go through Qt's backing store;
+// and where it has no Present: frames are copied to the window as they come.
 const bool Shared = qgetenv("DOTCLOCK_TEST_NO_SHM").isEmpty();
+const bool Presented = Shared && qgetenv("DOTCLOCK_TEST_NO_PRESENT").isEmpty();
 
 // Whether this host lets a process make System V shared memory at all (some
 // sandboxes do not); without it the window rightly keeps Qt's path.
@@ -108,6 +110,7 @@ TEST_F(XPresent, FramesReachTheWindowFromSharedMemory) {
     Offset_Window window(160, 120, X_Dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
     ASSERT_EQ(Shared, window.surface->Sends_Directly());
+    ASSERT_EQ(Presented, window.surface->Presents());
     for (int k = 0; k < 40; ++k) {
         window.Draw_Frame(k);
         ASSERT_EQ(window.surface->Canvas().Image(), window.On_Screen()) << "frame " << k;

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "raster/fit.h"
@@ -216,7 +217,30 @@ void Surface_Widget::mouseMoveEvent(QMouseEvent*) {
 
 bool Surface_Widget::Seen() const {
     const QWindow* handle = window()->windowHandle();
-    return handle && handle->isExposed() && !awaiting_frame_ && !(x_visibility_ && x_visibility_->Covered());
+    return handle && handle->isExposed() && !awaiting_frame_ && !(x_visibility_ && x_visibility_->Covered()) &&
+           !Awaiting_Screen() && Frame_Due();
+}
+
+bool Surface_Widget::Presents() const { return x_image_ && x_image_->Paces(); }
+
+bool Surface_Widget::Awaiting_Screen() const { return x_image_ && x_image_->Presenting(); }
+
+void Surface_Widget::Cap_Frames(int per_second) {
+    frame_gap_ms_ = 1000.0 / std::clamp(per_second, 1, 100);
+    next_frame_ms_ = 0;
+    frame_clock_.start();
+}
+
+bool Surface_Widget::Frame_Due() const {
+    return frame_gap_ms_ == 0 || static_cast<double>(frame_clock_.nsecsElapsed()) / 1e6 >= next_frame_ms_;
+}
+
+// The cap's times go on from where the last one was due, so ticks every 10 ms
+// still give 30 frames a second for 30; a clock long unseen starts afresh.
+void Surface_Widget::Note_Frame() {
+    if (frame_gap_ms_ == 0) return;
+    const double now = static_cast<double>(frame_clock_.nsecsElapsed()) / 1e6;
+    next_frame_ms_ = now - next_frame_ms_ > frame_gap_ms_ ? now + frame_gap_ms_ : next_frame_ms_ + frame_gap_ms_;
 }
 
 // Between ticks the image always holds the last finished frame: every tick either
@@ -296,6 +320,7 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 // backing store now.
 void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) {
     frame_kept_ = true;
+    Note_Frame();
     if (x_image_ && x_image_->Window() != Native_Window()) {  // Qt made the window anew: it holds nothing yet
         Share_Image();
         whole_ = true;
@@ -314,6 +339,10 @@ void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& 
         if (origin && canvas.Draws_Into(x_image_->Memory())) {
             spans_.clear();
             canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) { spans_.push_back(span); });
+            if (x_image_->Paces()) {  // at the next refresh; no frame is drawn until the screen has it
+                x_image_->Present_Spans(spans_, *origin);
+                return;
+            }
             x_image_->Send_Spans(spans_, *origin);
             x_image_->Flush();  // the next change to the image waits until the server has read it
             return;

@@ -1,6 +1,7 @@
 // The window's drawing surface: shows the presented image and keeps the newest key.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -42,6 +43,9 @@ public:
     void Set_Input(bool on);
     // Hides the pointer over the surface after idle_ms without motion.
     void Hide_Idle_Pointer(int idle_ms);
+    // At most per_second frames are drawn a second (1 to 100); the ticks between
+    // run as for a window not seen.
+    void Cap_Frames(int per_second);
 
     // The operations go to the canvas; the window decides what is seen and kept.
     bool Allocated() const override { return canvas_.Allocated(); }
@@ -58,8 +62,12 @@ public:
     void Take_Focus() override;
     bool Seen() const override;
     bool Keeps_Frame() const override { return frame_kept_; }
-    // Whether frames go to the X server straight from the canvas's image.
+    // Whether frames go to the X server straight from the canvas's image, and
+    // whether they go by Present, at the screen's refresh.
     bool Sends_Directly() const { return x_image_ != nullptr; }
+    bool Presents() const;
+    // Whether the last frame presented is still on its way to the screen.
+    bool Awaiting_Screen() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -101,6 +109,9 @@ private:
     void Refit();
     // Wayland: no frame is drawn until the compositor has taken the one before.
     void Await_Frame_Callback();
+    // Whether the frame cap lets a frame come now; a frame that came moves it on.
+    bool Frame_Due() const;
+    void Note_Frame();
 
     // First, as the members below are made from it; it calls back (Wait_Until_Read)
     // only once the constructor's body runs.
@@ -118,6 +129,9 @@ private:
     bool paced_ = false;           // frames wait for the compositor's frame callback
     bool awaiting_frame_ = false;  // the last frame's callback has not come yet
     QTimer frame_wait_;            // gives up waiting, in case the callback never comes
+    double frame_gap_ms_ = 0;      // the frame cap's: the least time from one frame to the next
+    double next_frame_ms_ = 0;     // on frame_clock_, when the cap lets the next frame come
+    QElapsedTimer frame_clock_;
     QTimer pointer_timer_;
     std::unique_ptr<X_Visibility> x_visibility_;  // X11: whether another window covers ours
     std::unique_ptr<X_Shared_Image> x_image_;     // X11: what the canvas draws into, shared

@@ -9,7 +9,9 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
+#include <xcb/present.h>
 #include <xcb/shm.h>
+#include <xcb/xfixes.h>
 
 #include "window/x_connection.h"
 
@@ -49,9 +51,27 @@ bool Takes_Rgb32(xcb_connection_t* connection, xcb_window_t window) {
     return false;
 }
 
+// Whether the server can show frames by Present from a pixmap over shared memory
+// (with XFixes for their changed parts); DOTCLOCK_NO_PRESENT says not to try.
+bool Can_Present(xcb_connection_t* connection) {
+    if (qEnvironmentVariableIsSet("DOTCLOCK_NO_PRESENT")) return false;
+    const xcb_query_extension_reply_t* present = xcb_get_extension_data(connection, &xcb_present_id);
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (!present || !present->present || !xfixes || !xfixes->present) return false;
+    const Reply_Ptr<xcb_shm_query_version_reply_t> shm(
+        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+    const Reply_Ptr<xcb_present_query_version_reply_t> present_version(xcb_present_query_version_reply(
+        connection, xcb_present_query_version(connection, XCB_PRESENT_MAJOR_VERSION, XCB_PRESENT_MINOR_VERSION),
+        nullptr));
+    const Reply_Ptr<xcb_xfixes_query_version_reply_t> xfixes_version(xcb_xfixes_query_version_reply(
+        connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    return shm && shm->shared_pixmaps && present_version && xfixes_version && xfixes_version->major_version >= 2;
+}
+
 // Memory the server is given as a file (MIT-SHM 1.2): it has no name, so nothing
 // is left of it however the program ends. Null where the server cannot take it.
-void* Attach_File_Memory(xcb_connection_t* connection, xcb_shm_seg_t segment, size_t bytes) {
+void* Attach_File_Memory(xcb_connection_t* connection, xcb_shm_seg_t segment, size_t bytes, bool read_only) {
     const Reply_Ptr<xcb_shm_query_version_reply_t> version(
         xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
     if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2))
@@ -66,7 +86,7 @@ void* Attach_File_Memory(xcb_connection_t* connection, xcb_shm_seg_t segment, si
         return nullptr;
     }
     // xcb closes the file once it is sent.
-    xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, segment, file, 1));
+    xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, segment, file, read_only));
     if (error) {
         std::free(error);
         munmap(memory, bytes);
@@ -79,14 +99,14 @@ void* Attach_File_Memory(xcb_connection_t* connection, xcb_shm_seg_t segment, si
 // as soon as it is attached here, so it goes with the last process that uses it
 // (Linux lets the server attach it after that); only a kill between its making
 // and that mark can leave it.
-void* Attach_Segment(xcb_connection_t* connection, xcb_shm_seg_t segment, size_t bytes) {
+void* Attach_Segment(xcb_connection_t* connection, xcb_shm_seg_t segment, size_t bytes, bool read_only) {
     const int memory_id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (memory_id < 0) return nullptr;
     void* memory = shmat(memory_id, nullptr, 0);
     shmctl(memory_id, IPC_RMID, nullptr);
     if (memory == reinterpret_cast<void*>(-1)) return nullptr;
     xcb_generic_error_t* error =
-        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, memory_id, 1));
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, memory_id, read_only));
     if (error) {  // a server that cannot see this memory
         std::free(error);
         shmdt(memory);
@@ -108,11 +128,14 @@ std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, s
 
     const size_t bytes = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()) * 4;
     const xcb_shm_seg_t segment = xcb_generate_id(connection);
+    // The server only reads it, unless a pixmap is to lie in it: the server takes none
+    // over memory it may not write.
+    const bool present = Can_Present(connection);
     size_t mapped = bytes;
-    void* memory = Attach_File_Memory(connection, segment, bytes);
+    void* memory = Attach_File_Memory(connection, segment, bytes, !present);
     if (!memory) {
         mapped = 0;
-        memory = Attach_Segment(connection, segment, bytes);
+        memory = Attach_Segment(connection, segment, bytes, !present);
     }
     if (!memory) return nullptr;
 
@@ -130,12 +153,36 @@ std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, s
     image->clipped_context_ = xcb_generate_id(connection);
     xcb_create_gc(connection, image->clipped_context_, id, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
     QCoreApplication::instance()->installNativeEventFilter(image.get());
+    if (present) image->Start_Presenting();
     return image;
+}
+
+void X_Shared_Image::Start_Presenting() {
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    xcb_generic_error_t* error = xcb_request_check(
+        connection_, xcb_shm_create_pixmap_checked(connection_, pixmap, window_, static_cast<uint16_t>(size_.width()),
+                                                   static_cast<uint16_t>(size_.height()), 24, segment_, 0));
+    if (error) {  // a server whose pixmaps cannot lie in shared memory after all
+        std::free(error);
+        return;
+    }
+    pixmap_ = pixmap;
+    region_ = xcb_generate_id(connection_);
+    xcb_xfixes_create_region(connection_, region_, 0, nullptr);
+    present_events_ = xcb_generate_id(connection_);
+    xcb_present_select_input(connection_, present_events_, window_,
+                             XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY);
+    present_opcode_ = xcb_get_extension_data(connection_, &xcb_present_id)->major_opcode;
 }
 
 X_Shared_Image::~X_Shared_Image() {
     if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
     Wait_Read();
+    if (pixmap_) {
+        xcb_present_select_input(connection_, present_events_, window_, 0);  // which frees the context
+        xcb_xfixes_destroy_region(connection_, region_);
+        xcb_free_pixmap(connection_, pixmap_);  // the server keeps it while a present still needs it
+    }
     xcb_free_gc(connection_, context_);
     xcb_free_gc(connection_, clipped_context_);
     xcb_shm_detach(connection_, segment_);
@@ -151,6 +198,8 @@ QImage X_Shared_Image::Make_Image() const {
 }
 
 namespace {
+
+constexpr size_t Most_Rectangles = 8192;
 
 // Whether a window position fits the requests' 16-bit coordinates; none beyond
 // them lies in any window.
@@ -172,13 +221,7 @@ void X_Shared_Image::Send(const QRect& rect, QPoint at) {
     if (!inside.isEmpty()) Put(context_, inside, at + inside.topLeft() - rect.topLeft());
 }
 
-void X_Shared_Image::Send_Spans(const std::vector<QRect>& spans, QPoint at) {
-    // A list longer than a request may carry goes a span a request.
-    constexpr size_t most_rectangles = 8192;
-    if (spans.size() > most_rectangles || !Fits_Request(at)) {
-        for (const QRect& span : spans) Send(span, at + span.topLeft());
-        return;
-    }
+QRect X_Shared_Image::Clip_To(const std::vector<QRect>& spans) {
     clip_.clear();
     QRect all;
     for (const QRect& span : spans) {
@@ -188,10 +231,41 @@ void X_Shared_Image::Send_Spans(const std::vector<QRect>& spans, QPoint at) {
         clip_.push_back({static_cast<int16_t>(inside.x()), static_cast<int16_t>(inside.y()),
                          static_cast<uint16_t>(inside.width()), static_cast<uint16_t>(inside.height())});
     }
+    return all;
+}
+
+void X_Shared_Image::Send_Spans(const std::vector<QRect>& spans, QPoint at) {
+    // A list longer than a request may carry goes a span a request.
+    if (spans.size() > Most_Rectangles || !Fits_Request(at)) {
+        for (const QRect& span : spans) Send(span, at + span.topLeft());
+        return;
+    }
+    const QRect all = Clip_To(spans);
     if (clip_.empty()) return;
     xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_YX_BANDED, clipped_context_, static_cast<int16_t>(at.x()),
                             static_cast<int16_t>(at.y()), static_cast<uint32_t>(clip_.size()), clip_.data());
     Put(clipped_context_, all, at + all.topLeft());
+}
+
+void X_Shared_Image::Present_Spans(const std::vector<QRect>& spans, QPoint at) {
+    const QRect all = Clip_To(spans);
+    if (clip_.empty() || !Fits_Request(at)) return;
+    if (clip_.size() > Most_Rectangles)  // a list longer than a request may carry: what holds them all
+        clip_.assign(1, {static_cast<int16_t>(all.x()), static_cast<int16_t>(all.y()),
+                         static_cast<uint16_t>(all.width()), static_cast<uint16_t>(all.height())});
+    xcb_xfixes_set_region(connection_, region_, static_cast<uint32_t>(clip_.size()), clip_.data());
+    // The region is in the pixmap's pixels; the offsets place the pixmap in the window.
+    xcb_present_pixmap(connection_, window_, pixmap_, ++serial_, XCB_NONE, region_, static_cast<int16_t>(at.x()),
+                       static_cast<int16_t>(at.y()), XCB_NONE, XCB_NONE, XCB_NONE, XCB_PRESENT_OPTION_NONE, 0, 0, 0,
+                       0, nullptr);
+    xcb_flush(connection_);
+    completed_ = idle_ = false;
+    presented_.start();
+}
+
+bool X_Shared_Image::Presenting() const {
+    constexpr qint64 longest_wait_ms = 1000;
+    return !(completed_ && idle_) && presented_.isValid() && presented_.elapsed() < longest_wait_ms;
 }
 
 void X_Shared_Image::Fill_Black(const QRect& rect) {
@@ -218,6 +292,18 @@ void X_Shared_Image::Finish_Read() {
 bool X_Shared_Image::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
     if (type != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (pixmap_ && (event->response_type & 0x7f) == XCB_GE_GENERIC &&
+        static_cast<const xcb_ge_generic_event_t*>(message)->extension == present_opcode_) {
+        const auto* present = static_cast<const xcb_present_generic_event_t*>(message);
+        if (present->event != present_events_) return false;
+        if (present->evtype == XCB_PRESENT_EVENT_COMPLETE_NOTIFY &&
+            static_cast<const xcb_present_complete_notify_event_t*>(message)->serial == serial_)
+            completed_ = true;
+        if (present->evtype == XCB_PRESENT_EVENT_IDLE_NOTIFY &&
+            static_cast<const xcb_present_idle_notify_event_t*>(message)->serial == serial_)
+            idle_ = true;
+        return true;  // ours alone
+    }
     if ((event->response_type & 0x7f) != XCB_EXPOSE) return false;
     if (static_cast<const xcb_expose_event_t*>(message)->window == window_ && exposed_) exposed_();
     return false;  // Qt handles it too

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -53,6 +54,18 @@ public:
     void Fill_Black(const QRect& rect);
     // Everything sent so far goes out now.
     void Flush();
+    // Whether frames go to the window by the X server's Present extension: from a
+    // pixmap over the same memory, copied at the screen's next refresh, so nothing
+    // tears and no frame is drawn that the screen cannot show.
+    bool Paces() const { return pixmap_ != 0; }
+    // Presents the spans of the image (as Send_Spans sends them) at the next
+    // refresh. The image must not change while Presenting().
+    void Present_Spans(const std::vector<QRect>& spans, QPoint at);
+    // Whether the last frame presented has not yet reached the screen, or the
+    // server may still read the image for it. A server that says nothing for a
+    // second is taken to be done, so a lost word cannot stop the clock.
+    bool Presenting() const;
+
     // Returns once the server has read everything sent: drawing may go on. Called
     // before every change to the image, so the common case, nothing to wait for, is inline.
     void Wait_Read() {
@@ -63,6 +76,11 @@ public:
 
 private:
     void Finish_Read();
+    // The pixmap over the shared memory and what Present needs beside it, where the
+    // server has Present, XFixes and pixmaps of shared memory.
+    void Start_Presenting();
+    // Sets clip_ to the spans within the image; returns the rectangle that holds them.
+    QRect Clip_To(const std::vector<QRect>& spans);
     // Copies inside (image pixels) to the window at `at` through context.
     void Put(xcb_gcontext_t context, const QRect& inside, QPoint at);
     X_Shared_Image() = default;
@@ -79,6 +97,15 @@ private:
     std::function<void()> exposed_;
     bool reading_ = false;  // the server may still read what was sent
     xcb_get_input_focus_cookie_t read_{};  // its reply comes after every request sent before it
+    // Present: the pixmap, the region of the spans, the event context, the
+    // extension's number in events, and the frame on its way.
+    uint32_t pixmap_ = 0;
+    uint32_t region_ = 0;
+    uint32_t present_events_ = 0;
+    uint8_t present_opcode_ = 0;
+    uint32_t serial_ = 0;
+    bool completed_ = true, idle_ = true;
+    QElapsedTimer presented_;
 };
 
 }  // namespace Onscreen

@@ -1,6 +1,7 @@
-// Counts the images one X client sends to the X server (core PutImage and MIT-SHM
-// PutImage requests), seen through the RECORD extension: unlike DAMAGE, it also sees
-// drawing into a window that others cover, which the server clips away.
+// Counts the images one X client sends to the X server (core PutImage, MIT-SHM
+// PutImage and PresentPixmap requests), seen through the RECORD extension: unlike
+// DAMAGE, it also sees drawing into a window that others cover, which the server
+// clips away.
 // Usage: dotclock-image-counter WINDOW SECONDS   (WINDOW: any window of the client)
 // Prints the number of images sent within SECONDS.
 #include <X11/Xlib.h>
@@ -11,16 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <utility>
 
 namespace {
 
-constexpr unsigned char Shm_Put_Image = 3;  // X_ShmPutImage
-int Shm_Opcode = -1;
+constexpr unsigned char Shm_Put_Image = 3;   // X_ShmPutImage
+constexpr unsigned char Present_Pixmap = 1;  // X_PresentPixmap
+int Shm_Opcode = -1, Present_Opcode = -1;
 
 void On_Request(XPointer counted, XRecordInterceptData* data) {
     if (data->category == XRecordFromClient && data->data_len > 0) {
         const unsigned char major = data->data[0], minor = data->data[1];
-        if (major == X_PutImage || (major == Shm_Opcode && minor == Shm_Put_Image))
+        if (major == X_PutImage || (major == Shm_Opcode && minor == Shm_Put_Image) ||
+            (major == Present_Opcode && minor == Present_Pixmap))
             ++*reinterpret_cast<long*>(counted);
     }
     XRecordFreeData(data);
@@ -43,14 +47,19 @@ int main(int argc, char** argv) {
     }
     int event_base = 0, error_base = 0;
     if (!XQueryExtension(control, "MIT-SHM", &Shm_Opcode, &event_base, &error_base)) Shm_Opcode = -1;
+    if (!XQueryExtension(control, "Present", &Present_Opcode, &event_base, &error_base)) Present_Opcode = -1;
     XRecordClientSpec client = std::strtoul(argv[1], nullptr, 0);  // a resource names its client
-    XRecordRange* range = XRecordAllocRange();
-    range->core_requests.first = range->core_requests.last = X_PutImage;
-    if (Shm_Opcode >= 0) {
-        range->ext_requests.ext_major.first = range->ext_requests.ext_major.last = static_cast<unsigned char>(Shm_Opcode);
-        range->ext_requests.ext_minor.first = range->ext_requests.ext_minor.last = Shm_Put_Image;
+    // One range a request kind: the core one, and each extension's with its minor number.
+    XRecordRange* ranges[] = {XRecordAllocRange(), XRecordAllocRange(), XRecordAllocRange()};
+    int count = 1;
+    ranges[0]->core_requests.first = ranges[0]->core_requests.last = X_PutImage;
+    for (const auto& [opcode, minor] : {std::pair{Shm_Opcode, Shm_Put_Image}, {Present_Opcode, Present_Pixmap}}) {
+        if (opcode < 0) continue;
+        XRecordRange* range = ranges[count++];
+        range->ext_requests.ext_major.first = range->ext_requests.ext_major.last = static_cast<unsigned char>(opcode);
+        range->ext_requests.ext_minor.first = range->ext_requests.ext_minor.last = minor;
     }
-    const XRecordContext context = XRecordCreateContext(control, 0, &client, 1, &range, 1);
+    const XRecordContext context = XRecordCreateContext(control, 0, &client, 1, ranges, count);
     XSync(control, False);
     long images = 0;
     if (!context || !XRecordEnableContextAsync(data, context, On_Request, reinterpret_cast<XPointer>(&images))) {
@@ -67,7 +76,7 @@ int main(int argc, char** argv) {
     XRecordProcessReplies(data);
     XRecordDisableContext(control, context);
     XRecordFreeContext(control, context);
-    XFree(range);
+    for (XRecordRange* range : ranges) XFree(range);
     XCloseDisplay(control);
     std::printf("%ld\n", images);
     return 0;  // the data connection, still in its recording reply, ends with the process

@@ -59,7 +59,17 @@ start_app() {
   "$@" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   APP_PID=$!
   APP_WINDOW=$(timeout $((10 * E2E_STRETCH)) xdotool search --sync --onlyvisible --pid "$APP_PID" | head -n 1) ||
-    fail "no window appeared: $(cat "$E2E_TMP/app.err")"
+    fail "no window appeared ($(app_state)): $(cat "$E2E_TMP/app.err")"
+}
+# Whether the app still runs, or how it ended.
+app_state() {
+  if kill -0 "$APP_PID" 2>/dev/null; then
+    echo "still running; windows: $(xdotool search --pid "$APP_PID" 2>/dev/null | xargs)"
+  else
+    local rc=0
+    wait "$APP_PID" || rc=$?
+    echo "ended with $rc"
+  fi
 }
 
 # Waits up to $1 seconds for the app to end and sets APP_RC to its exit code, or fails.

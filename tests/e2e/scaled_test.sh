@@ -5,8 +5,11 @@
 # is painted, and text drawn again lands where it was first drawn. The clock is
 # frozen at 12:34:56 (libfaketime), paused with Space and reset with Home, then
 # the window is resized while paused.
-# Usage: scaled_test.sh DOTCLOCK DOTCLOCK-SNAP [no-shm]
+# Usage: scaled_test.sh DOTCLOCK DOTCLOCK-SNAP [no-shm|no-present]
+#   no-shm: a server without MIT-SHM, frames through Qt; no-present: frames copied
+#   as they come, not at the screen's refresh (as where the server has no Present).
 [ "${3:-}" = no-shm ] && E2E_XVFB_OPTIONS="-extension MIT-SHM"
+[ "${3:-}" = no-present ] && export DOTCLOCK_NO_PRESENT=1
 source "$(dirname "$0")/lib.sh"
 app=$1 snap=$2
 faketime_library=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n 1)
