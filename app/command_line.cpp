@@ -5,11 +5,13 @@
 #include <QRegularExpression>
 
 #include "dottext/dottext.h"
+#include "mesh/mesh.h"
 #include "raster/windows_1252.h"
 
 const char* const Clock_Usage =
     "usage: dotclock [--window[=WxH[+X+Y]]] [--fit] [--calm] [--readable] [--floor] [--no-status]\n"
-    "                [--format FMT] [--screen N|NAME] [--list-screens] [--root] [--window-id ID]\n"
+    "                [--format FMT] [--steady] [--colour #RRGGBB] [--screen N|NAME] [--list-screens]\n"
+    "                [--root] [--window-id ID]\n"
     "                [-h | --help] [-v | --version] [qt-option ...]\n"
     "Shows the time of day as a 3D dot-matrix sign, full screen on the primary monitor.\n"
     "  --window[=WxH[+X+Y]]  an ordinary resizable window of WxH pixels (default 960x540),\n"
@@ -20,9 +22,10 @@ const char* const Clock_Usage =
     "  --readable       the automatic motion keeps the sign upright, whole and large\n"
     "  --floor          the chequered floor is on from the start (as Q turns it on)\n"
     "  --no-status      neither the status line nor the key help is drawn\n"
-    "  --format FMT     the text shown in place of HH:MM:SS: %H %I (12-hour) %M %S\n"
-    "                   %p (AM/PM) %d %m %y %Y %a %b (weekday, month) %%, as in\n"
-    "                   --format '%I:%M %p'\n"
+    "  --format FMT     the text shown in place of HH:MM:SS, with the conversions of\n"
+    "                   strftime(3) in the locale's language, as in --format '%I:%M %p'\n"
+    "  --steady         the same look every second: colons, round digits, three stars\n"
+    "  --colour #RRGGBB the colour the sign is shaded from (default #ff0000)\n"
     "  --screen N|NAME  the monitor to cover, by number or name (see --list-screens)\n"
     "  --list-screens   print the monitors, one a line: number, name, geometry\n"
     "  --root           draw on the root window, as a screensaver (implies --calm)\n"
@@ -70,9 +73,10 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
     const QCommandLineOption help(QStringList{"h", "help"}), version(QStringList{"v", "version"}), fit("fit"),
         calm("calm"), floor("floor"), no_status("no-status"), readable("readable"), list_screens("list-screens"),
         root("root"), window("window", QString(), "WxH"), screen("screen", QString(), "N|NAME"),
-        window_id("window-id", QString(), "ID"), format("format", QString(), "FMT");
+        window_id("window-id", QString(), "ID"), format("format", QString(), "FMT"), steady("steady"),
+        colour("colour", QString(), "#RRGGBB");
     parser.addOptions({help, version, fit, calm, floor, no_status, readable, list_screens, root, window, screen,
-                       window_id, format});
+                       window_id, format, steady, colour});
     for (const char* name : Qt_Value_Options) parser.addOption(QCommandLineOption(name, QString(), "value"));
     for (const char* name : Qt_Flag_Options) parser.addOption(QCommandLineOption(name));
 
@@ -102,6 +106,14 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         options.Format = Raster::To_Windows_1252_Text(parser.value(format));
         if (const std::string why = Clock_Format_Error(options.Format); !why.empty()) {
             error = "--format: " + why;
+            return std::nullopt;
+        }
+    }
+    options.Steady = parser.isSet(steady);
+    if (parser.isSet(colour)) {
+        options.Colour = Colour_Of_Text(parser.value(colour).toStdString());
+        if (!options.Colour) {
+            error = "--colour wants #RRGGBB in hex digits, as #ffbf00, not '" + parser.value(colour).toStdString() + "'";
             return std::nullopt;
         }
     }

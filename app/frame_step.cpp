@@ -195,6 +195,7 @@ void Reset_Frame_Step() {
     Floor_At_Start = 0;
     Readable_Motion = 0;
     Readable_Ticks = 0;
+    Sign_Colour = Red_Sign;
     Overlay_Shown = 1;
     Built_Scene = {};
     Drawn_Frame = {};

@@ -28,6 +28,15 @@ extern Glyph_Table Glyph;
 // Fills table from Glyph_Sheet (start-up, once). Any previous content is replaced.
 void Build_Glyph_Table(Glyph_Table& table);
 
+// ---- Windows-1252 ---------------------------------------------------------
+
+// The Unicode character of a Windows-1252 byte; the five bytes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the same code points.
+char32_t Windows_1252_Unicode(unsigned char byte);
+
+// The Windows-1252 byte of a Unicode character, or -1 when the code page has none.
+int Windows_1252_Byte(char32_t character);
+
 // ---- Clock banner and dot raster ------------------------------------------
 
 // Hour 0-23, minute 0-59, second 0-59 of the local time of day, and the date
@@ -39,6 +48,9 @@ struct Clock_Time {
     int Year = 1970;
     int Month = 1;
     int Day = 1;
+    int Dst = -1;  // 1 summer time, 0 not, -1 as the zone's rules have it for that day and hour
+
+    bool operator==(const Clock_Time&) const = default;
 };
 
 // The one clock every banner reads; Real_Local_Time unless replaced (tests, dotclock-snap).
@@ -48,20 +60,44 @@ Clock_Time Real_Local_Time();
 // "HH:MM:SS" of one clock reading; fields outside 0-99 are reduced modulo 100.
 std::string Time_Text(Clock_Time time);
 
-// The text shown in the time text's place, Windows-1252 bytes with the conversions
-// below; empty: the time text "HH:MM:SS".
+// The text shown in the time text's place, Windows-1252 bytes with the C library's
+// strftime conversions; empty: the time text "HH:MM:SS".
 extern std::string Clock_Format;
 
-// Why format cannot be a clock format, in a few words; empty when it can.
-// Conversions: %H %I (12-hour) %M %S %p (AM or PM) %d %m %y %Y %a %b (English
-// abbreviations) and %% for "%".
+// Not 0: every second takes the even seconds' look, but with the colons kept.
+extern int32_t Steady_Look;
+
+// Why format cannot be a clock format, in a few words; empty when it can. A
+// conversion is "%", GNU flags (_ - 0 ^ #), a width up to 99, E or O, and a
+// letter the C library's strftime knows.
 std::string Clock_Format_Error(std::string_view format);
 
-// The text of a (good) clock format at one clock reading.
-std::string Format_Clock_Text(std::string_view format, const Clock_Time& time);
+// The text of a (good) clock format at one clock reading, in the user's LC_TIME
+// and as Windows-1252 ("?" for a character beyond it). Stops once the text is
+// longer than limit: what follows could not be shown.
+std::string Format_Clock_Text(std::string_view format, const Clock_Time& time,
+                              std::size_t limit = std::string_view::npos);
+
+// Windows-1252 text as the glyph codes that draw it: printable ASCII and the
+// four quotation marks (145-148) as themselves, a letter without a glyph as its
+// base letters ("AE" for code 198, "ss" for 223, but "A" and "s" unless every
+// such pair fits in room characters), a control character as a blank, and any
+// other character as a look-alike or "?". Never a glyph the banner keeps for
+// its looks (222-233) nor a placeholder.
+std::string Drawn_Text(std::string_view text, std::size_t room);
+
+// The clock text of one reading as the banner draws it (Time_Text, or the
+// Drawn_Text of Clock_Format's text), cut to the banner's Raster_Columns / 6
+// characters when longer (Cut).
+struct Shown_Clock_Text {
+    std::string Text;
+    bool Cut = false;
+};
+Shown_Clock_Text Clock_Text(const Clock_Time& time);
 
 // The banner: the look comes from a first clock reading, the text from a second
-// one taken right after it; at least 16 characters, a shorter one centred in blanks.
+// one taken right after it; at least 16 characters, a shorter one centred in
+// blanks. A clock text too long for the decorations wears them shorter, or none.
 std::string Compose_Banner();
 
 // Copy of text with codes 46 to 57 ("." "/" "0"-"9") moved up by 176 to the square glyphs.
