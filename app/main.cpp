@@ -21,7 +21,6 @@
 #include "app/terminate.h"
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
-#include "raster/windows_1252.h"
 #include "render/render.h"
 #include "surface/printable.h"
 #include "window/foreign_window.h"
@@ -219,9 +218,6 @@ int main(int argc, char** argv) {
     Clock_Format = options->Format;
     Steady_Look = options->Steady ? 1 : 0;
     if (options->Colour) Sign_Colour = *options->Colour;
-    if (const Shown_Clock_Text shown = Clock_Text(Read_Clock()); shown.Cut)
-        std::fprintf(stderr, "dotclock: the --format text is longer than the sign's %zu characters; it shows '%s'\n",
-                     shown.Text.size(), Raster::From_Windows_1252(shown.Text).toStdString().c_str());
     // How a screensaver daemon, a terminal or a session stops the clock: the window
     // goes first, then the signal ends the process, so the parent learns of it.
     Host::On_Terminate([] { Host::EndDialog(Dialog, 0); });

@@ -233,6 +233,13 @@ Shown_Clock_Text Clock_Text(const Clock_Time& time) {
     return shown;
 }
 
+std::string Cut_Clock_Text_Note() {
+    const Shown_Clock_Text shown = Clock_Text(Read_Once());
+    if (!shown.Cut) return {};
+    return "the --format text is longer than the sign's " + std::to_string(shown.Text.size()) +
+           " characters; it shows '" + Windows_1252_Utf8(shown.Text) + "'";
+}
+
 std::string Compose_Banner() {
     const int look = Steady_Look != 0 ? 0 : Time_Text(Read_Once()).back() - '0';
     const std::string& text = Remembered_Clock_Text(Read_Once()).Text;

@@ -23,3 +23,21 @@ int Windows_1252_Byte(char32_t character) {
         if (High_Controls[i] == character) return 0x80 + i;
     return -1;
 }
+
+std::string Windows_1252_Utf8(std::string_view text) {
+    std::string utf8;
+    for (const char byte : text) {
+        const char32_t unicode = Windows_1252_Unicode(static_cast<unsigned char>(byte));
+        if (unicode < 0x80) {
+            utf8 += static_cast<char>(unicode);
+        } else if (unicode < 0x800) {
+            utf8 += static_cast<char>(0xC0 | unicode >> 6);
+            utf8 += static_cast<char>(0x80 | (unicode & 0x3F));
+        } else {  // the code page's characters all lie below 0x10000
+            utf8 += static_cast<char>(0xE0 | unicode >> 12);
+            utf8 += static_cast<char>(0x80 | (unicode >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (unicode & 0x3F));
+        }
+    }
+    return utf8;
+}

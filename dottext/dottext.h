@@ -37,6 +37,9 @@ char32_t Windows_1252_Unicode(unsigned char byte);
 // The Windows-1252 byte of a Unicode character, or -1 when the code page has none.
 int Windows_1252_Byte(char32_t character);
 
+// Windows-1252 text in UTF-8, for messages.
+std::string Windows_1252_Utf8(std::string_view text);
+
 // ---- Clock banner and dot raster ------------------------------------------
 
 // Hour 0-23, minute 0-59, second 0-59 of the local time of day, and the date
@@ -94,6 +97,10 @@ struct Shown_Clock_Text {
     bool Cut = false;
 };
 Shown_Clock_Text Clock_Text(const Clock_Time& time);
+
+// When Clock_Format's text at the clock's reading now is longer than the banner:
+// a line saying so and what the sign shows, in UTF-8; else empty.
+std::string Cut_Clock_Text_Note();
 
 // The banner: the look comes from a first clock reading, the text from a second
 // one taken right after it; at least 16 characters, a shorter one centred in

@@ -327,6 +327,11 @@ TEST_F(DottextTest, EveryCharacterDrawsAsAGlyphOfItsOwn) {
     EXPECT_EQ("Strase Ouvre", Drawn_Text("Stra\xDF" "e \x8C" "uvre", 13)) << "the pairs give way to room";
 }
 
+TEST_F(DottextTest, CodePageTextInUtf8) {
+    EXPECT_EQ("Zürich “€” at 12:34", Windows_1252_Utf8("Z\xFCrich \x93\x80\x94 at 12:34"));
+    EXPECT_EQ("", Windows_1252_Utf8(""));
+}
+
 // The steady look is the even seconds' stars with the colons and round digits,
 // every second: from one second to the next only the changed digits differ.
 TEST_F(DottextTest, SteadyLookHoldsEverySecond) {

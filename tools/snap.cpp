@@ -20,7 +20,6 @@
 #include "mesh/mesh.h"
 #include "raster/canvas.h"
 #include "raster/fit.h"
-#include "raster/windows_1252.h"
 #include "render/render.h"
 #include "surface/printable.h"
 #include "surface/surface.h"
@@ -61,9 +60,7 @@ void Start_Clock(const Snap_Options& options) {
             return reading;
         };
     }
-    if (const Shown_Clock_Text shown = Clock_Text(Read_Clock()); shown.Cut)
-        std::cerr << "dotclock-snap: the --format text is longer than the sign's " << shown.Text.size()
-                  << " characters; it shows '" << Raster::From_Windows_1252(shown.Text).toStdString() << "'\n";
+    if (const std::string note = Cut_Clock_Text_Note(); !note.empty()) std::cerr << "dotclock-snap: " << note << "\n";
 }
 
 // The canvas of a run: ticks whose frame nobody sees are run as for a hidden
