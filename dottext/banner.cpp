@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstddef>
 #include <ctime>
-#include <cwchar>
 
 #include "dottext/dottext.h"
 
@@ -39,53 +38,6 @@ void Put_Two_Digits(std::string& text, std::size_t at, int value) {
 
 // The banner's width in characters.
 std::size_t Banner_Columns() { return static_cast<std::size_t>(std::max(Raster_Columns / Cell_Width, 0)); }
-
-// The reading as the C library's broken-down time: the fields as read, the
-// weekday, day of the year, summer time and zone as the zone's rules give them.
-std::tm Calendar_Time(const Clock_Time& time) {
-    std::tm calendar{};
-    calendar.tm_year = time.Year - 1900;
-    calendar.tm_mon = time.Month - 1;
-    calendar.tm_mday = time.Day;
-    calendar.tm_hour = time.Hour;
-    calendar.tm_min = time.Minute;
-    calendar.tm_sec = time.Second;
-    calendar.tm_isdst = time.Dst;
-    std::tm normal = calendar;
-    if (std::mktime(&normal) == -1) return calendar;  // beyond what time_t holds
-    // An hour that summer time skips stays the hour read, not the one mktime moves it to.
-    calendar.tm_wday = normal.tm_wday;
-    calendar.tm_yday = normal.tm_yday;
-    calendar.tm_isdst = normal.tm_isdst;
-    calendar.tm_gmtoff = normal.tm_gmtoff;
-    calendar.tm_zone = normal.tm_zone;
-    return calendar;
-}
-
-// The length of the conversion at format[at] (a "%"): flags, width, modifier,
-// letter; 0 when the format ends inside it.
-std::size_t Conversion_Length(std::string_view format, std::size_t at) {
-    std::size_t end = at + 1;
-    while (end < format.size() && std::string_view("_-0^#").find(format[end]) != std::string_view::npos) ++end;
-    while (end < format.size() && format[end] >= '0' && format[end] <= '9') ++end;
-    if (end < format.size() && (format[end] == 'E' || format[end] == 'O')) ++end;
-    return end < format.size() ? end + 1 - at : 0;
-}
-
-// The C library's text of one conversion, as Windows-1252.
-std::string Converted(std::string_view conversion, const std::tm& calendar) {
-    std::wstring wide;
-    for (const char c : conversion) wide += static_cast<wchar_t>(Windows_1252_Unicode(static_cast<unsigned char>(c)));
-    wide += L'|';  // so an empty text (%p in many locales) is told from none
-    std::array<wchar_t, 512> converted{};
-    const std::size_t length = std::wcsftime(converted.data(), converted.size(), wide.c_str(), &calendar);
-    std::string text;
-    for (std::size_t i = 0; i + 1 < length; ++i) {
-        const int byte = Windows_1252_Byte(static_cast<char32_t>(converted[i]));
-        text += byte >= 0 ? static_cast<char>(byte) : '?';
-    }
-    return text;
-}
 
 // How the banner draws the codes 128 to 255 that have no glyph of their own:
 // the base letters of a letter (the first alone when room is short), a look-alike,
@@ -160,6 +112,26 @@ void Light_Cell(const std::array<std::string, Glyph_Rows>& rows, int first_colum
 
 }  // namespace
 
+std::tm Calendar_Time(const Clock_Time& time) {
+    std::tm calendar{};
+    calendar.tm_year = time.Year - 1900;
+    calendar.tm_mon = time.Month - 1;
+    calendar.tm_mday = time.Day;
+    calendar.tm_hour = time.Hour;
+    calendar.tm_min = time.Minute;
+    calendar.tm_sec = time.Second;
+    calendar.tm_isdst = time.Dst;
+    std::tm normal = calendar;
+    if (std::mktime(&normal) == -1) return calendar;  // beyond what time_t holds
+    // An hour that summer time skips stays the hour read, not the one mktime moves it to.
+    calendar.tm_wday = normal.tm_wday;
+    calendar.tm_yday = normal.tm_yday;
+    calendar.tm_isdst = normal.tm_isdst;
+    calendar.tm_gmtoff = normal.tm_gmtoff;
+    calendar.tm_zone = normal.tm_zone;
+    return calendar;
+}
+
 Clock_Time Real_Local_Time() {
     const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
@@ -177,43 +149,6 @@ std::string Time_Text(Clock_Time time) {
     return text;
 }
 
-std::string Clock_Format_Error(std::string_view format) {
-    if (format.empty()) return "an empty format shows nothing";
-    static const std::tm any_time = Calendar_Time({});
-    for (std::size_t at = 0; at < format.size(); ++at) {
-        if (format[at] != '%') continue;
-        const std::size_t length = Conversion_Length(format, at);
-        if (length == 0) return "it ends inside a conversion (%% shows a '%')";
-        const std::string_view conversion = format.substr(at, length);
-        const char letter = conversion.back();
-        if (letter <= ' ' || letter >= 0x7F) return "a '%' followed by that character is no conversion";
-        std::string quoted(1, '\'');
-        quoted.append(conversion).push_back('\'');
-        const std::size_t flags = conversion.find_first_not_of("_-0^#", 1);
-        const std::size_t digits = conversion.find_first_not_of("0123456789", flags) - flags;
-        if (digits > 2) return quoted.append(" pads wider than 99");
-        // The C library copies a conversion it does not know as it stands.
-        if (Converted(conversion, any_time) == conversion) return quoted.append(" is no conversion of strftime");
-        at += length - 1;
-    }
-    return {};
-}
-
-std::string Format_Clock_Text(std::string_view format, const Clock_Time& time, std::size_t limit) {
-    const std::tm calendar = Calendar_Time(time);
-    std::string text;
-    for (std::size_t at = 0; at < format.size() && text.size() <= limit;) {
-        const std::size_t length = format[at] == '%' ? Conversion_Length(format, at) : 0;
-        if (length == 0) {
-            text += format[at++];
-            continue;
-        }
-        text += Converted(format.substr(at, length), calendar);
-        at += length;
-    }
-    return text;
-}
-
 std::string Drawn_Text(std::string_view text, std::size_t room) {
     for (const bool whole : {true, false}) {
         std::string drawn;
@@ -227,7 +162,7 @@ Shown_Clock_Text Clock_Text(const Clock_Time& time) {
     const std::size_t columns = Banner_Columns();
     if (Clock_Format.empty()) return {Time_Text(time), false};
     // Each character draws as one or more: a text one longer than the banner is cut.
-    Shown_Clock_Text shown{Drawn_Text(Format_Clock_Text(Clock_Format, time, columns), columns)};
+    Shown_Clock_Text shown{Drawn_Text(Format_Clock_Text(Clock_Format, Calendar_Time(time), columns), columns)};
     shown.Cut = shown.Text.size() > columns;
     if (shown.Cut) shown.Text.resize(columns);
     return shown;

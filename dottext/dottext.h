@@ -3,10 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/text.h"
 
 // ---- Glyph sheet and glyph table ----------------------------------------
 
@@ -27,18 +30,6 @@ extern Glyph_Table Glyph;
 
 // Fills table from Glyph_Sheet (start-up, once). Any previous content is replaced.
 void Build_Glyph_Table(Glyph_Table& table);
-
-// ---- Windows-1252 ---------------------------------------------------------
-
-// The Unicode character of a Windows-1252 byte; the five bytes the code page
-// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the same code points.
-char32_t Windows_1252_Unicode(unsigned char byte);
-
-// The Windows-1252 byte of a Unicode character, or -1 when the code page has none.
-int Windows_1252_Byte(char32_t character);
-
-// Windows-1252 text in UTF-8, for messages.
-std::string Windows_1252_Utf8(std::string_view text);
 
 // ---- Clock banner and dot raster ------------------------------------------
 
@@ -70,16 +61,9 @@ extern std::string Clock_Format;
 // Not 0: every second takes the even seconds' look, but with the colons kept.
 extern int32_t Steady_Look;
 
-// Why format cannot be a clock format, in a few words; empty when it can. A
-// conversion is "%", GNU flags (_ - 0 ^ #), a width up to 99, E or O, and a
-// letter the C library's strftime knows.
-std::string Clock_Format_Error(std::string_view format);
-
-// The text of a (good) clock format at one clock reading, in the user's LC_TIME
-// and as Windows-1252 ("?" for a character beyond it). Stops once the text is
-// longer than limit: what follows could not be shown.
-std::string Format_Clock_Text(std::string_view format, const Clock_Time& time,
-                              std::size_t limit = std::string_view::npos);
+// The reading as the C library's broken-down time: the fields as read, the
+// weekday, day of the year, summer time and zone as the zone's rules give them.
+std::tm Calendar_Time(const Clock_Time& time);
 
 // Windows-1252 text as the glyph codes that draw it: printable ASCII and the
 // four quotation marks (145-148) as themselves, a letter without a glyph as its

@@ -3,7 +3,7 @@
 
 #include <QList>
 
-#include "dottext/dottext.h"
+#include "text/text.h"
 
 namespace Raster {
 

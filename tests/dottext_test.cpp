@@ -243,45 +243,30 @@ TEST_F(DottextTest, LongFormattedTextsAreCutToTheBanner) {
     }
 }
 
-// The C library's conversions, in the C locale (the test's, as no setlocale ran).
-TEST_F(DottextTest, ConversionsAreTheCLibrarys) {
-    const Clock_Time time{9, 5, 7, 2026, 12, 14};
+// The banner's clock text is made again whenever what it is made from changes:
+// the reading, the format or the banner's width, one after the other.
+TEST_F(DottextTest, ClockTextFollowsTheReadingTheFormatAndTheWidth) {
     const struct {
-        const char* text;
+        const char* banner;
         const char* format;
-    } cases[] = {
-        {"Monday December 14", "%A %B %e"},
-        {"348  9 am 09:05:07 AM", "%j %l %P %r"},
-        {"09:05 09:05:07 1 51", "%R %T %u %V"},
-        {"2026-12-14 12/14/26", "%F %D"},
-        {"a\nb\tc", "a%nb%tc"},
-        {" 9|909|002026|MONDAY", "%_k|%-I%H|%6Y|%^A"},
-        {"Mon Dec 14 09:05:07 2026", "%c"},
-        {"26 20 2026 50 1", "%Ey %C %G %U %w"},
+        int columns;
+        Clock_Time time;
+    } steps[] = {
+        {"*** 12-34-56 ***", "", 108, {12, 34, 56}},
+        {" *** 12-34 ***  ", "%H:%M", 108, {12, 34, 56}},
+        {" *** 12-34 ***  ", "%H:%M", 108, {12, 34, 56}},
+        {" *** 12-35 ***  ", "%H:%M", 108, {12, 35, 56}},
+        {"   *** 56 ***   ", "%S", 108, {12, 35, 56}},
+        {"       56       ", "%S", 18, {12, 35, 56}},
+        {"    12-35-56    ", "", 18, {12, 35, 56}},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.text, Format_Clock_Text(c.format, time)) << c.format;
-    EXPECT_EQ("2026-12-14 09", Format_Clock_Text("%F %H:%M:%S", time, 11)) << "stops past the limit";
-}
-
-TEST_F(DottextTest, OnlyConversionsOfStrftimeMakeAClockFormat) {
-    for (const char* good : {"%H%I%M%S%p%d%m%y%Y%a%b%%", "HH", "a:b", "%%%%", "%k %A %n %t %Z %s %-d %_5H %Ec %Od"})
-        EXPECT_EQ("", Clock_Format_Error(good)) << good;
-    const struct {
-        const char* format;
-        const char* says;
-    } bad[] = {
-        {"", "empty"},
-        {"%H:%", "ends inside a conversion"},
-        {"%", "ends inside a conversion"},
-        {"%_0", "ends inside a conversion"},
-        {"%q", "'%q' is no conversion"},
-        {"%H %Ea", "'%Ea' is no conversion"},
-        {"%\xE9", "followed by that character"},
-        {"% H", "followed by that character"},
-        {"%100Y", "'%100Y' pads wider than 99"},
-        {"%99999999999999999999d", "pads wider than 99"},
-    };
-    for (const auto& c : bad) EXPECT_NE(std::string::npos, Clock_Format_Error(c.format).find(c.says)) << c.format;
+    for (const auto& step : steps) {
+        Clock_Format = step.format;
+        Raster_Columns = step.columns;
+        Clock_At(step.time);
+        EXPECT_EQ(step.banner, Compose_Banner())
+            << step.format << " in " << step.columns << " columns at " << Time_Text(step.time);
+    }
 }
 
 // Letters without a glyph of their own draw as their base letters, as Unicode
@@ -325,11 +310,6 @@ TEST_F(DottextTest, EveryCharacterDrawsAsAGlyphOfItsOwn) {
     }
     EXPECT_EQ("Strasse OEuvre", Drawn_Text("Stra\xDF" "e \x8C" "uvre", 14));
     EXPECT_EQ("Strase Ouvre", Drawn_Text("Stra\xDF" "e \x8C" "uvre", 13)) << "the pairs give way to room";
-}
-
-TEST_F(DottextTest, CodePageTextInUtf8) {
-    EXPECT_EQ("Zürich “€” at 12:34", Windows_1252_Utf8("Z\xFCrich \x93\x80\x94 at 12:34"));
-    EXPECT_EQ("", Windows_1252_Utf8(""));
 }
 
 // The steady look is the even seconds' stars with the colons and round digits,

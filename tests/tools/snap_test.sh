@@ -146,15 +146,25 @@ if ! grep -qix 'de_DE.utf-\?8' <<<"$locales"; then
 fi
 export TZ=CET-1CEST,M3.5.0,M10.5.0/3
 instant=(--date 2026-03-01 --time 09:05:07)
+# Conversions go in groups of as many as the sign shows whole, so fewer runs compare them all.
+same_as_date() {
+  local printed
+  printed=$(LC_ALL=$locale date -d "2026-03-01 09:05:07" "+$1")
+  [ "$(LC_ALL=$locale raster "${instant[@]}" --size 16x9 --format "$1")" = \
+    "$(LC_ALL=$locale raster "${instant[@]}" --size 16x9 --format "${printed//%/%%}")" ]
+}
 for locale in C de_DE.UTF-8; do
-  differ=
+  differ= group=
   for conversion in a A b B c C d D e F g G h H I j m M n p r R S t T u U V w W x X y Y z Z % \
-                    Ec EC Ex EX Ey EY Od Oe OH OI Om OM OS Ou OU OV Ow OW Oy k l P s; do
-    printed=$(LC_ALL=$locale date -d "2026-03-01 09:05:07" "+|%$conversion|")
-    [ "$(LC_ALL=$locale raster "${instant[@]}" --size 16x9 --format "|%$conversion|")" = \
-      "$(LC_ALL=$locale raster "${instant[@]}" --size 16x9 --format "${printed//%/%%}")" ] || differ+=" %$conversion"
+                    Ec EC Ex EX Ey EY Od Oe OH OI Om OM OS Ou OU OV Ow OW Oy k l P s ""; do
+    printed=$(LC_ALL=$locale date -d "2026-03-01 09:05:07" "+$group%$conversion|")
+    if [ -n "$group" ] && { [ -z "$conversion" ] || [ ${#printed} -gt 18 ]; }; then
+      same_as_date "$group" || differ+=" $group"
+      group=
+    fi
+    group+="%$conversion|"
   done
-  check "--format in $locale: every conversion as date prints it${differ:+ (not$differ)}" '[ -z "$differ" ]'
+  check "--format in $locale: every conversion as date prints it${differ:+ (not in$differ)}" '[ -z "$differ" ]'
 done
 unset TZ LOCPATH
 

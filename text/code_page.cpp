@@ -1,5 +1,5 @@
 // The Windows-1252 code page of the banner's text.
-#include "dottext/dottext.h"
+#include "text/text.h"
 
 namespace {
 
