@@ -67,10 +67,10 @@ std::tm Calendar_Time(const Clock_Time& time);
 
 // Windows-1252 text as the glyph codes that draw it: printable ASCII and the
 // four quotation marks (145-148) as themselves, a letter without a glyph as its
-// base letters ("AE" for code 198, "ss" for 223, but "A" and "s" unless every
-// such pair fits in room characters), a control character as a blank, and any
-// other character as a look-alike or "?". Never a glyph the banner keeps for
-// its looks (222-233) nor a placeholder.
+// base letters ("AE" for code 198, "ss" for 223; but "A" and "s", one character
+// each, unless the whole text so drawn fits in room characters), a control
+// character as a blank, and any other character as a look-alike or "?". Never a
+// glyph the banner keeps for its looks (222-233) nor a placeholder.
 std::string Drawn_Text(std::string_view text, std::size_t room);
 
 // The clock text of one reading as the banner draws it (Time_Text, or the

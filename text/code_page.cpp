@@ -1,4 +1,4 @@
-// The Windows-1252 code page of the banner's text.
+// The Windows-1252 code page the program's texts are written in.
 #include "text/text.h"
 
 namespace {
