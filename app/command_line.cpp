@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "dottext/dottext.h"
+#include "mesh/mesh.h"
 #include "raster/windows_1252.h"
 
 const char* const Clock_Usage =
     "usage: dotclock [--window[=WxH[+X+Y]] | -geometry GEOMETRY] [--above] [--borderless]\n"
     "                [--fit | --no-fit] [--calm] [--readable] [--floor] [--status | --no-status]\n"
-    "                [--fps N] [--format FMT] [--screen N|NAME] [--list-screens] [--root]\n"
-    "                [--window-id ID]\n"
+    "                [--fps N] [--format FMT] [--steady] [--colour #RRGGBB] [--screen N|NAME]\n"
+    "                [--list-screens] [--root] [--window-id ID]\n"
     "                [-h | --help] [-v | --version] [qt-option ...]\n"
     "Shows the time of day as a 3D dot-matrix sign, full screen on the primary monitor.\n"
     "  --window[=WxH[+X+Y]]  an ordinary resizable window of WxH pixels (default 960x540),\n"
@@ -31,9 +32,10 @@ const char* const Clock_Usage =
     "  --no-status      neither the status line nor the key help is drawn\n"
     "  --fps N          at most N frames a second (1 to 100), for less work; the motion\n"
     "                   keeps its pace\n"
-    "  --format FMT     the text shown in place of HH:MM:SS: %H %I (12-hour) %M %S\n"
-    "                   %p (AM/PM) %d %m %y %Y %a %b (weekday, month) %%, as in\n"
-    "                   --format '%I:%M %p'\n"
+    "  --format FMT     the text shown in place of HH:MM:SS, with the conversions of\n"
+    "                   strftime(3) in the locale's language, as in --format '%I:%M %p'\n"
+    "  --steady         the same look every second: colons, round digits, three stars\n"
+    "  --colour #RRGGBB the colour the sign is shaded from (default #ff0000)\n"
     "  --screen N|NAME  the monitor to cover, by number or name (see --list-screens)\n"
     "  --list-screens   print the monitors, one a line: number, name, geometry\n"
     "  --root           draw on the root window, as a screensaver (implies --calm)\n"
@@ -142,9 +144,10 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         readable("readable"), list_screens("list-screens"), root("root"), above("above"), borderless("borderless"),
         window("window", QString(), "WxH"), geometry("geometry", QString(), "GEOMETRY"),
         screen("screen", QString(), "N|NAME"), window_id("window-id", QString(), "ID"),
-        format("format", QString(), "FMT"), fps("fps", QString(), "N");
+        format("format", QString(), "FMT"), fps("fps", QString(), "N"), steady("steady"),
+        colour("colour", QString(), "#RRGGBB");
     parser.addOptions({help, version, fit, no_fit, calm, floor, status, no_status, readable, list_screens, root,
-                       above, borderless, window, geometry, screen, window_id, format, fps});
+                       above, borderless, window, geometry, screen, window_id, format, fps, steady, colour});
     for (const char* name : Qt_Value_Options) parser.addOption(QCommandLineOption(name, QString(), "value"));
     for (const char* name : Qt_Flag_Options) parser.addOption(QCommandLineOption(name));
 
@@ -190,6 +193,14 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         if (!number || options.Fps < 1 || options.Fps > 100) {
             error = "--fps wants a number of frames a second from 1 to 100, not '" +
                     parser.value(fps).toStdString() + "'";
+            return std::nullopt;
+        }
+    }
+    options.Steady = parser.isSet(steady);
+    if (parser.isSet(colour)) {
+        options.Colour = Colour_Of_Text(parser.value(colour).toStdString());
+        if (!options.Colour) {
+            error = "--colour wants #RRGGBB in hex digits, as #ffbf00, not '" + parser.value(colour).toStdString() + "'";
             return std::nullopt;
         }
     }

@@ -24,6 +24,8 @@ struct Clock_Options {
     bool Readable = false;          // the motion keeps the sign upright, whole and large
     int Fps = 0;                    // the most frames drawn a second (1 to 100); 0: no cap
     std::string Format;             // the clock text's format, Windows-1252; empty: HH:MM:SS
+    bool Steady = false;            // one look every second
+    std::optional<int32_t> Colour;  // the sign's colour; none: red
     std::string Screen;             // Full_Screen: a number or a name; empty: the primary
     bool Root = false;              // Foreign_Window: the root window rather than Window_Id
     uint64_t Window_Id = 0;         // Foreign_Window: the X window drawn into

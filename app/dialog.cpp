@@ -58,6 +58,7 @@ int Run_Clock() {
         return 1;
     }
     Start_Dot_Text();
+    if (const std::string note = Cut_Clock_Text_Note(); !note.empty()) std::fprintf(stderr, "dotclock: %s\n", note.c_str());
     Host::ShowModal(Dialog, Dialog_Callback);
     return 0;
 }

@@ -39,21 +39,21 @@ constexpr Real Turn_Step = 1;      // y and z angles
 
 // The readable motion: each value swings on a sine of its own slow period, as a
 // function of its own clock, which unlike the float Spin_Time keeps its pace for
-// years (0.5 a second at 100 ticks a second). The turns stay far
-// inside 30 degrees of the front view and the zoom keeps the 4320-unit-wide sign
-// (its lit part 14 to 16 of 18 characters) between about 39% and 70% of the
-// picture's width, whatever the phase.
+// years (0.5 a second at 100 ticks a second). The turns stay far inside 30
+// degrees of the front view, and small enough that the sign, its written cells
+// centred, fills 70% to 90% of the picture's width in every look: the odd
+// seconds' lit part (14 of 18 characters) is 13% narrower than the even ones' (16).
 struct Swing {
     Real amplitude, rate, phase;
     Real At(Real time) const { return amplitude * std::sin(rate * time + phase); }
 };
-constexpr Swing Swing_X{12, 0.6614L, -0.7L};  // tilt, 19 s a period
-constexpr Swing Swing_Y{24, 0.4189L, 0.9L};   // turn about the upright, 30 s
-constexpr Swing Swing_Z{5, 0.3065L, 0.4L};    // roll, 41 s
-// The zoom breathes by a factor of exp(+-0.207) about 2398 (1950 to 2950), 24 s
+constexpr Swing Swing_X{8, 0.6614L, -0.7L};  // tilt, 19 s a period
+constexpr Swing Swing_Y{8, 0.4189L, 0.9L};   // turn about the upright, 30 s
+constexpr Swing Swing_Z{3, 0.3065L, 0.4L};   // roll, 41 s
+// The zoom breathes by a factor of exp(+-0.03) about 3500 (3397 to 3607), 24 s
 // a breath: slower than the first sweep of the growing zoom (9 s).
-constexpr Swing Swing_Zoom{0.2070L, 0.5236L, -1.2L};
-constexpr Real Readable_Zoom = 2398;
+constexpr Swing Swing_Zoom{0.03L, 0.5236L, -1.2L};
+constexpr Real Readable_Zoom = 3500;
 int64_t Readable_Ticks = 0;  // steps since the set-up
 Real Readable_Time() { return 1 + Real(Readable_Ticks) * Real{Clock_Step}; }
 
@@ -107,14 +107,36 @@ void Advance_Motion() {
 // The grid's first corner: -(cell x count) / 2, computed as a real and rounded.
 int32_t Grid_Origin(int32_t count) { return Round_To_Int32(Real{-Cell} * count / 2); }
 
+// How far the readable sign moves right so that the cells its banner writes in,
+// not the whole raster, stand about the middle: the sign then turns about its own
+// middle and fills the picture evenly, whatever cells the banner leaves blank.
+int32_t Written_Middle_Shift(const Dot_Matrix& raster, int32_t origin_x) {
+    constexpr int32_t cell_columns = Glyph_Columns + 1;
+    int32_t first = -1, last = -1;
+    for (int32_t column = 1; column <= std::min(raster.Last_Column, Raster_Columns); ++column)
+        for (int32_t row = 1; row <= std::min(raster.Last_Row, Raster_Rows); ++row)
+            if (raster(row, column) == 1) {
+                if (first < 0) first = column;
+                last = column;
+                break;
+            }
+    if (first < 0) return 0;
+    const int32_t first_box = (first - 1) / cell_columns * cell_columns;
+    const int32_t last_box = (last - 1) / cell_columns * cell_columns + Glyph_Columns - 1;
+    // A box stands 0.8 of a cell wide from its column's left edge.
+    const Real middle = static_cast<Real>(origin_x) + Real{Cell} * (first_box + last_box) / 2 + Real{Cell} * 0.4L;
+    return Round_To_Int32(-middle);
+}
+
 void Build_Scene(const Dot_Matrix& raster) {
     Vertex_Count = 0;
     Face_Count = 0;
-    Build_Floor_Grid(Grid_Origin(Raster_Columns), Grid_Origin(Raster_Rows), Raster_Columns,
-                     Raster_Rows, Cell, Cell);
     const Real inset = Real{Cell} / 4;
-    Build_Dot_Boxes(raster, Round_To_Int32(Real{-Cell} * Raster_Columns / 2 + inset),
-                    Round_To_Int32(Real{-Cell} * Raster_Rows / 2 + inset), Raster_Columns,
+    const int32_t boxes_x = Round_To_Int32(Real{-Cell} * Raster_Columns / 2 + inset);
+    const int32_t shift = Readable_Motion != 0 ? Written_Middle_Shift(raster, boxes_x) : 0;
+    Build_Floor_Grid(Grid_Origin(Raster_Columns) + shift, Grid_Origin(Raster_Rows), Raster_Columns,
+                     Raster_Rows, Cell, Cell);
+    Build_Dot_Boxes(raster, boxes_x + shift, Round_To_Int32(Real{-Cell} * Raster_Rows / 2 + inset), Raster_Columns,
                     Raster_Rows, Cell);
 }
 
@@ -195,6 +217,7 @@ void Reset_Frame_Step() {
     Floor_At_Start = 0;
     Readable_Motion = 0;
     Readable_Ticks = 0;
+    Sign_Colour = Red_Sign;
     Overlay_Shown = 1;
     Built_Scene = {};
     Drawn_Frame = {};

@@ -21,6 +21,7 @@
 #include "app/place.h"
 #include "app/terminate.h"
 #include "dottext/dottext.h"
+#include "mesh/mesh.h"
 #include "render/render.h"
 #include "surface/printable.h"
 #include "window/foreign_window.h"
@@ -222,6 +223,8 @@ int main(int argc, char** argv) {
     Floor_At_Start = options->Floor ? 1 : 0;
     Overlay_Shown = options->No_Status ? 0 : 1;
     Clock_Format = options->Format;
+    Steady_Look = options->Steady ? 1 : 0;
+    if (options->Colour) Sign_Colour = *options->Colour;
     // How a screensaver daemon, a terminal or a session stops the clock: the window
     // goes first, then the signal ends the process, so the parent learns of it.
     Host::On_Terminate([] { Host::EndDialog(Dialog, 0); });

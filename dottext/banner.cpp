@@ -9,6 +9,7 @@
 
 std::function<Clock_Time()> Read_Clock = Real_Local_Time;
 std::string Clock_Format;
+int32_t Steady_Look = 0;
 int32_t Raster_Rows = 0;
 int32_t Raster_Columns = 0;
 
@@ -23,8 +24,8 @@ namespace {
 
 constexpr int Cell_Width = Glyph_Columns + 1;  // glyph columns and a dark gap
 constexpr unsigned char Square_Offset = 176;   // "." "/" "0"-"9" to their square glyphs
-constexpr std::size_t Banner_Width = 16;
-constexpr std::string_view Conversions = "HIMSpdmyYab%";
+constexpr std::size_t Least_Banner_Width = 16;
+constexpr std::size_t Decoration_Width = 4;
 
 // An unset clock must not throw in the middle of a tick.
 Clock_Time Read_Once() { return Read_Clock ? Read_Clock() : Real_Local_Time(); }
@@ -35,48 +36,60 @@ void Put_Two_Digits(std::string& text, std::size_t at, int value) {
     text[at + 1] = static_cast<char>('0' + field % 10);
 }
 
-std::string Two_Digits(int value) {
-    std::string text = "00";
-    Put_Two_Digits(text, 0, value);
-    return text;
+// The banner's width in characters.
+std::size_t Banner_Columns() { return static_cast<std::size_t>(std::max(Raster_Columns / Cell_Width, 0)); }
+
+// How the banner draws the codes 128 to 255 that have no glyph of their own:
+// the base letters of a letter (the first alone when room is short), a look-alike,
+// or "?". Null: the code's own glyph (the quotation marks).
+constexpr std::array<const char*, 128> Stand_Ins = {
+    "?",  "?",  ",",  "f",  "\"", "...", "+", "+", "^", "%", "S", "<", "OE", "?", "Z", "?",    // 80-8F
+    "?",  nullptr, nullptr, nullptr, nullptr, ".", "-", "-", "~", "TM", "s", ">", "oe", "?", "z", "Y",  // 90-9F
+    " ",  "!",  "c",  "?",  "?",  "?",  "|",  "?",  "\"", "?",  "a",  "\"", "-",  "-",  "?",  "-",  // A0-AF
+    "o",  "+",  "2",  "3",  "'",  "u",  "?",  ".",  ",",  "1",  "o",  "\"", "?",  "?",  "?",  "?",  // B0-BF
+    "A",  "A",  "A",  "A",  "A",  "A",  "AE", "C",  "E",  "E",  "E",  "E",  "I",  "I",  "I",  "I",  // C0-CF
+    "D",  "N",  "O",  "O",  "O",  "O",  "O",  "x",  "O",  "U",  "U",  "U",  "U",  "Y",  "TH", "ss", // D0-DF
+    "a",  "a",  "a",  "a",  "a",  "a",  "ae", "c",  "e",  "e",  "e",  "e",  "i",  "i",  "i",  "i",  // E0-EF
+    "d",  "n",  "o",  "o",  "o",  "o",  "o",  "/",  "o",  "u",  "u",  "u",  "u",  "y",  "th", "y",  // F0-FF
+};
+
+// What draws one character: itself, or its stand-in whole or by its first letter.
+std::string_view Drawn_Character(const char& character, bool whole) {
+    const auto code = static_cast<unsigned char>(character);
+    if (code < ' ' || code == 0x7F) return " ";
+    const char* stand_in = code >= 0x80 ? Stand_Ins[code - 0x80] : nullptr;
+    if (stand_in == nullptr) return {&character, 1};
+    return whole ? std::string_view(stand_in) : std::string_view(stand_in, 1);
 }
 
-// The hour of the day 0-23, however far outside it the reading is.
-int Day_Hour(int hour) { return (hour % 24 + 24) % 24; }
+// The clock text of the last reading asked for: a format is expanded once a second, not each tick.
+struct Clock_Text_Record {
+    bool valid = false;
+    std::string format;
+    Clock_Time time;
+    std::size_t columns = 0;
+    Shown_Clock_Text shown;
+};
+Clock_Text_Record Last_Clock_Text;
 
-std::string Weekday_Name(const Clock_Time& time) {
-    static constexpr std::array<std::string_view, 7> names = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    if (time.Year < -32767 || time.Year > 32767 || time.Month < 1 || time.Month > 12 || time.Day < 1 ||
-        time.Day > 31)
-        return "???";
-    const std::chrono::year_month_day date{std::chrono::year(time.Year),
-                                           std::chrono::month(static_cast<unsigned>(time.Month)),
-                                           std::chrono::day(static_cast<unsigned>(time.Day))};
-    if (!date.ok()) return "???";  // 31 February
-    return std::string(names[std::chrono::weekday(std::chrono::sys_days(date)).c_encoding()]);
-}
-
-std::string Month_Name(int month) {
-    static constexpr std::array<std::string_view, 12> names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return month >= 1 && month <= 12 ? std::string(names[static_cast<std::size_t>(month - 1)]) : "???";
-}
-
-std::string Conversion(char name, const Clock_Time& time) {
-    switch (name) {
-    case 'H': return Two_Digits(time.Hour);
-    case 'I': return Two_Digits(Day_Hour(time.Hour) % 12 == 0 ? 12 : Day_Hour(time.Hour) % 12);
-    case 'M': return Two_Digits(time.Minute);
-    case 'S': return Two_Digits(time.Second);
-    case 'p': return Day_Hour(time.Hour) < 12 ? "AM" : "PM";
-    case 'd': return Two_Digits(time.Day);
-    case 'm': return Two_Digits(time.Month);
-    case 'y': return Two_Digits(time.Year);
-    case 'Y': return std::to_string(time.Year);
-    case 'a': return Weekday_Name(time);
-    case 'b': return Month_Name(time.Month);
-    default: return "%";
+const Shown_Clock_Text& Remembered_Clock_Text(const Clock_Time& time) {
+    Clock_Text_Record& last = Last_Clock_Text;
+    if (!last.valid || last.time != time || last.format != Clock_Format || last.columns != Banner_Columns()) {
+        last.shown = Clock_Text(time);
+        last.format = Clock_Format;
+        last.time = time;
+        last.columns = Banner_Columns();
+        last.valid = true;
     }
+    return last.shown;
+}
+
+// The banner of text between its two decorations, each worn down from the outer
+// end to half the room the text leaves in the banner.
+std::string Decorated(const std::string& text, std::string_view left, std::string_view right) {
+    const std::size_t room = Banner_Columns() - std::min(Banner_Columns(), text.size());
+    const std::size_t kept = std::min(Decoration_Width, room / 2);
+    return std::string(left.substr(Decoration_Width - kept)) + text + std::string(right.substr(0, kept));
 }
 
 // Character i of the banner fitted to its field: padded on the right with blanks
@@ -99,13 +112,33 @@ void Light_Cell(const std::array<std::string, Glyph_Rows>& rows, int first_colum
 
 }  // namespace
 
+std::tm Calendar_Time(const Clock_Time& time) {
+    std::tm calendar{};
+    calendar.tm_year = time.Year - 1900;
+    calendar.tm_mon = time.Month - 1;
+    calendar.tm_mday = time.Day;
+    calendar.tm_hour = time.Hour;
+    calendar.tm_min = time.Minute;
+    calendar.tm_sec = time.Second;
+    calendar.tm_isdst = time.Dst;
+    std::tm normal = calendar;
+    if (std::mktime(&normal) == -1) return calendar;  // beyond what time_t holds
+    // An hour that summer time skips stays the hour read, not the one mktime moves it to.
+    calendar.tm_wday = normal.tm_wday;
+    calendar.tm_yday = normal.tm_yday;
+    calendar.tm_isdst = normal.tm_isdst;
+    calendar.tm_gmtoff = normal.tm_gmtoff;
+    calendar.tm_zone = normal.tm_zone;
+    return calendar;
+}
+
 Clock_Time Real_Local_Time() {
     const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     if (localtime_r(&now, &local) == nullptr) return {};
     // A leap second shows as :59 so the reading stays within 0-59.
     return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), local.tm_year + 1900, local.tm_mon + 1,
-            local.tm_mday};
+            local.tm_mday, local.tm_isdst};
 }
 
 std::string Time_Text(Clock_Time time) {
@@ -116,45 +149,47 @@ std::string Time_Text(Clock_Time time) {
     return text;
 }
 
-std::string Clock_Format_Error(std::string_view format) {
-    if (format.empty()) return "an empty format shows nothing";
-    for (std::size_t at = 0; at < format.size(); ++at) {
-        if (format[at] != '%') continue;
-        if (++at == format.size()) return "a lone '%' ends it (%% shows a '%')";
-        const char name = format[at];
-        if (Conversions.find(name) != std::string_view::npos) continue;
-        const bool shown = name > ' ' && name < 0x7F;
-        return (shown ? "'%" + std::string(1, name) + "' is" : "a '%' followed by that character is") +
-               std::string(" no conversion (they are %H %I %M %S %p %d %m %y %Y %a %b %%)");
+std::string Drawn_Text(std::string_view text, std::size_t room) {
+    for (const bool whole : {true, false}) {
+        std::string drawn;
+        for (const char& character : text) drawn += Drawn_Character(character, whole);
+        if (!whole || drawn.size() <= room) return drawn;
     }
     return {};
 }
 
-std::string Format_Clock_Text(std::string_view format, const Clock_Time& time) {
-    std::string text;
-    for (std::size_t at = 0; at < format.size(); ++at) {
-        if (format[at] == '%' && at + 1 < format.size()) text += Conversion(format[++at], time);
-        else text += format[at];
-    }
-    return text;
+Shown_Clock_Text Clock_Text(const Clock_Time& time) {
+    const std::size_t columns = Banner_Columns();
+    if (Clock_Format.empty()) return {Time_Text(time), false};
+    // Each character draws as one or more: a text one longer than the banner is cut.
+    Shown_Clock_Text shown{Drawn_Text(Format_Clock_Text(Clock_Format, Calendar_Time(time), columns), columns)};
+    shown.Cut = shown.Text.size() > columns;
+    if (shown.Cut) shown.Text.resize(columns);
+    return shown;
+}
+
+std::string Cut_Clock_Text_Note() {
+    const Shown_Clock_Text shown = Clock_Text(Read_Once());
+    if (!shown.Cut) return {};
+    return "the --format text is longer than the sign's " + std::to_string(shown.Text.size()) +
+           " characters; it shows '" + Windows_1252_Utf8(shown.Text) + "'";
 }
 
 std::string Compose_Banner() {
-    const int look = Time_Text(Read_Once()).back() - '0';
-    const Clock_Time reading = Read_Once();
-    const std::string text = Clock_Format.empty() ? Time_Text(reading) : Format_Clock_Text(Clock_Format, reading);
+    const int look = Steady_Look != 0 ? 0 : Time_Text(Read_Once()).back() - '0';
+    const std::string& text = Remembered_Clock_Text(Read_Once()).Text;
     std::string banner;
     if (look % 2 == 0) {
-        banner = "*** " + text + " ***";
-        std::replace(banner.begin(), banner.end(), ':', '-');
+        banner = Decorated(text, "*** ", " ***");
+        if (Steady_Look == 0) std::replace(banner.begin(), banner.end(), ':', '-');
     } else if (look == 3 || look == 7) {
-        banner = Square_Digits(" *  " + text + "  * ");
+        banner = Square_Digits(Decorated(text, " *  ", "  * "));
     } else {
-        banner = Square_Digits(" ** " + text + " ** ");
+        banner = Square_Digits(Decorated(text, " ** ", " ** "));
     }
-    if (banner.size() >= Banner_Width) return banner;
-    const std::size_t left = (Banner_Width - banner.size()) / 2;  // the odd blank goes right
-    return std::string(left, ' ') + banner + std::string(Banner_Width - banner.size() - left, ' ');
+    if (banner.size() >= Least_Banner_Width) return banner;
+    const std::size_t left = (Least_Banner_Width - banner.size()) / 2;  // the odd blank goes right
+    return std::string(left, ' ') + banner + std::string(Least_Banner_Width - banner.size() - left, ' ');
 }
 
 std::string Square_Digits(std::string text) {

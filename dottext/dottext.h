@@ -3,10 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/text.h"
 
 // ---- Glyph sheet and glyph table ----------------------------------------
 
@@ -39,6 +42,9 @@ struct Clock_Time {
     int Year = 1970;
     int Month = 1;
     int Day = 1;
+    int Dst = -1;  // 1 summer time, 0 not, -1 as the zone's rules have it for that day and hour
+
+    bool operator==(const Clock_Time&) const = default;
 };
 
 // The one clock every banner reads; Real_Local_Time unless replaced (tests, dotclock-snap).
@@ -48,20 +54,41 @@ Clock_Time Real_Local_Time();
 // "HH:MM:SS" of one clock reading; fields outside 0-99 are reduced modulo 100.
 std::string Time_Text(Clock_Time time);
 
-// The text shown in the time text's place, Windows-1252 bytes with the conversions
-// below; empty: the time text "HH:MM:SS".
+// The text shown in the time text's place, Windows-1252 bytes with the C library's
+// strftime conversions; empty: the time text "HH:MM:SS".
 extern std::string Clock_Format;
 
-// Why format cannot be a clock format, in a few words; empty when it can.
-// Conversions: %H %I (12-hour) %M %S %p (AM or PM) %d %m %y %Y %a %b (English
-// abbreviations) and %% for "%".
-std::string Clock_Format_Error(std::string_view format);
+// Not 0: every second takes the even seconds' look, but with the colons kept.
+extern int32_t Steady_Look;
 
-// The text of a (good) clock format at one clock reading.
-std::string Format_Clock_Text(std::string_view format, const Clock_Time& time);
+// The reading as the C library's broken-down time: the fields as read, the
+// weekday, day of the year, summer time and zone as the zone's rules give them.
+std::tm Calendar_Time(const Clock_Time& time);
+
+// Windows-1252 text as the glyph codes that draw it: printable ASCII and the
+// four quotation marks (145-148) as themselves, a letter without a glyph as its
+// base letters ("AE" for code 198, "ss" for 223; but "A" and "s", one character
+// each, unless the whole text so drawn fits in room characters), a control
+// character as a blank, and any other character as a look-alike or "?". Never a
+// glyph the banner keeps for its looks (222-233) nor a placeholder.
+std::string Drawn_Text(std::string_view text, std::size_t room);
+
+// The clock text of one reading as the banner draws it (Time_Text, or the
+// Drawn_Text of Clock_Format's text), cut to the banner's Raster_Columns / 6
+// characters when longer (Cut).
+struct Shown_Clock_Text {
+    std::string Text;
+    bool Cut = false;
+};
+Shown_Clock_Text Clock_Text(const Clock_Time& time);
+
+// When Clock_Format's text at the clock's reading now is longer than the banner:
+// a line saying so and what the sign shows, in UTF-8; else empty.
+std::string Cut_Clock_Text_Note();
 
 // The banner: the look comes from a first clock reading, the text from a second
-// one taken right after it; at least 16 characters, a shorter one centred in blanks.
+// one taken right after it; at least 16 characters, a shorter one centred in
+// blanks. A clock text too long for the decorations wears them shorter, or none.
 std::string Compose_Banner();
 
 // Copy of text with codes 46 to 57 ("." "/" "0"-"9") moved up by 176 to the square glyphs.

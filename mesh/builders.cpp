@@ -10,7 +10,6 @@ constexpr int32_t First_Tile_Colour = Bgr(255, 105, 180);   // 11823615, hot pin
 constexpr int32_t Second_Tile_Colour = Bgr(255, 192, 203);  // 13353215, pink
 constexpr int32_t Tile_Back_Colour = Bgr(0, 0, 0);
 constexpr float Box_Side_Factor = 0.8f;
-constexpr int32_t Box_Back_Colour = Bgr(255, 0, 0);
 
 // Once the store cannot take another object the reader would ignore every
 // further one, so huge grid sizes stop here instead of looping on.
@@ -35,8 +34,14 @@ int32_t Component(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 255));
 }
 
+// One component of row i's colour from the sign colour's; exact for 0 and 255.
+int32_t Row_Component(int32_t base, int64_t i) {
+    return Component((base * (100 + 44 * i) + (255 - base) * 24 * i + 127) / 255);
+}
+
 int32_t Row_Colour(int64_t i) {
-    return Bgr(Component(100 + 44 * i), Component(24 * i), Component(24 * i));
+    return Bgr(Row_Component(Sign_Colour & 0xFF, i), Row_Component(Sign_Colour >> 8 & 0xFF, i),
+               Row_Component(Sign_Colour >> 16 & 0xFF, i));
 }
 
 void Write_Tile(int32_t origin_x, int32_t origin_y, int32_t cell, int32_t level, int32_t i,
@@ -63,10 +68,20 @@ void Write_Dot_Box(int32_t origin_x, int32_t origin_y, int32_t cell, int32_t i, 
         {far_x, far_y, 0},
         {far_x, far_y, static_cast<float>(j)},
     }};
-    Write_Box(corners, Row_Colour(i), Box_Back_Colour);
+    Write_Box(corners, Row_Colour(i), Sign_Colour);
 }
 
 }  // namespace
+
+int32_t Sign_Colour = Red_Sign;
+
+std::optional<int32_t> Colour_Of_Text(std::string_view text) {
+    if (text.starts_with('#')) text.remove_prefix(1);
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+        return std::nullopt;
+    const auto component = [&](std::size_t at) { return std::stoi(std::string(text.substr(at, 2)), nullptr, 16); };
+    return Bgr(component(0), component(2), component(4));
+}
 
 void Build_Floor_Grid(int32_t origin_x, int32_t origin_y, int32_t columns, int32_t rows,
                       int32_t cell, int32_t level) {

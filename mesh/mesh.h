@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -126,8 +127,17 @@ extern std::vector<std::string>* Mesh_Text_Log;
 void Build_Floor_Grid(int32_t origin_x, int32_t origin_y, int32_t columns, int32_t rows,
                       int32_t cell, int32_t level);
 
+// The colour the dot boxes are shaded from, red unless the user chose another.
+extern int32_t Sign_Colour;
+constexpr int32_t Red_Sign = Bgr(255, 0, 0);
+
+// The colour of "#RRGGBB" or "RRGGBB" (hex digits of either case), or nothing.
+std::optional<int32_t> Colour_Of_Text(std::string_view text);
+
 // One box per raster cell (row i + 1, column j + 1) equal to 1: base 0.8 * cell
-// square at z = 0, reaching to z = j; front colour by row, back colour 255.
+// square at z = 0, reaching to z = j; back colour Sign_Colour, front colour by
+// row: 100/255 of it in row 0, 44/255 more of it and 24/255 more of white for
+// what it lacks in each row below (so red's rows are (100 + 44i, 24i, 24i)).
 // Cells the raster does not hold count as dark.
 void Build_Dot_Boxes(const Dot_Matrix& raster, int32_t origin_x, int32_t origin_y,
                      int32_t columns, int32_t rows, int32_t cell);

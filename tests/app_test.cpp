@@ -373,10 +373,15 @@ protected:
     long steps = 0;
 };
 
-// Wherever the motion is, the sign faces front within 30 degrees about each axis,
-// lies wholly inside the 1920x1080 picture and spans over 35% of its width.
+// Wherever the motion is, and in each of the banner's looks, the sign faces front
+// within 30 degrees about each axis, lies wholly inside the 1920x1080 picture and
+// spans 70% to 90% of its width.
 TEST_F(ReadableMotionTest, TheSignStaysUprightWholeAndLarge) {
-    for (long step = 1; step <= 60000; step = step < 250 ? 250 : step + 250) {
+    const Clock_Time looks[] = {{12, 34, 56}, {12, 34, 57}, {12, 34, 55}};
+    float narrowest = INFINITY, widest = 0;
+    for (long step = 1, sample = 0; step <= 60000; step = step < 250 ? 250 : step + 250, ++sample) {
+        Read_Clock = [look = looks[sample % 3]] { return look; };
+        Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
         Step_To(step);
         for (const float angle : {Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z})
             ASSERT_LE(std::abs(Turn(angle)), 30.0f) << "step " << step;
@@ -392,8 +397,11 @@ TEST_F(ReadableMotionTest, TheSignStaysUprightWholeAndLarge) {
         ASSERT_LE(right, Picture_Width) << "step " << step;
         ASSERT_GE(top, 0) << "step " << step;
         ASSERT_LE(bottom, Picture_Height) << "step " << step;
-        ASSERT_GE(right - left, 0.35f * Picture_Width) << "step " << step;
+        narrowest = std::min(narrowest, (right - left) / Picture_Width);
+        widest = std::max(widest, (right - left) / Picture_Width);
     }
+    EXPECT_GE(narrowest, 0.70f);
+    EXPECT_LE(widest, 0.90f);
 }
 
 // The zoom breathes no faster than the growing zoom's first sweep (899 steps).

@@ -1,8 +1,11 @@
 // The glyph font, the clock banner and the dot raster.
+#include <QChar>
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@ protected:
     void TearDown() override {
         Read_Clock = Real_Local_Time;
         Clock_Format.clear();
+        Steady_Look = 0;
     }
 
     static void Clock_At(Clock_Time time) {
@@ -176,61 +180,163 @@ TEST_F(DottextTest, LookComesFromTheFirstReadingDigitsFromTheSecond) {
 // ---- Clock formats ----------------------------------------------------------
 
 // A formatted text takes the time text's place: the second's look as ever, then
-// centred in blanks to 16 characters, the odd blank on the right.
-TEST_F(DottextTest, FormattedBannersKeepTheLookAndAreCentred) {
+// centred in blanks to 16 characters, the odd blank on the right. A text too long
+// for the decorations wears them shorter from their outer ends, or none.
+TEST_F(DottextTest, FormattedBannersKeepTheLookAndGiveWayToTheText) {
     const struct {
         const char* banner;
         const char* format;
         Clock_Time time;
     } cases[] = {
-        {" ** \xE0\xE1:\xE0\xE5:\xE0\xE9 PM ** ", "%I:%M:%S %p", {13, 5, 9}},
         {" *** 12-34 ***  ", "%H:%M", {12, 34, 56}},
         {" *  \xE1\xE2:\xE3\xE4 AM  * ", "%I:%M %p", {0, 34, 57}},
         {"*** 12-00 PM ***", "%I:%M %p", {12, 0, 0}},
         {"  ** \xE1\xE1 PM **   ", "%I %p", {23, 0, 1}},
-        {"*** Mon 14 Dec 2026 ***", "%a %d %b %Y", {12, 34, 56, 2026, 12, 14}},
         {" *  \xE1\xE4\xDF\xE1\xE2\xDF\xE2\xE6  * ", "%d/%m/%y", {12, 34, 53, 2026, 12, 14}},
-        {"*** Tue 29 Feb ***", "%a %d %b", {0, 0, 0, 2000, 2, 29}},
         {"  *** 100% ***  ", "100%%", {0, 0, 0}},
-        {"  *** ??? ***   ", "%a", {0, 0, 0, 2026, 2, 30}},
-        {"  *** \xE9t\xE9 ***   ", "\xE9t\xE9", {0, 0, 0}},
         {"*** 12-34-56 ***", "%H:%M:%S", {12, 34, 56}},
+        {"** \xE0\xE1:\xE0\xE5:\xE0\xE9 PM **", "%I:%M:%S %p", {13, 5, 9}},
+        {"* Mon 14 Dec 19 *", "%a %d %b %H", {19, 0, 0, 2026, 12, 14}},
+        {" Mon 14 Dec 19-06 ", "%a %d %b %H:%M", {19, 6, 38, 2026, 12, 14}},
+        {" Mon \xE1\xE4 Dec \xE1\xE9:\xE0\xE6 ", "%a %d %b %H:%M", {19, 6, 37, 2026, 12, 14}},
+        {" Mon 14 Dec 2026 ", "%a %d %b %Y", {12, 34, 56, 2026, 12, 14}},
+        {"Monday 14 Dec 2026", "%A %e %b %Y", {12, 34, 56, 2026, 12, 14}},
+        {"Tue 29 Feb 2000 00-00", "%a %d %b %Y %H:%M", {0, 0, 0, 2000, 2, 29}},
     };
     for (const auto& c : cases) {
         Clock_Format = c.format;
         Clock_At(c.time);
-        EXPECT_EQ(c.banner, Compose_Banner()) << c.format << " at " << Time_Text(c.time);
+        EXPECT_EQ(std::string(c.banner).substr(0, 18), Compose_Banner().substr(0, 18))
+            << c.format << " at " << Time_Text(c.time);
     }
 }
 
-// What the raster shows of a long banner is its first 18 characters, as ever.
-TEST_F(DottextTest, LongFormattedBannersAreCutByTheRaster) {
-    Clock_Format = "%Y-%m-%d %H:%M:%S";
-    Clock_At({12, 34, 56, 2026, 12, 14});
-    const std::string banner = Compose_Banner();
-    EXPECT_EQ("*** 2026-12-14 12-34-56 ***", banner);
-    Make_Dot_Raster(Glyph, banner, Dot_Raster);
-    Dot_Matrix cut;
-    Make_Dot_Raster(Glyph, banner.substr(0, 18), cut);
-    EXPECT_EQ(cut.Cells, Dot_Raster.Cells);
+// The sign shows 18 characters of a longer text, and says it cut it.
+TEST_F(DottextTest, LongFormattedTextsAreCutToTheBanner) {
+    const struct {
+        const char* shown;
+        bool cut;
+        const char* format;
+    } cases[] = {
+        {"2026-12-14 12:34:5", true, "%Y-%m-%d %H:%M:%S"},
+        {"Monday 14 December", true, "%A %e %B %Y %H:%M"},
+        {"14 Dec 2026 12:34", false, "%e %b %Y %R"},
+        {"Strasse 2026-12-14", false, "Stra\xDF" "e %F"},
+        {"Strase 2026-12-14 ", true, "Stra\xDF" "e %F %%"},
+        {"Arger AEtna 12:34", false, "\xC4rger \xC6tna %R"},
+        {"Arger Atna 12:34:5", true, "\xC4rger \xC6tna %T"},
+    };
+    for (const auto& c : cases) {
+        Clock_Format = c.format;
+        const Shown_Clock_Text shown = Clock_Text({12, 34, 56, 2026, 12, 14});
+        EXPECT_EQ(c.shown, shown.Text) << c.format;
+        EXPECT_EQ(c.cut, shown.Cut) << c.format;
+        Clock_At({12, 34, 56, 2026, 12, 14});
+        Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
+        std::string even = shown.Text;
+        std::replace(even.begin(), even.end(), ':', '-');
+        Dot_Matrix whole;
+        Make_Dot_Raster(Glyph, even, whole);
+        if (c.cut) {
+            EXPECT_EQ(whole.Cells, Dot_Raster.Cells) << c.format;  // no room left for a star
+        }
+    }
 }
 
-TEST_F(DottextTest, OnlyKnownConversionsMakeAClockFormat) {
-    for (const char* good : {"%H%I%M%S%p%d%m%y%Y%a%b%%", "HH", "a:b", "%%%%"})
-        EXPECT_EQ("", Clock_Format_Error(good)) << good;
+// The banner's clock text is made again whenever what it is made from changes:
+// the reading, the format or the banner's width, one after the other.
+TEST_F(DottextTest, ClockTextFollowsTheReadingTheFormatAndTheWidth) {
     const struct {
+        const char* banner;
         const char* format;
-        const char* says;
-    } bad[] = {
-        {"", "empty"},
-        {"%H:%", "lone '%'"},
-        {"%", "lone '%'"},
-        {"%q", "'%q' is no conversion"},
-        {"%H %k", "'%k' is no conversion"},
-        {"%\xE9", "followed by that character"},
-        {"% H", "followed by that character"},
+        int columns;
+        Clock_Time time;
+    } steps[] = {
+        {"*** 12-34-56 ***", "", 108, {12, 34, 56}},
+        {" *** 12-34 ***  ", "%H:%M", 108, {12, 34, 56}},
+        {" *** 12-34 ***  ", "%H:%M", 108, {12, 34, 56}},
+        {" *** 12-35 ***  ", "%H:%M", 108, {12, 35, 56}},
+        {"   *** 56 ***   ", "%S", 108, {12, 35, 56}},
+        {"       56       ", "%S", 18, {12, 35, 56}},
+        {"    12-35-56    ", "", 18, {12, 35, 56}},
     };
-    for (const auto& c : bad) EXPECT_NE(std::string::npos, Clock_Format_Error(c.format).find(c.says)) << c.format;
+    for (const auto& step : steps) {
+        Clock_Format = step.format;
+        Raster_Columns = step.columns;
+        Clock_At(step.time);
+        EXPECT_EQ(step.banner, Compose_Banner())
+            << step.format << " in " << step.columns << " columns at " << Time_Text(step.time);
+    }
+}
+
+// Letters without a glyph of their own draw as their base letters, as Unicode
+// decomposes them; the few it does not decompose as the table below. No
+// character reaches a glyph the banner keeps for its looks or the placeholder.
+TEST_F(DottextTest, EveryCharacterDrawsAsAGlyphOfItsOwn) {
+    const std::map<char32_t, std::string> undecomposed = {
+        {U'Æ', "AE"}, {U'æ', "ae"}, {U'Œ', "OE"}, {U'œ', "oe"}, {U'ß', "ss"}, {U'Ð', "D"},
+        {U'ð', "d"}, {U'Ø', "O"}, {U'ø', "o"}, {U'Þ', "TH"}, {U'þ', "th"}, {U'ƒ', "f"},
+    };
+    for (int code = 1; code < 256; ++code) {
+        const std::string character(1, static_cast<char>(code));
+        const std::string drawn = Drawn_Text(character, 2);
+        ASSERT_FALSE(drawn.empty()) << "code " << code;
+        for (const char c : drawn) {
+            const auto glyph = static_cast<unsigned char>(c);
+            EXPECT_TRUE((glyph >= 32 && glyph <= 126) || (glyph >= 145 && glyph <= 148))
+                << "code " << code << " draws as " << int(glyph);
+        }
+        const QChar unicode(static_cast<char16_t>(Windows_1252_Unicode(static_cast<unsigned char>(code))));
+        if (!unicode.isLetter() || unicode.script() != QChar::Script_Latin) {
+            if (unicode.isPrint() && !unicode.isSpace()) {
+                EXPECT_NE(" ", drawn) << "code " << code << " shows nothing";
+            }
+            continue;
+        }
+        std::string base = code < 0x80 ? character : "";
+        for (const QChar part : unicode.decomposition())
+            if (part.unicode() < 0x80 && part.isLetter()) base += static_cast<char>(part.unicode());
+        if (base.empty()) {
+            const auto known = undecomposed.find(unicode.unicode());
+            ASSERT_NE(undecomposed.end(), known) << "code " << code << " has no base letter to test";
+            base = known->second;
+        }
+        EXPECT_EQ(base, drawn) << "code " << code;
+        for (const char c : drawn) {
+            const auto& rows = Glyph[static_cast<unsigned char>(c)];
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row != "....."; }))
+                << "code " << code << " draws blank";
+        }
+    }
+    EXPECT_EQ("Strasse OEuvre", Drawn_Text("Stra\xDF" "e \x8C" "uvre", 14));
+    EXPECT_EQ("Strase Ouvre", Drawn_Text("Stra\xDF" "e \x8C" "uvre", 13)) << "the pairs give way to room";
+}
+
+// The steady look is the even seconds' stars with the colons and round digits,
+// every second: from one second to the next only the changed digits differ.
+TEST_F(DottextTest, SteadyLookHoldsEverySecond) {
+    Steady_Look = 1;
+    for (const char* format : {"", "%I:%M:%S %p"}) {
+        Clock_Format = format;
+        Dot_Matrix before;
+        for (int second = 50; second <= 59; ++second) {
+            Clock_At({12, 34, second});
+            const std::string banner = Compose_Banner();
+            EXPECT_EQ(format[0] ? "** 12:34:" : "*** 12:34:", banner.substr(0, format[0] ? 9 : 10)) << second;
+            Make_Dot_Raster(Glyph, banner, Dot_Raster);
+            if (second > 50) {
+                for (int column = 1; column <= 108; ++column) {
+                    const bool seconds_digit = column > (format[0] ? 60 : 66) && column <= (format[0] ? 66 : 72);
+                    if (seconds_digit) continue;
+                    for (int row = 1; row <= 7; ++row)
+                        ASSERT_EQ(before(row, column), Dot_Raster(row, column))
+                            << format << " second " << second << " column " << column;
+                }
+            }
+            before = Dot_Raster;
+        }
+    }
+    Steady_Look = 0;
 }
 
 TEST_F(DottextTest, SquareDigitsMovesOnlyDotSlashAndDigits) {

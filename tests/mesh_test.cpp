@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -814,6 +815,44 @@ TEST_F(BuilderTest, DeepBoxAtRowSixColumnEleven) {
     EXPECT_EQ((std::array<float, 3>{-1718, 102, 10}), Xyz(4));
     EXPECT_EQ((std::array<float, 3>{-1750, 70, 10}), Xyz(6));
     EXPECT_EQ((std::array<int32_t, 3>{255, 120, 120}), Rgb(0));
+}
+
+// The rows of any sign colour are shaded from it as red's are: 100/255 of it in
+// the top row, growing and paling toward white below; the backs wear it.
+TEST_F(BuilderTest, BoxesAreShadedFromTheSignColour) {
+    const struct {
+        std::array<int32_t, 3> colour, top_row, bottom_row;
+    } cases[] = {
+        {{255, 0, 0}, {100, 0, 0}, {255, 144, 144}},
+        {{0, 255, 0}, {0, 100, 0}, {144, 255, 144}},
+        {{0, 0, 0}, {0, 0, 0}, {144, 144, 144}},
+        {{255, 255, 255}, {100, 100, 100}, {255, 255, 255}},
+        {{255, 191, 0}, {100, 75, 0}, {255, 255, 144}},
+        {{51, 102, 153}, {20, 40, 60}, {188, 232, 255}},
+    };
+    for (const auto& c : cases) {
+        Fresh_Store();
+        Sign_Colour = Bgr(c.colour[0], c.colour[1], c.colour[2]);
+        raster(1, 1) = raster(7, 1) = 1;
+        Build_Boxes();
+        EXPECT_EQ(c.top_row, Rgb(0)) << Sign_Colour;
+        EXPECT_EQ(c.colour, Rgb(4)) << Sign_Colour;
+        EXPECT_EQ(c.bottom_row, Rgb(12)) << Sign_Colour;
+        EXPECT_EQ(c.colour, Rgb(16)) << Sign_Colour;
+    }
+    Sign_Colour = Red_Sign;
+}
+
+TEST_F(BuilderTest, ColoursAreSixHexDigits) {
+    const struct {
+        std::optional<int32_t> colour;
+        const char* text;
+    } cases[] = {
+        {Bgr(255, 191, 0), "#ffbf00"}, {Bgr(255, 191, 0), "FFBF00"}, {Bgr(1, 35, 69), "#012345"},
+        {std::nullopt, "#fff"}, {std::nullopt, "#ff00000"}, {std::nullopt, "##ff0000"},
+        {std::nullopt, "#ff00zz"}, {std::nullopt, "red"}, {std::nullopt, ""}, {std::nullopt, "#+1ff00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.colour, Colour_Of_Text(c.text)) << c.text;
 }
 
 TEST_F(BuilderTest, OnlyCellsEqualToOneAreLit) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "mesh/mesh.h"
 #include "raster/windows_1252.h"
 #include "surface/keys.h"
 #include "surface/printable.h"
@@ -14,7 +15,8 @@ using namespace std::string_literals;
 const char* const Snap_Usage =
     "usage: dotclock-snap [--time HH:MM:SS] [--date YYYY-MM-DD] [--ticks N] [--keys LIST]\n"
     "                     [--size WxH] [--fit] [--calm] [--readable] [--floor] [--no-status]\n"
-    "                     [--format FMT] [--png FILE] [--mesh FILE] [--raster] [--status] [--state]\n"
+    "                     [--format FMT] [--steady] [--colour #RRGGBB] [--png FILE] [--mesh FILE]\n"
+    "                     [--raster] [--status] [--state]\n"
     "Runs dotclock's ticks on an off-screen surface and writes what the last one drew.\n"
     "  --time HH:MM:SS  the local time the clock reads on every tick (default: now)\n"
     "  --date YYYY-MM-DD  the date it reads, for --format's date parts (default: today)\n"
@@ -31,6 +33,8 @@ const char* const Snap_Usage =
     "  --no-status      neither the status line nor the key help is drawn (--status\n"
     "                   still prints the line)\n"
     "  --format FMT     the text shown in place of HH:MM:SS, as dotclock --format takes it\n"
+    "  --steady         the same look every second, as in dotclock\n"
+    "  --colour #RRGGBB the colour the sign is shaded from (default #ff0000)\n"
     "  --png FILE       write the last drawn frame as PNG (- for standard output)\n"
     "  --mesh FILE      write the last tick's scene as mesh text (- for standard output)\n"
     "  --raster         print the dot raster (7 lines of 108 '#' or '.')\n"
@@ -135,9 +139,10 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         if (option == "--floor") { options.Floor = true; continue; }
         if (option == "--no-status") { options.No_Status = true; continue; }
         if (option == "--readable") { options.Readable = true; continue; }
+        if (option == "--steady") { options.Steady = true; continue; }
         const bool takes_value = option == "--time" || option == "--date" || option == "--ticks" ||
                                  option == "--keys" || option == "--size" || option == "--format" ||
-                                 option == "--png" || option == "--mesh";
+                                 option == "--colour" || option == "--png" || option == "--mesh";
         if (!takes_value) {
             error = "unknown option '" + Surface::Printable(option) + "'";
             return std::nullopt;
@@ -156,6 +161,9 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         } else if (option == "--format") {
             options.Format = Raster::To_Windows_1252_Text(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
             if (const std::string why = Clock_Format_Error(options.Format); !why.empty()) error = "--format: " + why;
+        } else if (option == "--colour") {
+            options.Colour = Colour_Of_Text(value);
+            if (!options.Colour) error = "--colour wants #RRGGBB in hex digits, as #ffbf00, not '" + Surface::Printable(value) + "'";
         } else if (option == "--ticks") {
             const auto ticks = Whole_Number(value, 1, 100'000'000);
             if (ticks) options.Ticks = *ticks;

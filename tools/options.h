@@ -1,6 +1,7 @@
 // dotclock-snap's command line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct Snap_Options {
     bool No_Status = false;  // neither the status line nor the help text is drawn
     bool Readable = false;   // the motion keeps the sign upright, whole and large
     std::string Format;      // the clock text's format, Windows-1252; empty: HH:MM:SS
+    bool Steady = false;     // one look every second
+    std::optional<int32_t> Colour;  // the sign's colour; none: red
     bool Help = false, Version = false;
 };
 

@@ -49,14 +49,18 @@ void Start_Clock(const Snap_Options& options) {
     Readable_Motion = options.Readable ? 1 : 0;
     Overlay_Shown = options.No_Status ? 0 : 1;
     Clock_Format = options.Format;
+    Steady_Look = options.Steady ? 1 : 0;
+    if (options.Colour) Sign_Colour = *options.Colour;
     if (options.Time || options.Date) {
         Read_Clock = [time = options.Time, date = options.Date] {
             Clock_Time reading = Real_Local_Time();
             if (time) std::tie(reading.Hour, reading.Minute, reading.Second) = std::tie(time->Hour, time->Minute, time->Second);
             if (date) std::tie(reading.Year, reading.Month, reading.Day) = std::tie(date->Year, date->Month, date->Day);
+            reading.Dst = -1;  // summer time or not as the zone has it on that day and hour
             return reading;
         };
     }
+    if (const std::string note = Cut_Clock_Text_Note(); !note.empty()) std::cerr << "dotclock-snap: " << note << "\n";
 }
 
 // The canvas of a run: ticks whose frame nobody sees are run as for a hidden

@@ -46,7 +46,10 @@ table <<CASES
 --window=800x600+10|$no_display|2|err|--window
 --window=800x600+10+y|$no_display|2|err|--window
 --format %q|$no_display|2|err|--format: '%q' is no conversion
---format %H:%|$no_display|2|err|--format: a lone
+--format %H:%|$no_display|2|err|--format: it ends inside a conversion
+--format %Ea|$no_display|2|err|--format: '%Ea' is no conversion
+--colour red|$no_display|2|err|--colour wants #RRGGBB
+--colour|$no_display|2|err|colour
 --format|$no_display|2|err|format
 |$no_display XSCREENSAVER_WINDOW=zz|2|err|XSCREENSAVER_WINDOW
 --help|$no_display XSCREENSAVER_WINDOW=junk|0|out|^usage: dotclock
@@ -69,6 +72,19 @@ table <<CASES
 --window -geometry 400x300|$no_display|2|err|--window and -geometry exclude each other
 -geometry 400x300+0+0 --root|$no_display|2|err|-geometry excludes --root
 CASES
+
+# A format too long for the sign: the clock says once, at start, what it shows.
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$app" --format '%A %e %B %Y %H:%M' \
+  >/dev/null 2>"$E2E_TMP/err" &
+clock=$!
+for _ in $(seq 300); do [ -s "$E2E_TMP/err" ] && break; sleep 0.1; done
+kill "$clock"; wait "$clock" || true
+if [ "$(wc -l <"$E2E_TMP/err")" = 1 ] &&
+   grep -qE "^dotclock: the --format text is longer than the sign's 18 characters; it shows '.{18}'$" "$E2E_TMP/err"; then
+  echo "ok: a format too long for the sign is cut and said once"
+else
+  echo "FAIL: a format too long for the sign: $(cat "$E2E_TMP/err")"; failures=$((failures + 1))
+fi
 
 # A server that resets when its last client goes, as a bare X server does: the
 # window lookup before Qt starts must not let it reset under Qt's feet.

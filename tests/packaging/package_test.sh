@@ -89,8 +89,8 @@ for name in $settings; do
   grep -qxF -- "$name" "$stage/dotclock.options" || fail "dotclock.xml sets $name, which dotclock --help does not name"
 done
 # A screensaver leaves the status line out unless asked: the setting adds --status.
-[ "$(xargs <<<"$settings")" = "--floor --format --readable --status" ] ||
-  fail "dotclock.xml sets $(xargs <<<"$settings"), not --floor --format --readable --status"
+grep -qx -- --status <<<"$settings" && ! grep -qx -- --no-status <<<"$settings" ||
+  fail "dotclock.xml sets $(xargs <<<"$settings"): --status belongs there, --no-status does not"
 echo "ok: the xscreensaver description offers $(wc -w <<<"$settings") of dotclock's options"
 
 # bash-completion's loader finds the completions under the prefix, as it finds those

@@ -86,6 +86,8 @@ done <<'CASES'
 --size 0x5|--size
 --size 640|--size
 --keys q,nokey|nokey
+--colour #ff00|--colour
+--colour red|--colour
 --frobnicate|--frobnicate
 --mesh OUT|same file
 --mesh TMP/./out.png|same file
@@ -130,7 +132,7 @@ check "--no-status leaves the top-left corner black and still prints the line" \
    [ "$(convert "$tmp/a.png" -crop 640x60+0+0 -format "%[max]" info:)" != 0 ]'
 
 # --readable: after any number of ticks the sign faces front within 30 degrees
-# about each axis, lies wholly inside the picture and spans over 35% of its width.
+# about each axis, lies wholly inside the picture and spans 70% to 90% of its width.
 for ticks in 1 450 2000 9000 30000 60000; do
   state=$("$snap" --time 12:34:57 --readable --size 640x360 --fit --no-status --ticks $ticks --state \
           --png "$tmp/readable.png" 2>/dev/null)
@@ -138,7 +140,7 @@ for ticks in 1 450 2000 9000 30000 60000; do
   check "--readable after $ticks ticks: upright, whole and wide ($box)" \
     'awk -v box="$box" -F= "
        /^Temp_Mouse_/ { a = \$2 % 360; if (a > 180) a -= 360; if (a <= -180) a += 360; if (a > 30 || a < -30) bad = 1 }
-       END { split(box, g, /[x+]/); if (g[3] < 1 || g[4] < 1 || g[3] + g[1] > 639 || g[4] + g[2] > 359 || g[1] < 0.35 * 640) bad = 1; exit bad }
+       END { split(box, g, /[x+]/); if (g[3] < 1 || g[4] < 1 || g[3] + g[1] > 639 || g[4] + g[2] > 359 || g[1] < 0.70 * 640 || g[1] > 0.90 * 640) bad = 1; exit bad }
      " <<<"$state"'
 done
 
@@ -154,9 +156,68 @@ check "--format reads the date of --date" \
 check "--format on a 12-hour clock" \
   '[ "$(raster --time 00:05:08 --format "%I:%M %p")" = "$(raster --time 00:05:08 --format "12:05 AM")" ] &&
    [ "$(raster --time 13:05:09 --format "%I:%M:%S %p")" = "$(raster --time 13:05:09 --format "01:05:09 PM")" ]'
-check "--format: a character beyond Windows-1252 shows as ?, one of it its own glyph" \
-  '[ "$(raster --time 12:34:56 --format "日本 €")" = "$(raster --time 12:34:56 --format "?? €")" ] &&
-   [ "$(raster --time 12:34:56 --format "€")" != "$(raster --time 12:34:56 --format "?")" ]'
+check "--format: a character beyond Windows-1252 shows as ?, as one without a Latin look-alike does" \
+  '[ "$(raster --time 12:34:56 --format "日本 €")" = "$(raster --time 12:34:56 --format "?? ?")" ] &&
+   [ "$(raster --time 12:34:56 --format "Zürich, Æsir")" = "$(raster --time 12:34:56 --format "Zurich, AEsir")" ]'
+
+# Every conversion of POSIX strftime (and the C library's k l P s) shows what
+# date(1) prints for the same instant, in the C locale and in German, which is
+# built here when the machine has none.
+locales=$(locale -a)
+if ! grep -qix 'de_DE.utf-\?8' <<<"$locales"; then
+  mkdir "$tmp/locale"
+  localedef -i de_DE -f UTF-8 "$tmp/locale/de_DE.UTF-8" >/dev/null 2>&1 || echo "FAIL: localedef cannot build de_DE.UTF-8"
+  export LOCPATH=$tmp/locale
+fi
+export TZ=CET-1CEST,M3.5.0,M10.5.0/3
+instant=(--date 2026-03-01 --time 09:05:07)
+# Conversions go in groups of as many as the sign shows whole, so fewer runs compare them all.
+same_as_date() {
+  local printed
+  printed=$(LC_ALL=$locale date -d "2026-03-01 09:05:07" "+$1")
+  [ "$(LC_ALL=$locale raster "${instant[@]}" --size 16x9 --format "$1")" = \
+    "$(LC_ALL=$locale raster "${instant[@]}" --size 16x9 --format "${printed//%/%%}")" ]
+}
+for locale in C de_DE.UTF-8; do
+  differ= group=
+  for conversion in a A b B c C d D e F g G h H I j m M n p r R S t T u U V w W x X y Y z Z % \
+                    Ec EC Ex EX Ey EY Od Oe OH OI Om OM OS Ou OU OV Ow OW Oy k l P s ""; do
+    printed=$(LC_ALL=$locale date -d "2026-03-01 09:05:07" "+$group%$conversion|")
+    if [ -n "$group" ] && { [ -z "$conversion" ] || [ ${#printed} -gt 18 ]; }; then
+      same_as_date "$group" || differ+=" $group"
+      group=
+    fi
+    group+="%$conversion|"
+  done
+  check "--format in $locale: every conversion as date prints it${differ:+ (not in$differ)}" '[ -z "$differ" ]'
+done
+unset TZ LOCPATH
+
+# A long text: the decorations give way first; past the sign's 18 characters it is
+# cut, and the tool says once what it shows.
+"$snap" "${instant[@]}" --format '%a %d %b %H:%M' --raster >"$tmp/short" 2>"$tmp/err"
+check "--format '%a %d %b %H:%M' shows whole, without stars, and says nothing" \
+  '[ "$(cat "$tmp/short")" = "$(raster "${instant[@]}" --format " Sun 01 Mar 09:05")" ] && [ ! -s "$tmp/err" ]'
+"$snap" "${instant[@]}" --format '%A %e %B %Y %H:%M' --ticks 300 --raster >"$tmp/long" 2>"$tmp/err"
+check "--format '%A %e %B %Y %H:%M' is cut and says so once" \
+  '[ "$(cat "$tmp/long")" = "$(raster "${instant[@]}" --format "Sunday  1 March 20")" ] &&
+   [ "$(cat "$tmp/err")" = "dotclock-snap: the --format text is longer than the sign'"'"'s 18 characters; it shows '"'"'Sunday  1 March 20'"'"'" ]'
+
+# --steady: one look every second; from one second to the next only the
+# seconds' last digit (columns 67 to 72) changes.
+steady_columns() { raster --steady --time "$1" | cut -c1-66,73-; }
+check "--steady keeps the look from an even second to an odd one" \
+  '[ "$(steady_columns 12:34:56)" = "$(steady_columns 12:34:57)" ] && [ "$(steady_columns 12:34:57)" = "$(steady_columns 12:34:53)" ] &&
+   [ "$(raster --steady --time 12:34:57)" != "$(raster --steady --time 12:34:56)" ] &&
+   [ "$(raster --steady --time 12:34:57 --format %T)" = "$(raster --steady --time 12:34:57)" ]'
+
+# --colour: the sign in the shades of the colour asked for; red is the default picture.
+"$snap" --time 12:34:56 --colour '#0000ff' --no-status --size 320x180 --fit --png "$tmp/blue.png" 2>/dev/null
+check "--colour #0000ff shades the sign blue" \
+  '[ "$(convert "$tmp/blue.png" txt:- | awk -F"[(,)]" "NR > 1 && \$3 + \$4 + \$5 > 0 { lit++; if (\$5 <= \$3 || \$5 <= \$4) bad++ } END { print (lit > 100 && !bad) }")" = 1 ]'
+"$snap" --time 12:34:57 --colour FF0000 --png "$tmp/red.png" 2>/dev/null
+"$snap" --time 12:34:57 --png "$tmp/plain.png" 2>/dev/null
+check "--colour ff0000 is the default picture" 'cmp -s "$tmp/red.png" "$tmp/plain.png"'
 for bad in "%q" "%H:%" "" "%é"; do
   "$snap" --format "$bad" --raster >/dev/null 2>"$tmp/err"
   rc=$?

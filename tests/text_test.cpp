@@ -1,0 +1,71 @@
+// Text of the program's own: the Windows-1252 code page and clock formats.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "text/text.h"
+
+namespace {
+
+// A broken-down time of the proleptic calendar, weekday and day of the year filled in.
+std::tm Calendar(int year, int month, int day, int hour, int minute, int second) {
+    std::tm calendar{};
+    calendar.tm_year = year - 1900;
+    calendar.tm_mon = month - 1;
+    calendar.tm_mday = day;
+    calendar.tm_hour = hour;
+    calendar.tm_min = minute;
+    calendar.tm_sec = second;
+    const std::time_t instant = timegm(&calendar);
+    gmtime_r(&instant, &calendar);
+    return calendar;
+}
+
+// The C library's conversions, in the C locale (the test's, as no setlocale ran).
+TEST(TextTest, ConversionsAreTheCLibrarys) {
+    const std::tm time = Calendar(2026, 12, 14, 9, 5, 7);
+    const struct {
+        const char* text;
+        const char* format;
+    } cases[] = {
+        {"Monday December 14", "%A %B %e"},
+        {"348  9 am 09:05:07 AM", "%j %l %P %r"},
+        {"09:05 09:05:07 1 51", "%R %T %u %V"},
+        {"2026-12-14 12/14/26", "%F %D"},
+        {"a\nb\tc", "a%nb%tc"},
+        {" 9|909|002026|MONDAY", "%_k|%-I%H|%6Y|%^A"},
+        {"Mon Dec 14 09:05:07 2026", "%c"},
+        {"26 20 2026 50 1", "%Ey %C %G %U %w"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, Format_Clock_Text(c.format, time)) << c.format;
+    EXPECT_EQ("2026-12-14 09", Format_Clock_Text("%F %H:%M:%S", time, 11)) << "stops past the limit";
+}
+
+TEST(TextTest, OnlyConversionsOfStrftimeMakeAClockFormat) {
+    for (const char* good : {"%H%I%M%S%p%d%m%y%Y%a%b%%", "HH", "a:b", "%%%%", "%k %A %n %t %Z %s %-d %_5H %Ec %Od"})
+        EXPECT_EQ("", Clock_Format_Error(good)) << good;
+    const struct {
+        const char* format;
+        const char* says;
+    } bad[] = {
+        {"", "empty"},
+        {"%H:%", "ends inside a conversion"},
+        {"%", "ends inside a conversion"},
+        {"%_0", "ends inside a conversion"},
+        {"%q", "'%q' is no conversion"},
+        {"%H %Ea", "'%Ea' is no conversion"},
+        {"%\xE9", "followed by that character"},
+        {"% H", "followed by that character"},
+        {"%100Y", "'%100Y' pads wider than 99"},
+        {"%99999999999999999999d", "pads wider than 99"},
+    };
+    for (const auto& c : bad) EXPECT_NE(std::string::npos, Clock_Format_Error(c.format).find(c.says)) << c.format;
+}
+
+TEST(TextTest, CodePageTextInUtf8) {
+    EXPECT_EQ("Zürich “€” at 12:34", Windows_1252_Utf8("Z\xFCrich \x93\x80\x94 at 12:34"));
+    EXPECT_EQ("", Windows_1252_Utf8(""));
+}
+
+}  // namespace

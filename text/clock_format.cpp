@@ -1,0 +1,74 @@
+// Clock text formatted by the C library's strftime, in the user's LC_TIME.
+#include <array>
+#include <cwchar>
+
+#include "text/text.h"
+
+namespace {
+
+// The length of the conversion at format[at] (a "%"): flags, width, modifier,
+// letter; 0 when the format ends inside it.
+std::size_t Conversion_Length(std::string_view format, std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < format.size() && std::string_view("_-0^#").find(format[end]) != std::string_view::npos) ++end;
+    while (end < format.size() && format[end] >= '0' && format[end] <= '9') ++end;
+    if (end < format.size() && (format[end] == 'E' || format[end] == 'O')) ++end;
+    return end < format.size() ? end + 1 - at : 0;
+}
+
+// The C library's text of one conversion, as Windows-1252.
+std::string Converted(std::string_view conversion, const std::tm& calendar) {
+    std::wstring wide;
+    for (const char c : conversion) wide += static_cast<wchar_t>(Windows_1252_Unicode(static_cast<unsigned char>(c)));
+    wide += L'|';  // so an empty text (%p in many locales) is told from none
+    std::array<wchar_t, 512> converted{};
+    const std::size_t length = std::wcsftime(converted.data(), converted.size(), wide.c_str(), &calendar);
+    std::string text;
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        const int byte = Windows_1252_Byte(static_cast<char32_t>(converted[i]));
+        text += byte >= 0 ? static_cast<char>(byte) : '?';
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string Clock_Format_Error(std::string_view format) {
+    if (format.empty()) return "an empty format shows nothing";
+    static const std::tm any_time = [] {
+        std::tm calendar{};
+        calendar.tm_mday = 1;
+        return calendar;
+    }();
+    for (std::size_t at = 0; at < format.size(); ++at) {
+        if (format[at] != '%') continue;
+        const std::size_t length = Conversion_Length(format, at);
+        if (length == 0) return "it ends inside a conversion (%% shows a '%')";
+        const std::string_view conversion = format.substr(at, length);
+        const char letter = conversion.back();
+        if (letter <= ' ' || letter >= 0x7F) return "a '%' followed by that character is no conversion";
+        std::string quoted(1, '\'');
+        quoted.append(conversion).push_back('\'');
+        const std::size_t flags = conversion.find_first_not_of("_-0^#", 1);
+        const std::size_t digits = conversion.find_first_not_of("0123456789", flags) - flags;
+        if (digits > 2) return quoted.append(" pads wider than 99");
+        // The C library copies a conversion it does not know as it stands.
+        if (Converted(conversion, any_time) == conversion) return quoted.append(" is no conversion of strftime");
+        at += length - 1;
+    }
+    return {};
+}
+
+std::string Format_Clock_Text(std::string_view format, const std::tm& calendar, std::size_t limit) {
+    std::string text;
+    for (std::size_t at = 0; at < format.size() && text.size() <= limit;) {
+        const std::size_t length = format[at] == '%' ? Conversion_Length(format, at) : 0;
+        if (length == 0) {
+            text += format[at++];
+            continue;
+        }
+        text += Converted(format.substr(at, length), calendar);
+        at += length;
+    }
+    return text;
+}
