@@ -77,13 +77,19 @@ CASES
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$app" --format '%A %e %B %Y %H:%M' \
   >/dev/null 2>"$E2E_TMP/err" &
 clock=$!
-for _ in $(seq 300); do [ -s "$E2E_TMP/err" ] && break; sleep 0.1; done
-kill "$clock"; wait "$clock" || true
+# A whole line, or the clock's end, whichever comes first.
+for _ in $(seq 300); do
+  [ "$(wc -l <"$E2E_TMP/err")" -ge 1 ] && break
+  kill -0 "$clock" 2>/dev/null || break
+  sleep 0.1
+done
+kill "$clock" 2>/dev/null && state="running" || state="ended by itself"
+wait "$clock" || true
 if [ "$(wc -l <"$E2E_TMP/err")" = 1 ] &&
    grep -qE "^dotclock: the --format text is longer than the sign's 18 characters; it shows '.{18}'$" "$E2E_TMP/err"; then
   echo "ok: a format too long for the sign is cut and said once"
 else
-  echo "FAIL: a format too long for the sign: $(cat "$E2E_TMP/err")"; failures=$((failures + 1))
+  echo "FAIL: a format too long for the sign (the clock $state): $(cat "$E2E_TMP/err")"; failures=$((failures + 1))
 fi
 
 # A server that resets when its last client goes, as a bare X server does: the
