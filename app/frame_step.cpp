@@ -33,6 +33,9 @@ constexpr int32_t Cell = 40;       // floor tile edge and dot pitch, also the fl
 constexpr float Zoom_In = 1.1f;
 constexpr float Zoom_Out = 0.9f;
 constexpr Real Least_Zoom = 100;
+// In our own motions (readable, calm) keys and swings keep the zoom below this, as
+// - keeps it above Least_Zoom: far past a blank picture, yet never infinite.
+constexpr Real Most_Zoom = 1e6;
 constexpr Real Move_Step = 10;     // camera offsets and the x angle
 constexpr Real Depth_Step = 100;
 constexpr Real Turn_Step = 1;      // y and z angles
@@ -56,6 +59,9 @@ constexpr Swing Swing_Zoom{0.03L, 0.5236L, -1.2L};
 constexpr Real Readable_Zoom = 3500;
 int64_t Readable_Ticks = 0;  // steps since the set-up
 Real Readable_Time() { return 1 + Real(Readable_Ticks) * Real{Clock_Step}; }
+
+// Whether the zoom has a ceiling: in our own motions; the growing zoom keeps none.
+bool Bounded_Zoom() { return Readable_Motion != 0 || Calm_Motion != 0; }
 
 void Set_Up_View() {
     if (Readable_Motion != 0) {
@@ -81,7 +87,7 @@ void Advance_Readable_Motion() {
     if (Paused != 0) return;
     const Real now = Readable_Time();
     const auto change = [&](const Swing& swing) { return swing.At(now) - swing.At(before); };
-    Camera.Zoom = static_cast<float>(Real{Camera.Zoom} * std::exp(change(Swing_Zoom)));
+    Camera.Zoom = static_cast<float>(std::min(Most_Zoom, Real{Camera.Zoom} * std::exp(change(Swing_Zoom))));
     Temp_Mouse_z = static_cast<float>(Real{Temp_Mouse_z} + change(Swing_Z));
     Temp_Mouse_y = static_cast<float>(Real{Temp_Mouse_y} + change(Swing_Y));
     Temp_Mouse_x = static_cast<float>(Real{Temp_Mouse_x} + change(Swing_X));
@@ -236,7 +242,9 @@ int32_t Apply_Key(const std::string& key) {
     if (key.empty()) return 0;
     if (key == Key::Escape) return 1;
     if (key == " ") Paused = Paused == 0 ? 1 : 0;
-    else if (key == "+") Camera.Zoom = static_cast<float>(Real{Camera.Zoom} * Real{Zoom_In});
+    else if (key == "+")
+        Camera.Zoom = static_cast<float>(Bounded_Zoom() ? std::min(Most_Zoom, Real{Camera.Zoom} * Real{Zoom_In})
+                                                        : Real{Camera.Zoom} * Real{Zoom_In});
     else if (key == "-")
         Camera.Zoom = static_cast<float>(std::max(Least_Zoom, Real{Camera.Zoom} * Real{Zoom_Out}));
     else if (key == "y") Nudge(Temp_Mouse_y, -Turn_Step);

@@ -373,6 +373,38 @@ protected:
     long steps = 0;
 };
 
+// In our own motions no key sequence takes a view value to infinity or NaN: random
+// keys (more + than -), then + held far past the zoom's ceiling, which - leaves again.
+TEST_F(ReadableMotionTest, NoKeySequenceTakesTheViewPastFiniteValues) {
+    namespace Key = Surface::Key;
+    const std::string_view keys[] = {"+", "+", "+", "-", " ", "y", "Y", "z", "Z", "e", "E", "q",
+                                Key::Up, Key::Down, Key::Left, Key::Right, Key::Page_Up, Key::Page_Down};
+    const auto finite = [] {
+        for (const float value : {Camera.X, Camera.Y, Camera.Z, Camera.Zoom, Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z})
+            if (!std::isfinite(value)) return false;
+        return true;
+    };
+    for (const bool calm : {false, true}) {
+        SCOPED_TRACE(calm ? "calm" : "readable");
+        Reset_Frame_Step();
+        Readable_Motion = calm ? 0 : 1;
+        Calm_Motion = calm ? 1 : 0;
+        window.seen = false;  // the keys act all the same; no frame need be drawn
+        std::mt19937 random(calm ? 7 : 11);
+        for (int step = 0; step < 20000; ++step) {
+            Step_With_Key(std::string(keys[Random_Below(random, static_cast<int>(std::size(keys)))]));
+            ASSERT_TRUE(finite()) << "step " << step;
+        }
+        Step_With_Key(" ");
+        if (Paused == 0) Step_With_Key(" ");  // held still, so the calm zoom is not wrapped back
+        for (int press = 0; press < 2000; ++press) Step_With_Key("+");
+        ASSERT_TRUE(finite());
+        const float ceiling = Camera.Zoom;
+        Step_With_Key("-");
+        EXPECT_LT(Camera.Zoom, ceiling);
+    }
+}
+
 // Wherever the motion is, and in each of the banner's looks, the sign faces front
 // within 30 degrees about each axis, lies wholly inside the 1920x1080 picture and
 // spans 70% to 90% of its width.
