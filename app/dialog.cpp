@@ -7,6 +7,7 @@
 #include "app/host.h"
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
+#include "text/printable.h"
 
 Dialog_Handle Dialog = 0;
 int32_t Timer_Id = 0;
@@ -58,7 +59,8 @@ int Run_Clock() {
         return 1;
     }
     Start_Dot_Text();
-    if (const std::string note = Cut_Clock_Text_Note(); !note.empty()) std::fprintf(stderr, "dotclock: %s\n", note.c_str());
+    if (const std::string note = Cut_Clock_Text_Note(); !note.empty())
+        std::fprintf(stderr, "dotclock: %s\n", Printable(note).c_str());
     Host::ShowModal(Dialog, Dialog_Callback);
     return 0;
 }

@@ -23,7 +23,7 @@
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
 #include "render/render.h"
-#include "surface/printable.h"
+#include "text/printable.h"
 #include "window/foreign_window.h"
 
 namespace {
@@ -74,7 +74,7 @@ void On_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& mes
         std::fprintf(stderr,
                      "dotclock: the Qt platform plugin '%s' failed to start (from -platform or "
                      "QT_QPA_PLATFORM; xcb and wayland draw on a display)\n",
-                     Surface::Printable(platform).c_str());
+                     Printable(platform).c_str());
     }
     std::_Exit(1);
 }
@@ -132,7 +132,7 @@ QIcon Clock_Icon() {
 
 int Bad_Command_Line(const std::string& error) {
     // The error may quote what was typed: control bytes are shown escaped, not sent to the terminal.
-    std::fprintf(stderr, "dotclock: %s (see --help)\n", Surface::Printable(error).c_str());
+    std::fprintf(stderr, "dotclock: %s (see --help)\n", Printable(error).c_str());
     return 2;
 }
 

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "text/printable.h"
 #include "window/foreign_window.h"
 
 namespace Host {
@@ -103,7 +104,7 @@ std::string Screen_List() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const QRect g = screens[i]->geometry();
-        list += std::to_string(i) + " " + screens[i]->name().toStdString() + " " + std::to_string(g.width()) +
+        list += std::to_string(i) + " " + Printable(screens[i]->name().toStdString()) + " " + std::to_string(g.width()) +
                 "x" + std::to_string(g.height()) + (g.x() < 0 ? "" : "+") + std::to_string(g.x()) +
                 (g.y() < 0 ? "" : "+") + std::to_string(g.y()) +
                 (screens[i] == QGuiApplication::primaryScreen() ? " primary" : "") + "\n";

@@ -7,7 +7,7 @@
 #include "mesh/mesh.h"
 #include "raster/windows_1252.h"
 #include "surface/keys.h"
-#include "surface/printable.h"
+#include "text/printable.h"
 #include "tools/output.h"
 
 using namespace std::string_literals;
@@ -108,7 +108,7 @@ bool Parse_Keys(const std::string& list, std::vector<std::string>& keys, std::st
         const std::string name = list.substr(start, comma - start);
         const auto text = name.empty() ? std::optional<std::string>("") : Key_Text_Of(name);
         if (!text) {
-            error = "unknown key name '" + Surface::Printable(name) + "' in --keys";
+            error = "unknown key name '" + Printable(name) + "' in --keys";
             return false;
         }
         keys.push_back(*text);
@@ -144,7 +144,7 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
                                  option == "--keys" || option == "--size" || option == "--format" ||
                                  option == "--colour" || option == "--png" || option == "--mesh";
         if (!takes_value) {
-            error = "unknown option '" + Surface::Printable(option) + "'";
+            error = "unknown option '" + Printable(option) + "'";
             return std::nullopt;
         }
         if (i + 1 == args.size()) {
@@ -154,25 +154,25 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         const std::string& value = args[++i];
         if (option == "--time") {
             options.Time = Parse_Time(value);
-            if (!options.Time) error = "--time wants HH:MM:SS of a 24-hour clock, not '" + Surface::Printable(value) + "'";
+            if (!options.Time) error = "--time wants HH:MM:SS of a 24-hour clock, not '" + Printable(value) + "'";
         } else if (option == "--date") {
             options.Date = Parse_Date(value);
-            if (!options.Date) error = "--date wants YYYY-MM-DD of a real day, not '" + Surface::Printable(value) + "'";
+            if (!options.Date) error = "--date wants YYYY-MM-DD of a real day, not '" + Printable(value) + "'";
         } else if (option == "--format") {
             options.Format = Raster::To_Windows_1252_Text(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
             if (const std::string why = Clock_Format_Error(options.Format); !why.empty()) error = "--format: " + why;
         } else if (option == "--colour") {
             options.Colour = Colour_Of_Text(value);
-            if (!options.Colour) error = "--colour wants #RRGGBB in hex digits, as #ffbf00, not '" + Surface::Printable(value) + "'";
+            if (!options.Colour) error = "--colour wants #RRGGBB in hex digits, as #ffbf00, not '" + Printable(value) + "'";
         } else if (option == "--ticks") {
             const auto ticks = Whole_Number(value, 1, 100'000'000);
             if (ticks) options.Ticks = *ticks;
-            else error = "--ticks wants a whole number from 1 to 100000000, not '" + Surface::Printable(value) + "'";
+            else error = "--ticks wants a whole number from 1 to 100000000, not '" + Printable(value) + "'";
         } else if (option == "--keys") {
             Parse_Keys(value, options.Keys, error);
         } else if (option == "--size") {
             if (!Parse_Size(value, options.Width, options.Height))
-                error = "--size wants WxH with both from 1 to 16384, not '" + Surface::Printable(value) + "'";
+                error = "--size wants WxH with both from 1 to 16384, not '" + Printable(value) + "'";
         } else if (value.empty()) {
             error = "option " + option + " needs a file name";
         } else {
@@ -182,7 +182,7 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
     }
     if (!options.Png_File.empty() && !options.Mesh_File.empty() &&
         Same_Output(options.Png_File, options.Mesh_File)) {
-        error = "--png and --mesh name the same file '" + Surface::Printable(options.Mesh_File) + "'";
+        error = "--png and --mesh name the same file '" + Printable(options.Mesh_File) + "'";
         return std::nullopt;
     }
     return options;

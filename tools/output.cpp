@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <unistd.h>
 
-#include "surface/printable.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ bool Write_File(const QString& path, const QByteArray& bytes, std::string& reaso
             const QFileInfo target(path);
             if (target.exists() && target.isWritable())
                 reason = "cannot make its temporary file in '" +
-                         Surface::Printable(target.absolutePath().toStdString()) + "': " + reason;
+                         Printable(target.absolutePath().toStdString()) + "': " + reason;
         }
         return false;
     }
@@ -142,13 +142,13 @@ bool Write_Output(const std::string& name, const QByteArray& bytes, std::string&
         } else if (Write_All(descriptor, bytes.data(), static_cast<size_t>(bytes.size()), reason)) {
             return true;
         }
-        error = "cannot write '" + Surface::Printable(name) + "': " + reason;
+        error = "cannot write '" + Printable(name) + "': " + reason;
         return false;
     }
     const QString path = QString::fromLocal8Bit(name.c_str());
     const bool written = Replaceable(name) ? Write_File<QSaveFile>(path, bytes, reason)
                                            : Write_File<QFile>(path, bytes, reason);
-    if (!written) error = "cannot write '" + Surface::Printable(name) + "': " + reason;
+    if (!written) error = "cannot write '" + Printable(name) + "': " + reason;
     return written;
 }
 

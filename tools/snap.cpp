@@ -21,7 +21,8 @@
 #include "raster/canvas.h"
 #include "raster/fit.h"
 #include "render/render.h"
-#include "surface/printable.h"
+#include "text/printable.h"
+#include "text/text.h"
 #include "surface/surface.h"
 #include "surface/registry.h"
 #include "tools/options.h"
@@ -36,7 +37,7 @@ const QSize Picture_Size(Picture_Width, Picture_Height);
 // only the tool's one-line messages.
 void Quiet_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type != QtFatalMsg) return;
-    std::cerr << "dotclock-snap: " << Surface::Printable(message.simplified().toStdString()) << "\n";
+    std::cerr << "dotclock-snap: " << Printable(message.simplified().toStdString()) << "\n";
     std::_Exit(1);  // one line and an exit code, not Qt's abort
 }
 
@@ -60,7 +61,8 @@ void Start_Clock(const Snap_Options& options) {
             return reading;
         };
     }
-    if (const std::string note = Cut_Clock_Text_Note(); !note.empty()) std::cerr << "dotclock-snap: " << note << "\n";
+    if (const std::string note = Cut_Clock_Text_Note(); !note.empty())
+        std::cerr << "dotclock-snap: " << Printable(note) << "\n";
 }
 
 // The canvas of a run: ticks whose frame nobody sees are run as for a hidden
@@ -158,7 +160,7 @@ std::string State_Text() {
     for (const auto& [name, value] : reals) text += std::string(name) + "=" + Float_Text(value) + "\n";
     text += "Paused=" + std::to_string(Paused) + "\n";
     text += "Quick_Mode=" + std::to_string(Quick_Mode) + "\n";
-    text += "Key_Echo=\"" + Key_Echo + "\"\n";
+    text += "Key_Echo=" + Quoted(Windows_1252_Utf8(Key_Echo)) + "\n";
     text += "Vertex_Count=" + std::to_string(Vertex_Count) + "\n";
     text += "Face_Count=" + std::to_string(Face_Count) + "\n";
     return text;
@@ -209,13 +211,13 @@ bool Write_Outputs(const Snap_Options& options, const Raster::Canvas& canvas,
         return false;
     std::string printed;
     if (options.Raster) printed += Raster_Text();
-    if (options.Status) printed += Last_Status_Line + "\n";
+    if (options.Status) printed += Printable(Windows_1252_Utf8(Last_Status_Line)) + "\n";
     if (options.State) printed += State_Text();
     return Write_Standard_Output(printed, error);
 }
 
 int Fail(const std::string& error) {
-    std::cerr << "dotclock-snap: " << error << "\n";
+    std::cerr << "dotclock-snap: " << Printable(error) << "\n";
     return 1;
 }
 
@@ -260,7 +262,7 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = Parse_Snap_Options(args, error);
     if (!options) {
-        std::cerr << "dotclock-snap: " << error << " (see --help)\n";
+        std::cerr << "dotclock-snap: " << Printable(error) << " (see --help)\n";
         return 2;
     }
     if (options->Help)

@@ -97,6 +97,21 @@ CASES
 rc=$?
 check "--png - and --mesh /proc/self/fd/1 are one output" '[ $rc = 2 ] && grep -q "same file" "$tmp/err" && [ ! -s "$tmp/same" ]'
 
+# Printed lines are escaped the one way: control bytes as \xHH, " and \ within a
+# quoted value, Windows-1252 letters as UTF-8; no raw control byte, nothing but UTF-8.
+while IFS='|' read -r keys echo; do
+  out=$("$snap" --time 12:34:56 --keys "$keys" --status --state 2>/dev/null)
+  check "--keys $keys prints Key_Echo=$echo, no control byte, only UTF-8" \
+    'grep -qxF "Key_Echo=$echo" <<<"$out" && ! tr -d "\n" <<<"$out" | LC_ALL=C grep -q "[[:cntrl:]]" &&
+     iconv -f UTF-8 -t UTF-8 <<<"$out" >/dev/null 2>&1'
+done <<'CASES'
+a,enter|" 13\x0d"
+a,backspace|" 8\x08"
+a,"|" 34\""
+a,\|" 92\\"
+a,é|" 233é"
+CASES
+
 # Two names of one file, whether it is there yet or not: refused, and nothing written.
 same="$tmp/names"
 mkdir -p "$same/d"

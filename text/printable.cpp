@@ -1,7 +1,5 @@
-// Text for one-line messages, safe to send to a terminal.
-#include "surface/printable.h"
-
-namespace Surface {
+// Text for lines printed to a terminal.
+#include "text/printable.h"
 
 namespace {
 
@@ -37,4 +35,11 @@ std::string Printable(std::string_view text) {
     return printable;
 }
 
-}  // namespace Surface
+std::string Quoted(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {  // before the \xHH, which must stay apart from a backslash typed
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return '"' + Printable(escaped) + '"';
+}
