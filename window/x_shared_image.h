@@ -53,8 +53,7 @@ public:
     void Fill_Black(const QRect& rect);
     // Everything sent so far goes out now.
     void Flush();
-    // Returns once the server has read everything sent: drawing may go on. Called
-    // before every change to the image, so the common case, nothing to wait for, is inline.
+    // Returns once the server has read everything sent: drawing may go on.
     void Wait_Read() {
         if (reading_) Finish_Read();
     }
