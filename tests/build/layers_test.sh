@@ -7,7 +7,7 @@
 # Usage: layers_test.sh SOURCE_DIR LAYERS   (LAYERS: layers.txt, written by the configure)
 set -euo pipefail
 source=$(cd "$1" && pwd)
-layers=$2
+layers=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
