@@ -28,7 +28,7 @@ public:
     // drawn just before its copy.
     virtual void Present(Canvas& canvas, const Dirty_Bands& changed) = 0;
     // Returns once the window system has read what was last sent from the image;
-    // the canvas calls it before every change to the image.
+    // the canvas calls it before its first change to the image after Image_Sent.
     virtual void Wait_Until_Read() {}
 };
 
@@ -106,9 +106,15 @@ public:
     void Release_Image();
     // Whether drawing goes straight into memory (it has not been detached from it).
     bool Draws_Into(const uchar* memory) const { return image_.constBits() == memory; }
+    // The window system may read the image from now on: the next change to it
+    // waits for the presenter first, and the changes after it need not.
+    void Image_Sent() { read_awaited_ = false; }
 
 private:
+    // Inline and a flag: it runs for every polygon, and a frame waits only once.
     void Before_Writing() {
+        if (read_awaited_) return;
+        read_awaited_ = true;
         if (presenter_) presenter_->Wait_Until_Read();
     }
     // Redraw's copy of the finished frame into the presented image.
@@ -128,6 +134,7 @@ private:
 
     QImage image_;  // some bands may lag behind: see bands_
     Presenter* presenter_;  // null: Present copies into presented_
+    bool read_awaited_ = true;  // nothing sent since the presenter last said it was read
     QImage presented_;
     Band_Scheduler bands_{image_};  // when clears and triangles reach image_
     QPainter painter_;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <numeric>
 #include <string>
@@ -117,11 +119,39 @@ TEST_F(DottextTest, WritingTheTableBackGivesTheSheet) {
 
 // ---- Banner ---------------------------------------------------------------
 
-TEST_F(DottextTest, RealClockGivesATimeOfDay) {
-    const Clock_Time now = Real_Local_Time();
-    EXPECT_TRUE(now.Hour >= 0 && now.Hour <= 23) << now.Hour;
-    EXPECT_TRUE(now.Minute >= 0 && now.Minute <= 59) << now.Minute;
-    EXPECT_TRUE(now.Second >= 0 && now.Second <= 59) << now.Second;
+// The reading is the local time of day and date in the zone TZ names: the same
+// fields as the UTC calendar shifted by the zone's offset, at a second the reading
+// lay between.
+TEST_F(DottextTest, RealClockReadsTheLocalTimeOfTheZone) {
+    const char* const kept = std::getenv("TZ");
+    const std::string old_zone = kept ? kept : "";
+    // TZ (POSIX: the offset is west of Greenwich) | seconds east of UTC
+    const struct {
+        const char* zone;
+        long east;
+    } cases[] = {{"UTC0", 0}, {"XXX-05:30", 5 * 3600 + 1800}, {"XXX+11", -11 * 3600}, {"XXX-14", 14 * 3600}};
+    for (const auto& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        const std::time_t before = std::time(nullptr);
+        const Clock_Time now = Real_Local_Time();
+        const std::time_t after = std::time(nullptr);
+        bool matched = false;
+        for (std::time_t second = before; second <= after && !matched; ++second) {
+            const std::time_t shifted = second + c.east;
+            std::tm utc{};
+            gmtime_r(&shifted, &utc);
+            matched = now.Hour == utc.tm_hour && now.Minute == utc.tm_min && now.Second == utc.tm_sec &&
+                      now.Year == utc.tm_year + 1900 && now.Month == utc.tm_mon + 1 && now.Day == utc.tm_mday;
+        }
+        EXPECT_TRUE(matched) << c.zone << ": " << now.Year << "-" << now.Month << "-" << now.Day << " "
+                             << Time_Text(now);
+    }
+    if (kept)
+        setenv("TZ", old_zone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(DottextTest, TimeTextIsTwoDigitFields) {

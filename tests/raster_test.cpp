@@ -183,16 +183,6 @@ TEST(Windows1252, BytesBecomeTheirCharacters) {
     EXPECT_EQ("\xE9t\xE9 \x80 ? ? ?", Raster::To_Windows_1252_Text(QString::fromUtf8("été € 中 😀 \xFF")));
 }
 
-TEST(SurfaceAttach, UnknownSurfaceDrawsNothingAndReadsNoKey) {
-    Raster::Canvas canvas(8, 8);
-    canvas.Put_Key("a");
-    Surface::Attach(1, 1, true);  // nothing registered there
-    Surface::Clear(Red);
-    Surface::Redraw();
-    EXPECT_EQ("", Surface::ReadKey());
-    EXPECT_EQ(qRgb(0, 0, 0), canvas.Image().pixel(0, 0));
-}
-
 }  // namespace
 
 namespace {

@@ -197,7 +197,7 @@ TEST_F(KeyTest, IdlePointerHidesAndMotionShowsIt) {
 
 // A fitted window shows the picture scaled between black bars, and draws it afresh
 // at the new scale when it is resized.
-TEST(SurfaceFit, FittedWidgetShowsThePictureBetweenBars) {
+TEST(WindowFit, FittedWidgetShowsThePictureBetweenBars) {
     Onscreen::Surface_Widget widget(nullptr, 16, 16, 96);
     widget.resize(400, 300);
     widget.Fit(200, 100);  // 2:1 in 4:3: 400x200 between bars of 50 rows
@@ -224,7 +224,7 @@ TEST(SurfaceFit, FittedWidgetShowsThePictureBetweenBars) {
 
 // Moved to a screen of another scale, a fitted window draws at that screen's
 // resolution at once, though its logical size stays (no resize comes).
-TEST(SurfaceFit, FittedWidgetFollowsTheScreensScale) {
+TEST(WindowFit, FittedWidgetFollowsTheScreensScale) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_EQ(2, screens.size()) << "the test platform has two screens (tests/fixtures/offscreen-two-screens.json)";
     Onscreen::Surface_Widget widget(nullptr, 16, 16, 96);

@@ -27,16 +27,24 @@ std::string Window_Name(uint64_t id) {
     return hex;
 }
 
-// A connection of our own, so an error about a window that is not there stays here.
-Display* Own_Display() {
+// One connection for every lookup, opened by the first: an error about a window that
+// is not there stays on it, and it stays open, as an X server whose last client goes
+// resets, and Qt could knock just then.
+Display* Lookup_Display() {
     static Display* const display = XOpenDisplay(nullptr);
     return display;
 }
 
+// The X screen Qt makes its windows on, where Aim_At_Screen_Of chose one other than
+// the lookup connection's default; -1 otherwise.
+int Aimed_Screen = -1;
+
+int Qt_Screen(Display* display) { return Aimed_Screen >= 0 ? Aimed_Screen : DefaultScreen(display); }
+
 }  // namespace
 
 void Aim_At_Screen_Of(uint64_t id) {
-    static Display* const display = XOpenDisplay(nullptr);
+    Display* display = Lookup_Display();
     if (!display) return;  // Qt says what is wrong with the display
     XWindowAttributes attributes{};
     const bool found = Attributes_Of(display, id, attributes);
@@ -49,9 +57,9 @@ void Aim_At_Screen_Of(uint64_t id) {
             const size_t dot = name.find('.', colon);
             if (dot != std::string::npos) name.erase(dot);
             qputenv("DISPLAY", QByteArray::fromStdString(name + "." + std::to_string(screen)));
+            Aimed_Screen = screen;
         }
     }
-    // Left open: an X server whose last client goes resets, and Qt could knock then.
 }
 
 bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error) {
@@ -60,12 +68,13 @@ bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error) {
                 QGuiApplication::platformName().toStdString() + ")";
         return false;
     }
-    Display* display = Own_Display();
+    Display* display = Lookup_Display();
     if (!display) {
         error = "cannot open the X display to find the window";
         return false;
     }
-    if (id == 0) id = DefaultRootWindow(display);
+    const int qt_screen = Qt_Screen(display);
+    if (id == 0) id = RootWindow(display, qt_screen);
     XWindowAttributes attributes{};
     const bool found = Attributes_Of(display, id, attributes);
     if (!found || attributes.width < 1 || attributes.height < 1) {
@@ -77,9 +86,9 @@ bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error) {
         return false;
     }
     // A window of ours can only go inside one on its own X screen.
-    if (const int screen = XScreenNumberOfScreen(attributes.screen); screen != DefaultScreen(display)) {
+    if (const int screen = XScreenNumberOfScreen(attributes.screen); screen != qt_screen) {
         error = "X window " + Window_Name(id) + " is on X screen " + std::to_string(screen) + ", not on " +
-                std::to_string(DefaultScreen(display));
+                std::to_string(qt_screen);
         return false;
     }
     size = QSize(attributes.width, attributes.height);

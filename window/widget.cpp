@@ -187,6 +187,7 @@ bool Surface_Widget::Send_Whole() {
     const QRect widget(*origin - image_rect_.topLeft(), Device_Rect(rect()).size());
     for (const QRect& bar : QRegion(widget) - QRect(*origin, image)) x_image_->Fill_Black(bar);
     x_image_->Flush();
+    canvas_.Image_Sent();
     return true;
 }
 
@@ -344,7 +345,8 @@ void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& 
                 return;
             }
             x_image_->Send_Spans(spans_, *origin);
-            x_image_->Flush();  // the next change to the image waits until the server has read it
+            x_image_->Flush();
+            canvas_.Image_Sent();  // the next change to the image waits until the server has read it
             return;
         }
     }

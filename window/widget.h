@@ -114,7 +114,7 @@ private:
     void Note_Frame();
 
     // First, as the members below are made from it; it calls back (Wait_Until_Read)
-    // only once the constructor's body runs.
+    // only once a frame has been sent.
     Raster::Canvas canvas_;
     const Raster::Dirty_Bands* presenting_ = nullptr;  // the changed spans of the frame being presented
     QRegion presenting_region_;                // and the rectangles they make, logical

@@ -66,8 +66,7 @@ public:
     // second is taken to be done, so a lost word cannot stop the clock.
     bool Presenting() const;
 
-    // Returns once the server has read everything sent: drawing may go on. Called
-    // before every change to the image, so the common case, nothing to wait for, is inline.
+    // Returns once the server has read everything sent: drawing may go on.
     void Wait_Read() {
         if (reading_) Finish_Read();
     }

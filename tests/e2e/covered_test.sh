@@ -9,10 +9,7 @@ start_xvfb
 start_app "$app"
 wait_for 10 clock_drawn "$E2E_TMP/start.png" || fail "no clock drawn ($RED red, $GREEN green)"
 
-# The images the clock sends within $1 seconds, covered or not (DAMAGE sees none under a cover).
-images() { "$image_counter" "$APP_WINDOW" "$1"; }
-drawing() { [ "$(images 1)" -gt 0 ]; }
-quiet() { [ "$(images 1)" = 0 ]; }
+start_image_counter "$image_counter"
 cover_pid=""
 cover() {
   rm -f "$E2E_TMP/cover"
@@ -22,28 +19,30 @@ cover() {
 }
 uncover() { kill "$cover_pid"; wait "$cover_pid" 2>/dev/null || true; }
 
-wait_for 10 drawing || fail "the uncovered clock sends no images"
-# state | key pressed while covered | what must show once uncovered (paused, a frame
-# is drawn only when something in it changes, so images are counted only while running)
+wait_for 10 images_above 2 || fail "the uncovered clock sends no images"
+# state | key pressed while covered | what must show once uncovered. The clock wakes
+# at least once a tick: while it wakes 200 times uncovered it sends images, a
+# running clock one a tick, a paused one one a second as its digits change.
 while IFS='|' read -r state key after; do
-  [ "$state" = paused ] && { keys space; wait_for 10 status_still "$E2E_TMP/before.png" || fail "Space did not pause"; }
+  [ "$state" = paused ] && { keys space; status_paused "$E2E_TMP/before.png" || fail "Space did not pause"; }
   [ "$state" = running ] && status_shot "$E2E_TMP/before.png"
   cover
-  wait_for 10 quiet || fail "$state: still sending images 10 s after being covered"
-  sent=$(images 2)
-  [ "$sent" -le 1 ] || fail "$state: $sent images in 2 s while covered"
+  # Until the clock has heard of the cover, a frame may still be on its way.
+  wait_for 10 no_images_while_waking 20 || fail "$state: still sending images after being covered"
   [ -n "$key" ] && keys "$key"
+  no_images_while_waking 200 || fail "$state: $(images) images in all sent by the end of 200 wakes while covered"
   uncover
-  [ "$after" = moving ] && { wait_for 10 drawing || fail "$state: no images once uncovered"; }
+  count=$(images)
+  wait_for 10 images_above "$count" || fail "$state: no images once uncovered"
   wait_for 10 clock_drawn "$E2E_TMP/after.png" || fail "$state: no clock drawn once uncovered"
   wait_for 10 status_moved_from "$E2E_TMP/before.png" || fail "$state: the status line still shows the frame from before"
   if [ "$after" = still ]; then
-    wait_for 10 status_still "$E2E_TMP/still.png" || fail "$state: the status line moves after uncovering"
+    status_paused "$E2E_TMP/still.png" || fail "$state: the status line moves after uncovering"
   else
     cp "$E2E_TMP/now.png" "$E2E_TMP/moving.png"
     wait_for 10 status_moved_from "$E2E_TMP/moving.png" || fail "$state: the status line does not move after uncovering"
   fi
-  echo "ok: $state: no image sent while covered ($sent in 2 s), $after once uncovered"
+  echo "ok: $state: no image sent while covered (200 wakes of the clock), $after once uncovered"
 done <<'CASES'
 running||moving
 paused|Home|still

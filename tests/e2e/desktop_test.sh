@@ -5,9 +5,9 @@
 # window's frame as X geometry means, --above and --borderless reach the window
 # manager. Pictures are held to dotclock-snap's with the clock frozen at 12:34:56
 # (libfaketime), paused with Space and reset with Home.
-# Usage: desktop_test.sh DOTCLOCK DOTCLOCK-SNAP DESKTOP-FILE
+# Usage: desktop_test.sh DOTCLOCK DOTCLOCK-SNAP DOTCLOCK-IMAGE-COUNTER DESKTOP-FILE
 source "$(dirname "$0")/lib.sh"
-app=$1 snap=$2 desktop_file=$3
+app=$1 snap=$2 image_counter=$3 desktop_file=$4
 faketime_library=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n 1)
 [ -n "$faketime_library" ] || fail "libfaketime is not installed (scripts/deps test installs it)"
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps test installs it)"
@@ -35,33 +35,32 @@ start_frozen() {
     FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$@"
 }
 
-screen_equals() {
-  shot "$E2E_TMP/screen.png" || return 1
-  DIFFERING=$(pixels_differing "$E2E_TMP/screen.png" "$1")
-  [ "$DIFFERING" = 0 ]
-}
-screen_still() {
-  shot "$E2E_TMP/still1.png" && sleep 0.3 && shot "$E2E_TMP/still2.png" &&
-    [ "$(pixels_differing "$E2E_TMP/still1.png" "$E2E_TMP/still2.png")" = 0 ]
-}
 anything_drawn() { shot "$E2E_TMP/first.png" && [ "$(convert "$E2E_TMP/first.png" -format '%[max]' info:)" != 0 ]; }
 
 # Checks that the running clock, paused and reset, covers the screen with what
 # dotclock-snap draws with the options $2 at the screen's size; $1 names the case.
 shows_as_snap() {
   local what=$1 snap_options=$2
-  # shellcheck disable=SC2086
-  QT_QPA_PLATFORM=offscreen "$snap" --time 12:34:56 --keys space,home, --size "${E2E_WIDTH}x${E2E_HEIGHT}" \
-    $snap_options --png "$E2E_TMP/snap.png" 2>/dev/null || fail "$what: dotclock-snap $snap_options failed"
+  local picture
+  for picture in snap:space,home, snap_turned:space,home,y,Y,; do
+    # shellcheck disable=SC2086
+    QT_QPA_PLATFORM=offscreen "$snap" --time 12:34:56 --keys "${picture#*:}" --size "${E2E_WIDTH}x${E2E_HEIGHT}" \
+      $snap_options --png "$E2E_TMP/${picture%%:*}.png" 2>/dev/null || fail "$what: dotclock-snap $snap_options failed"
+  done
+  start_image_counter "$image_counter"
   wait_for 10 anything_drawn || fail "$what: nothing drawn"
+  # The program keeps only the newest unread key: Home goes once Space has stopped the frames.
   keys space
-  wait_for 10 screen_still || fail "$what: Space did not hold the picture still"
+  wait_for 10 no_images_while_waking 20 || fail "$what: frames still come after Space"
   keys Home
   DIFFERING=unknown
-  wait_for 10 screen_equals "$E2E_TMP/snap.png" ||
+  wait_for 10 picture_is shot "$E2E_TMP/snap.png" ||
     fail "$what: $DIFFERING pixels differ from dotclock-snap $snap_options"
+  turned_and_back shot "$E2E_TMP/snap_turned.png" ||
+    fail "$what: turned and back while paused, $DIFFERING pixels differ from dotclock-snap's"
   kill "$APP_PID"
   wait_exit 5
+  stop_image_counter
   echo "ok: $what at ${E2E_WIDTH}x${E2E_HEIGHT} equals dotclock-snap $snap_options"
 }
 

@@ -2,13 +2,13 @@
 // PutImage and PresentPixmap requests), seen through the RECORD extension: unlike
 // DAMAGE, it also sees drawing into a window that others cover, which the server
 // clips away.
-// Usage: dotclock-image-counter WINDOW SECONDS   (WINDOW: any window of the client)
-// Prints the number of images sent within SECONDS.
+// Usage: dotclock-image-counter WINDOW   (WINDOW: any window of the client)
+// Prints "recording" once it sees the client's requests, then a line for each image,
+// until it is ended: a test reads how many came while it waits for its conditions.
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/record.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -20,12 +20,17 @@ constexpr unsigned char Shm_Put_Image = 3;   // X_ShmPutImage
 constexpr unsigned char Present_Pixmap = 1;  // X_PresentPixmap
 int Shm_Opcode = -1, Present_Opcode = -1;
 
-void On_Request(XPointer counted, XRecordInterceptData* data) {
-    if (data->category == XRecordFromClient && data->data_len > 0) {
+void On_Request(XPointer, XRecordInterceptData* data) {
+    if (data->category == XRecordStartOfData) {
+        std::puts("recording");
+        std::fflush(stdout);
+    } else if (data->category == XRecordFromClient && data->data_len > 0) {
         const unsigned char major = data->data[0], minor = data->data[1];
         if (major == X_PutImage || (major == Shm_Opcode && minor == Shm_Put_Image) ||
-            (major == Present_Opcode && minor == Present_Pixmap))
-            ++*reinterpret_cast<long*>(counted);
+            (major == Present_Opcode && minor == Present_Pixmap)) {
+            std::puts("image");
+            std::fflush(stdout);
+        }
     }
     XRecordFreeData(data);
 }
@@ -33,8 +38,8 @@ void On_Request(XPointer counted, XRecordInterceptData* data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dotclock-image-counter WINDOW SECONDS\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: dotclock-image-counter WINDOW\n");
         return 2;
     }
     // RECORD wants one connection for control and another for the recorded data.
@@ -61,23 +66,13 @@ int main(int argc, char** argv) {
     }
     const XRecordContext context = XRecordCreateContext(control, 0, &client, 1, ranges, count);
     XSync(control, False);
-    long images = 0;
-    if (!context || !XRecordEnableContextAsync(data, context, On_Request, reinterpret_cast<XPointer>(&images))) {
+    if (!context || !XRecordEnableContextAsync(data, context, On_Request, nullptr)) {
         std::fprintf(stderr, "dotclock-image-counter: cannot record client of window %s\n", argv[1]);
         return 1;
     }
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::duration<double>(std::atof(argv[2]));
     pollfd connection{ConnectionNumber(data), POLLIN, 0};
-    while (Clock::now() < end) {
+    for (;;) {
         XRecordProcessReplies(data);
         poll(&connection, 1, 5);
     }
-    XRecordProcessReplies(data);
-    XRecordDisableContext(control, context);
-    XRecordFreeContext(control, context);
-    for (XRecordRange* range : ranges) XFree(range);
-    XCloseDisplay(control);
-    std::printf("%ld\n", images);
-    return 0;  // the data connection, still in its recording reply, ends with the process
 }

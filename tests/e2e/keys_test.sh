@@ -14,10 +14,8 @@ wait_for 10 status_moved_from "$E2E_TMP/run.png" || fail "the status line does n
 echo "ok: the status line moves while running"
 
 keys space
-wait_for 10 status_still "$E2E_TMP/paused.png" || fail "Space did not stop the motion"
-sleep 1
-status_moved_from "$E2E_TMP/paused.png" && fail "the status line moved while paused"
-echo "ok: Space stops the motion, and it stays stopped"
+status_paused "$E2E_TMP/paused.png" || fail "Space did not stop the motion, or it did not stay stopped while frames came"
+echo "ok: Space stops the motion, and it stays stopped while frames come"
 
 keys space
 wait_for 10 status_moved_from "$E2E_TMP/paused.png" || fail "Space again did not restart the motion"
@@ -26,7 +24,7 @@ echo "ok: Space again restarts it"
 # The program keeps only the newest unread key, so on a busy machine a key sent
 # before the last one was read replaces it: each key waits for its effect.
 keys space
-wait_for 10 status_still "$E2E_TMP/paused.png" || fail "Space did not stop the motion again"
+status_paused "$E2E_TMP/paused.png" || fail "Space did not stop the motion again"
 # Home starts the view afresh (still paused), so the turns below start from a known view.
 keys Home
 wait_for 10 status_moved_from "$E2E_TMP/paused.png" || fail "Home did not start the view afresh"

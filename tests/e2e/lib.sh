@@ -144,10 +144,87 @@ status_moved_from() {
   status_shot "$E2E_TMP/now.png"
   [ "$(pixels_differing "$1" "$E2E_TMP/now.png")" != 0 ]
 }
-# Succeeds when two shots of the status line 300 ms apart are the same; keeps the second as $1.
+# Succeeds when the status line now is the shot $1.
+status_as() {
+  status_shot "$E2E_TMP/now.png"
+  [ "$(pixels_differing "$1" "$E2E_TMP/now.png")" = 0 ]
+}
+
+# Keys that do nothing but show on the status line; each status_paused takes the
+# pair the last one did not, so its first key always changes what the line shows.
+ECHO_PAIR=(c d)
+next_echo_pair() { if [ "${ECHO_PAIR[0]}" = a ]; then ECHO_PAIR=(c d); else ECHO_PAIR=(a b); fi; }
+
+# Succeeds when two shots of the status line 300 ms apart are the same; keeps the
+# second as $1. No proof of a pause (a clock too slow to draw gives it too): it only
+# paces the keys that prove one, so they do not replace a Space not yet read.
 status_still() {
   status_shot "$E2E_TMP/still.png"; sleep 0.3; status_shot "$1"
   [ "$(pixels_differing "$E2E_TMP/still.png" "$1")" = 0 ]
+}
+
+# Succeeds once the motion is shown to be paused, with the clock running: after one
+# echo key, another and the first again, each drawn in a new frame, the status line
+# is again exactly as after the first, so the view held still while frames came.
+# Keeps that line as $1.
+status_paused() {
+  local first second
+  next_echo_pair; first=${ECHO_PAIR[0]} second=${ECHO_PAIR[1]}
+  wait_for 10 status_still "$1" || return 1
+  keys "$first"
+  wait_for 10 status_moved_from "$1" || return 1
+  cp "$E2E_TMP/now.png" "$1"
+  keys "$second"
+  wait_for 10 status_moved_from "$1" || return 1
+  keys "$first"
+  wait_for 10 status_as "$1"
+}
+
+# Starts dotclock-image-counter $1 on the app's window: images then says how many
+# images the app has sent the X server since, whether its window is seen or not.
+start_image_counter() {
+  "$1" "$APP_WINDOW" >"$E2E_TMP/images" 2>"$E2E_TMP/image_counter.err" &
+  IMAGE_COUNTER_PID=$!
+  wait_for 10 grep -q '^recording' "$E2E_TMP/images" ||
+    fail "the image counter did not start: $(cat "$E2E_TMP/image_counter.err")"
+}
+stop_image_counter() { kill "$IMAGE_COUNTER_PID"; wait "$IMAGE_COUNTER_PID" 2>/dev/null || true; }
+images() { grep -c '^image' "$E2E_TMP/images" || true; }
+images_above() { [ "$(images)" -gt "$1" ]; }
+
+# How often the app's main thread has gone to sleep: once a tick at least, so a
+# counter that moves while the clock runs, whether it draws or not.
+wakes() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$APP_PID/task/$APP_PID/status"; }
+woke_until() { [ "$(wakes)" -ge "$1" ]; }
+# Succeeds when the app sent no image while it woke $1 times.
+no_images_while_waking() {
+  local before until
+  before=$(images) until=$(($(wakes) + $1))
+  wait_for 10 woke_until "$until" || return 1
+  [ "$(images)" = "$before" ]
+}
+
+# With the clock frozen and paused, and the image counter started: succeeds once a
+# key that turns the view (y) and one that turns it back (Y) have each brought a new
+# frame, and the picture, shot by the command "$1 FILE", is then the image $2
+# (dotclock-snap's after the same keys): frames keep coming while the paused picture
+# stays. Sets DIFFERING.
+turned_and_back() {
+  key_drawn y && key_drawn Y || return 1
+  DIFFERING=unknown
+  wait_for 10 picture_is "$1" "$2"
+}
+# Succeeds when the picture, shot by the command "$1 FILE", is the image $2; sets DIFFERING.
+picture_is() {
+  "$1" "$E2E_TMP/picture.png" || return 1
+  DIFFERING=$(pixels_differing "$E2E_TMP/picture.png" "$2")
+  [ "$DIFFERING" = 0 ]
+}
+# Types key $1 and waits for an image sent after it.
+key_drawn() {
+  local count; count=$(images)
+  keys "$1"
+  wait_for 10 images_above "$count"
 }
 
 # Types keys into the focused window, one every 100 ms: the program keeps only the

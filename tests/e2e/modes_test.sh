@@ -45,10 +45,14 @@ done <<'SIZES'
 800x600|800x14+0+73|800x75+0+0 800x75+0+525
 1200x500|1200x14+0+0|155x500+0+0 155x500+1045+0
 SIZES
+# A key typed after the click shows on the status line (it grows by the key's
+# code): by then the click was handled, and the clock runs on.
+width=${BOX%%x*}
 xdotool mousemove --window "$APP_WINDOW" 200 200 click 1
-sleep 0.5
-kill -0 "$APP_PID" 2>/dev/null || fail "a click ended the windowed clock"
-keys Escape  # typed, as a person would, into the window the click left focused
+keys a  # typed, as a person would, into the window the click left focused
+key_shown() { window_box "$APP_WINDOW" "$E2E_TMP/window.png" 1200x14+0+0 && [ "${BOX%%x*}" -gt $((width + 10)) ]; }
+wait_for 10 key_shown || fail "after a click the status line does not show a key typed then: $BOX, $width wide before"
+keys Escape
 wait_exit 5
 [ "$APP_RC" = 0 ] || fail "exit code $APP_RC after Escape in the window: $(cat "$E2E_TMP/app.err")"
 echo "ok: a window titled dotclock, not modal: a click leaves it running, Escape ends it with code 0"
@@ -143,12 +147,12 @@ for way in --window-id XSCREENSAVER_WINDOW; do
   status=no-status
   [ "$way" = --window-id ] && status=status
   wait_for 10 drawn_inside $status || fail "$way: no clock drawn inside $host ($RED red samples), or not $status"
+  # The clock follows a resize made after the click: by then it had the click too.
   xdotool mousemove --window "$host" 100 100 click 1
-  sleep 0.5
+  xdotool windowsize "$host" 320 180
+  wait_for 10 inner_window 320x180 || fail "$way: the clock's window did not follow a resize"
   kill -0 "$APP_PID" 2>/dev/null || fail "$way: a click ended the screensaver"
   if [ "$way" = --window-id ]; then
-    xdotool windowsize "$host" 320 180
-    wait_for 10 inner_window 320x180 || fail "$way: the clock's window did not follow a resize"
     # A window larger than the screen gets a screen's worth of clock, centred, and no more memory.
     xdotool windowsize "$host" 32767 32767
     wait_for 10 inner_window 1920x1080+15423+15843 ||
@@ -173,7 +177,7 @@ for way in --window-id XSCREENSAVER_WINDOW; do
     wait_exit 5
     [ "$APP_RC" = 143 ] || fail "$way: exit code $APP_RC after SIGTERM, not 143"
     kill "$helper"
-    echo "ok: $way with --root --window-id draws inside the window without the status line, ignores clicks, ends by SIGTERM (143)"
+    echo "ok: $way with --root --window-id draws inside the window without the status line, ignores clicks, follows a resize, ends by SIGTERM (143)"
   fi
 done
 
@@ -217,11 +221,14 @@ for signal in TERM:143 INT:130 HUP:129; do
   [ "$APP_RC" = "${signal#*:}" ] || fail "SIG${signal%:*}: exit $APP_RC, not ${signal#*:}"
   echo "ok: SIG${signal%:*} ends the clock by the signal (${signal#*:})"
 done
+# Under nohup the clock leaves SIGHUP ignored, so the kernel drops it; a SIGTERM
+# after it is the one that ends the clock.
 start_app nohup "$app" --window
+ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$APP_PID/status")
+(( 0x$ignored & 1 )) || fail "under nohup, SIGHUP is not ignored (SigIgn $ignored)"
 kill -HUP "$APP_PID"
-sleep 0.5
-kill -0 "$APP_PID" 2>/dev/null || fail "under nohup, SIGHUP ended the clock"
-kill "$APP_PID"
+kill -TERM "$APP_PID"
 wait_exit 5
+[ "$APP_RC" = 143 ] || fail "under nohup, SIGHUP then SIGTERM: exit $APP_RC, not 143"
 echo "ok: under nohup SIGHUP is ignored"
 echo "PASS: window, second screen and screensaver placements"

@@ -5,31 +5,20 @@
 # is painted, and text drawn again lands where it was first drawn. The clock is
 # frozen at 12:34:56 (libfaketime), paused with Space and reset with Home, then
 # the window is resized while paused.
-# Usage: scaled_test.sh DOTCLOCK DOTCLOCK-SNAP [no-shm|no-present]
+# Usage: scaled_test.sh DOTCLOCK DOTCLOCK-SNAP DOTCLOCK-IMAGE-COUNTER [no-shm|no-present]
 #   no-shm: a server without MIT-SHM, frames through Qt; no-present: frames copied
 #   as they come, not at the screen's refresh (as where the server has no Present).
-[ "${3:-}" = no-shm ] && E2E_XVFB_OPTIONS="-extension MIT-SHM"
-[ "${3:-}" = no-present ] && export DOTCLOCK_NO_PRESENT=1
+variant=${4:-}
+[ "$variant" = no-shm ] && E2E_XVFB_OPTIONS="-extension MIT-SHM"
+[ "$variant" = no-present ] && export DOTCLOCK_NO_PRESENT=1
 source "$(dirname "$0")/lib.sh"
-app=$1 snap=$2
+app=$1 snap=$2 image_counter=$3
 faketime_library=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n 1)
 [ -n "$faketime_library" ] || fail "libfaketime is not installed (scripts/deps test installs it)"
 start_xvfb
 
-# Succeeds when the window looks as $1 does; sets DIFFERING.
-window_equals() {
-  import -window "$APP_WINDOW" "$E2E_TMP/window.png" 2>/dev/null || return 1
-  DIFFERING=$(pixels_differing "$E2E_TMP/window.png" "$1")
-  [ "$DIFFERING" = 0 ]
-}
-
-# Succeeds when the window shows anything but black.
-# Two shots of the window 300 ms apart are the same (the clock's time is frozen).
-window_still() {
-  import -window "$APP_WINDOW" "$E2E_TMP/still1.png" 2>/dev/null && sleep 0.3 &&
-    import -window "$APP_WINDOW" "$E2E_TMP/still2.png" 2>/dev/null &&
-    [ "$(pixels_differing "$E2E_TMP/still1.png" "$E2E_TMP/still2.png")" = 0 ]
-}
+# Saves a shot of the window to $1.
+window_shot() { import -window "$APP_WINDOW" "$1" 2>/dev/null; }
 
 clock_in_window() {
   import -window "$APP_WINDOW" "$E2E_TMP/first.png" 2>/dev/null &&
@@ -38,26 +27,29 @@ clock_in_window() {
 
 # scale | window size in device pixels
 while IFS='|' read -r scale size; do
-  QT_QPA_PLATFORM=offscreen "$snap" --time 12:34:56 --keys space,home, --size "$size" --fit \
-    --png "$E2E_TMP/snap.png" 2>/dev/null || fail "dotclock-snap --size $size failed"
+  for picture in snap:space,home, snap_turned:space,home,y,Y,; do
+    QT_QPA_PLATFORM=offscreen "$snap" --time 12:34:56 --keys "${picture#*:}" --size "$size" --fit \
+      --png "$E2E_TMP/${picture%%:*}.png" 2>/dev/null || fail "dotclock-snap --size $size --keys ${picture#*:} failed"
+  done
   # ASan must come first among the libraries unless told otherwise.
   start_app env LD_PRELOAD="$faketime_library" FAKETIME="2026-12-14 12:34:56" FAKETIME_DONT_FAKE_MONOTONIC=1 \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" QT_SCALE_FACTOR="$scale" "$app" --window=640x360
+  start_image_counter "$image_counter"
   wait_for 10 clock_in_window || fail "scale $scale: nothing drawn in the window"
-  # The program keeps only the newest unread key: Home goes once Space has paused it.
+  # The program keeps only the newest unread key: Home goes once Space has stopped the frames.
   keys space
-  wait_for 10 window_still || fail "scale $scale: Space did not hold the picture still"
+  wait_for 10 no_images_while_waking 20 || fail "scale $scale: frames still come after Space"
   keys Home
   xdotool windowsize "$APP_WINDOW" "${size%x*}" "${size#*x}"
   DIFFERING=unknown
-  wait_for 10 window_equals "$E2E_TMP/snap.png" ||
+  wait_for 10 picture_is window_shot "$E2E_TMP/snap.png" ||
     fail "scale $scale, $size: $DIFFERING pixels differ from dotclock-snap --size $size --fit"
-  # Shown again after a while, the still picture is the same.
-  sleep 0.6
-  window_equals "$E2E_TMP/snap.png" || fail "scale $scale, $size: $DIFFERING pixels changed in the still picture"
+  turned_and_back window_shot "$E2E_TMP/snap_turned.png" ||
+    fail "scale $scale, $size: turned and back while paused, $DIFFERING pixels differ from dotclock-snap's"
   kill "$APP_PID"
   wait_exit 5
-  echo "ok: scale $scale, $size${3:+ ($3)}: the window equals dotclock-snap --fit"
+  stop_image_counter
+  echo "ok: scale $scale, $size${variant:+ ($variant)}: the window equals dotclock-snap --fit"
 done <<'CASES'
 1.25|1199x674
 1.25|1003x577
@@ -66,4 +58,4 @@ done <<'CASES'
 0.75|1000x600
 0.9|1200x675
 CASES
-echo "PASS: scaled windows equal dotclock-snap's pictures${3:+ ($3)}"
+echo "PASS: scaled windows equal dotclock-snap's pictures${variant:+ ($variant)}"

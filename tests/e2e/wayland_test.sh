@@ -65,8 +65,17 @@ for scale in 1 2; do
       fail "scale $scale: no boxes ($red) and status line ($green) at the top of the screen on Wayland"
     sleep 0.2
   done
-  # A few more frames, each into whichever buffer comes: all opaque.
-  for _ in 1 2 3; do sleep 0.3; clock_shown || true; done
+  # Three more frames, each into whichever buffer comes: all opaque. A shot counts
+  # only where it differs from the one before, so each is of a frame drawn since.
+  frames=0
+  cp "$shot" "$work/before.png"
+  while [ "$frames" -lt 3 ]; do
+    [ "$(date +%s)" -lt "$deadline" ] || fail "scale $scale: $frames new frames shown on Wayland, not 3"
+    clock_shown || continue
+    [ "$(compare -metric AE "$shot" "$work/before.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] && continue
+    frames=$((frames + 1))
+    cp "$shot" "$work/before.png"
+  done
   echo "ok: scale $scale: $red red box samples, $green green status pixels, nothing see-through"
   stop
 done

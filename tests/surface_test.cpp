@@ -1,0 +1,138 @@
+// The drawing surface's interface without Qt: the registry hands each operation to
+// the target attached last, and key names give their key texts.
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "surface/keys.h"
+#include "surface/registry.h"
+#include "tests/test_surface.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// Writes down the operations it is handed.
+class Recording_Target : public Surface::Target {
+public:
+    explicit Recording_Target(std::string pending_key = "", bool allocated = true)
+        : key(std::move(pending_key)), allocated_(allocated) {}
+    ~Recording_Target() override { Surface::Unregister(this); }
+
+    bool Allocated() const override { return allocated_; }
+    void Clear(int32_t) override { calls.push_back("Clear"); }
+    void Polygon(std::span<const Surface::Point>, int32_t, int32_t) override { calls.push_back("Polygon"); }
+    void Print(std::string_view text) override { calls.push_back(std::string("Print ").append(text)); }
+    void Redraw() override { calls.push_back("Redraw"); }
+    void Set_Font(std::string_view, int32_t) override { calls.push_back("Set_Font"); }
+    void Set_Color(int32_t, int32_t) override { calls.push_back("Set_Color"); }
+    void Set_Pos(float, float) override { calls.push_back("Set_Pos"); }
+    std::string Take_Key() override { return std::exchange(key, ""); }
+    void Take_Focus() override { calls.push_back("Take_Focus"); }
+    bool Seen() const override { return seen; }
+    bool Keeps_Frame() const override { return keeps_frame; }
+
+    std::vector<std::string> calls;
+    std::string key;
+    bool seen = true, keeps_frame = false;
+
+private:
+    bool allocated_;
+};
+
+// One of each operation, on whatever is attached.
+void Every_Operation() {
+    const Surface::Point line[2] = {{0, 0}, {1, 1}};
+    Surface::Clear(Red);
+    Surface::SetFont("courier new", 10);
+    Surface::SetColor(Green, Surface::Transparent);
+    Surface::SetPos(1, 2);
+    Surface::Print("hi");
+    Surface::Polygon(line, Red, Red);
+    Surface::Focus();
+    Surface::Redraw();
+}
+
+const std::vector<std::string> Every_Call = {"Clear", "Set_Font", "Set_Color", "Set_Pos",
+                                             "Print hi", "Polygon", "Take_Focus", "Redraw"};
+
+TEST(SurfaceRegistry, OperationsGoToTheTargetAttachedLastAndNowhereElse) {
+    Recording_Target first("a"), second("b");
+    Surface::Register(Test_Dialog, 1, &first);
+    Surface::Register(Test_Dialog, 2, &second);
+
+    Surface::Attach(Test_Dialog, 2, true);
+    Every_Operation();
+    EXPECT_EQ("b", Surface::ReadKey());
+    EXPECT_EQ(Every_Call, second.calls);
+    EXPECT_TRUE(first.calls.empty());
+
+    Surface::Attach(Test_Dialog, 3, true);  // nothing registered there
+    Every_Operation();
+    EXPECT_EQ("", Surface::ReadKey());
+    EXPECT_EQ(nullptr, Surface::Attached());
+    EXPECT_EQ(Every_Call, second.calls);
+    EXPECT_TRUE(first.calls.empty());
+    EXPECT_EQ("a", first.key);
+}
+
+TEST(SurfaceRegistry, TargetWithoutImageIsNeverAttached) {
+    Recording_Target without_image("a", false);
+    Draw_On(without_image);
+    Every_Operation();
+    EXPECT_EQ(nullptr, Surface::Attached());
+    EXPECT_TRUE(without_image.calls.empty());
+    EXPECT_EQ("", Surface::ReadKey());
+}
+
+TEST(SurfaceRegistry, UnregisterForgetsEveryNameAndTheAttachment) {
+    Recording_Target target;
+    Surface::Register(Test_Dialog, 1, &target);
+    Draw_On(target);
+    Surface::Unregister(&target);
+    EXPECT_EQ(nullptr, Surface::Attached());
+    for (const int32_t id : {1, Surface_Control_Id}) {
+        Surface::Attach(Test_Dialog, id, true);
+        Every_Operation();
+    }
+    EXPECT_TRUE(target.calls.empty());
+}
+
+TEST(SurfaceRegistry, SeenAndKeptFrameComeFromTheTargetFoundByName) {
+    Recording_Target target;
+    Surface::Register(Test_Dialog, Surface_Control_Id, &target);
+    // seen, keeps frame | Seen, Keeps_Frame as asked of (dialog, id)
+    const struct {
+        bool seen, keeps_frame;
+        Dialog_Handle dialog;
+        bool expected_seen, expected_kept;
+    } cases[] = {
+        {true, false, Test_Dialog, true, false},
+        {false, true, Test_Dialog, false, true},
+        {false, true, Window_Dialog, true, false},  // no target there: drawn, never kept
+    };
+    for (const auto& c : cases) {
+        target.seen = c.seen;
+        target.keeps_frame = c.keeps_frame;
+        EXPECT_EQ(c.expected_seen, Surface::Seen(c.dialog, Surface_Control_Id)) << c.dialog;
+        EXPECT_EQ(c.expected_kept, Surface::Keeps_Frame(c.dialog, Surface_Control_Id)) << c.dialog;
+    }
+}
+
+TEST(SurfaceKeys, NamesGiveTheirKeyTexts) {
+    const struct {
+        std::optional<std::string> expected;
+        const char* name;
+    } cases[] = {
+        {" ", "space"},     {",", "comma"},     {"\x1B", "esc"},   {"\r", "enter"},    {"\b", "backspace"},
+        {"", "tab"},        {"\0G"s, "home"},   {"\0H"s, "up"},    {"\0I"s, "pgup"},   {"\0K"s, "left"},
+        {"\0M"s, "right"},  {"\0O"s, "end"},    {"\0P"s, "down"},  {"\0Q"s, "pgdn"},   {"\0R"s, "ins"},
+        {"\0S"s, "del"},    {"\0;"s, "f1"},     {"\0D"s, "f10"},   {"\0W"s, "f11"},    {"\0X"s, "f12"},
+        {std::nullopt, "Home"}, {std::nullopt, "f13"}, {std::nullopt, ""}, {std::nullopt, "a"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, Surface::Key_Text_Of_Name(c.name)) << c.name;
+}
+
+}  // namespace
