@@ -3,12 +3,14 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
 #include "raster/windows_1252.h"
+#include "text/command_words.h"
 
 const char* const Clock_Usage =
     "usage: dotclock [--window[=WxH[+X+Y]] | -geometry GEOMETRY] [--above] [--borderless]\n"
@@ -97,6 +99,28 @@ std::string Read_Geometry(const QString& text, Clock_Options& options) {
     return {};
 }
 
+// What is wrong with words that the parser refused, in the one voice: the first
+// option it does not know, or one that wants a value and has none.
+std::string Bad_Word(const std::vector<std::string>& words, const QList<QCommandLineOption>& options,
+                     const std::string& otherwise) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::optional<Option_Word> word = Read_Option_Word(words[i]);
+        if (!word) continue;
+        const QString name = QString::fromStdString(word->Name);
+        const auto known = std::find_if(options.begin(), options.end(),
+                                        [&](const QCommandLineOption& option) { return option.names().contains(name); });
+        if (known == options.end()) return Unknown_Option(*word);
+        if (known->valueName().isEmpty()) {
+            if (word->Value) return Needless_Value(*word);
+            continue;
+        }
+        if (word->Value || name == QLatin1String("window")) continue;
+        if (i + 1 == words.size()) return Missing_Value(*word);
+        ++i;  // its value
+    }
+    return otherwise;
+}
+
 // An option's name as the usage spells it: -geometry as X programs do.
 std::string Spelled(const QCommandLineOption& option) {
     const std::string name = option.names().front().toStdString();
@@ -146,28 +170,34 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         screen("screen", QString(), "N|NAME"), window_id("window-id", QString(), "ID"),
         format("format", QString(), "FMT"), fps("fps", QString(), "N"), steady("steady"),
         colour("colour", QString(), "#RRGGBB");
-    parser.addOptions({help, version, fit, no_fit, calm, floor, status, no_status, readable, list_screens, root,
-                       above, borderless, window, geometry, screen, window_id, format, fps, steady, colour});
-    for (const char* name : Qt_Value_Options) parser.addOption(QCommandLineOption(name, QString(), "value"));
-    for (const char* name : Qt_Flag_Options) parser.addOption(QCommandLineOption(name));
+    QList<QCommandLineOption> known{help,  version, fit,        no_fit,   calm,     floor,  status,
+                                    no_status, readable, list_screens, root, above, borderless, window,
+                                    geometry, screen, window_id, format, fps, steady, colour};
+    for (const char* name : Qt_Value_Options) known << QCommandLineOption(name, QString(), "value");
+    for (const char* name : Qt_Flag_Options) known << QCommandLineOption(name);
+    parser.addOptions(known);
+
+    Clock_Options options;
+    std::vector<std::string> typed;
+    for (qsizetype i = 1; i < arguments.size(); ++i) typed.push_back(arguments[i].toStdString());
+    // The usage and the version win over every other word, good or bad, and over the environment.
+    options.Help = Asks_For_Help(typed);
+    options.Version = !options.Help && Asks_For_Version(typed);
+    if (options.Help || options.Version) return options;
 
     // --window alone takes the default size; the parser knows no optional values.
     QStringList words = arguments;
     for (QString& word : words)
         if (word == QLatin1String("--window") || word == QLatin1String("-window")) word = "--window=960x540";
     if (!parser.parse(words)) {
-        error = parser.errorText().toStdString();
+        error = Bad_Word(typed, known, parser.errorText().toStdString());
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        error = "unexpected argument '" + parser.positionalArguments().front().toStdString() + "'";
+        error = Unexpected_Argument(parser.positionalArguments().front().toStdString());
         return std::nullopt;
     }
 
-    Clock_Options options;
-    options.Help = parser.isSet(help);
-    options.Version = parser.isSet(version);
-    if (options.Help || options.Version) return options;  // whatever else the line or the environment says
     const std::pair<const QCommandLineOption*, const QCommandLineOption*> rivals[] = {
         {&fit, &no_fit}, {&status, &no_status}, {&window, &geometry}};
     for (const auto& [one, other] : rivals)

@@ -177,12 +177,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     std::string error;
     const auto options = Parse_Clock_Options(arguments, std::getenv("XSCREENSAVER_WINDOW"), error);
-    if (!options) return Bad_Command_Line(error);
-    if (options->Help || options->Version) {  // no display needed
+    if (options && (options->Help || options->Version)) {  // no display needed
         std::fputs(options->Help ? Clock_Usage : "dotclock " DOTCLOCK_VERSION "\n", stdout);
         if (options->Help) std::fputs(Keys_In_Words, stdout);
         return 0;
     }
+    // Every word is text, and what is not UTF-8 is said as it came, not as Qt decoded it.
+    for (int i = 1; i < argc; ++i)
+        if (!Is_Utf8(argv[i])) return Bad_Command_Line("an argument is not UTF-8 text: '" + std::string(argv[i]) + "'");
+    if (!options) return Bad_Command_Line(error);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !Names_Platform(arguments)) {
         std::fputs(No_Display, stderr);

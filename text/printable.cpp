@@ -35,6 +35,12 @@ std::string Printable(std::string_view text) {
     return printable;
 }
 
+bool Is_Utf8(std::string_view text) {
+    for (size_t at = 0, length = 0; at < text.size(); at += length)
+        if ((length = Utf8_Length(text, at)) == 0) return false;
+    return true;
+}
+
 std::string Quoted(std::string_view text) {
     std::string escaped;
     for (const char c : text) {  // before the \xHH, which must stay apart from a backslash typed

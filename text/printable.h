@@ -8,6 +8,9 @@
 // UTF-8 written as \xHH, so echoed input cannot drive the terminal.
 std::string Printable(std::string_view text);
 
+// Whether the text is UTF-8 throughout.
+bool Is_Utf8(std::string_view text);
+
 // The text between double quotes, printable, with " and \ as \" and \\: a
 // value whose end no character in it can hide.
 std::string Quoted(std::string_view text);

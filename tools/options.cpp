@@ -1,12 +1,16 @@
 // dotclock-snap's command line: options, key names, and the one-line errors.
 #include "tools/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <iterator>
+#include <utility>
 
 #include "mesh/mesh.h"
 #include "raster/windows_1252.h"
 #include "surface/keys.h"
+#include "text/command_words.h"
 #include "text/printable.h"
 #include "tools/output.h"
 
@@ -127,37 +131,50 @@ std::optional<std::string> Key_Text_Of(const std::string& name) {
 std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& args,
                                                std::string& error) {
     Snap_Options options;
+    // The usage and the version win over every other word, good or bad, as in dotclock.
+    options.Help = Asks_For_Help(args);
+    options.Version = !options.Help && Asks_For_Version(args);
+    if (options.Help || options.Version) return options;
+    const std::pair<std::string_view, bool*> flags[] = {
+        {"raster", &options.Raster}, {"status", &options.Status},       {"state", &options.State},
+        {"fit", &options.Fit},       {"calm", &options.Calm},           {"floor", &options.Floor},
+        {"no-status", &options.No_Status}, {"readable", &options.Readable}, {"steady", &options.Steady},
+    };
+    const std::string_view valued[] = {"time", "date", "ticks", "keys", "size", "format", "colour", "png", "mesh"};
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (option == "--help") { options.Help = true; continue; }
-        if (option == "--version") { options.Version = true; continue; }
-        if (option == "--raster") { options.Raster = true; continue; }
-        if (option == "--status") { options.Status = true; continue; }
-        if (option == "--state") { options.State = true; continue; }
-        if (option == "--fit") { options.Fit = true; continue; }
-        if (option == "--calm") { options.Calm = true; continue; }
-        if (option == "--floor") { options.Floor = true; continue; }
-        if (option == "--no-status") { options.No_Status = true; continue; }
-        if (option == "--readable") { options.Readable = true; continue; }
-        if (option == "--steady") { options.Steady = true; continue; }
-        const bool takes_value = option == "--time" || option == "--date" || option == "--ticks" ||
-                                 option == "--keys" || option == "--size" || option == "--format" ||
-                                 option == "--colour" || option == "--png" || option == "--mesh";
-        if (!takes_value) {
-            error = "unknown option '" + Printable(option) + "'";
+        const std::optional<Option_Word> word = Read_Option_Word(args[i]);
+        if (!word) {
+            error = Unexpected_Argument(args[i]);
             return std::nullopt;
         }
-        if (i + 1 == args.size()) {
-            error = "option " + option + " needs a value";
+        const auto flag = std::find_if(std::begin(flags), std::end(flags),
+                                       [&](const auto& entry) { return entry.first == word->Name; });
+        if (flag != std::end(flags)) {
+            if (word->Value) {
+                error = Needless_Value(*word);
+                return std::nullopt;
+            }
+            *flag->second = true;
+            continue;
+        }
+        if (std::find(std::begin(valued), std::end(valued), word->Name) == std::end(valued)) {
+            error = Unknown_Option(*word);
             return std::nullopt;
         }
-        const std::string& value = args[++i];
+        if (!word->Value && i + 1 == args.size()) {
+            error = Missing_Value(*word);
+            return std::nullopt;
+        }
+        const std::string option = "--" + word->Name;
+        const std::string value = word->Value ? *word->Value : args[++i];
         if (option == "--time") {
             options.Time = Parse_Time(value);
             if (!options.Time) error = "--time wants HH:MM:SS of a 24-hour clock, not '" + Printable(value) + "'";
         } else if (option == "--date") {
             options.Date = Parse_Date(value);
             if (!options.Date) error = "--date wants YYYY-MM-DD of a real day, not '" + Printable(value) + "'";
+        } else if (option == "--format" && !Is_Utf8(value)) {
+            error = "--format wants UTF-8 text, not '" + Printable(value) + "'";
         } else if (option == "--format") {
             options.Format = Raster::To_Windows_1252_Text(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
             if (const std::string why = Clock_Format_Error(options.Format); !why.empty()) error = "--format: " + why;
@@ -174,7 +191,7 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
             if (!Parse_Size(value, options.Width, options.Height))
                 error = "--size wants WxH with both from 1 to 16384, not '" + Printable(value) + "'";
         } else if (value.empty()) {
-            error = "option " + option + " needs a file name";
+            error = "option " + Printable(word->Typed) + " needs a file name";
         } else {
             (option == "--png" ? options.Png_File : options.Mesh_File) = value;
         }

@@ -21,6 +21,19 @@ bool Attributes_Of(Display* display, uint64_t id, XWindowAttributes& attributes)
     return found;
 }
 
+// Whether id names a drawable that is no window: a pixmap, which has a geometry.
+bool Is_Pixmap(Display* display, uint64_t id) {
+    const auto previous = XSetErrorHandler(Ignore_X_Error);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    const bool drawable = XGetGeometry(display, static_cast<Drawable>(id), &root, &x, &y, &width, &height, &border,
+                                       &depth) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return drawable;
+}
+
 std::string Window_Name(uint64_t id) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id));
@@ -78,7 +91,9 @@ bool Foreign_Window_Size(uint64_t& id, QSize& size, std::string& error) {
     XWindowAttributes attributes{};
     const bool found = Attributes_Of(display, id, attributes);
     if (!found || attributes.width < 1 || attributes.height < 1) {
-        error = "no X window " + Window_Name(id) + " to draw into";
+        error = !found && Is_Pixmap(display, id)
+                    ? Window_Name(id) + " is an X pixmap, not a window: a screensaver draws into a window"
+                    : "no X window " + Window_Name(id) + " to draw into";
         return false;
     }
     if (attributes.c_class == InputOnly) {

@@ -55,6 +55,13 @@ table <<CASES
 --help|$no_display XSCREENSAVER_WINDOW=junk|0|out|^usage: dotclock
 --version|$no_display XSCREENSAVER_WINDOW=junk|0|out|^dotclock [0-9]
 --window --root --help|$no_display|0|out|^usage: dotclock
+--bogus --help|$no_display|0|out|^usage: dotclock
+--help --window=0x0|$no_display|0|out|^usage: dotclock
+--bogus --version|$no_display|0|out|^dotclock [0-9]
+--bogus|$no_display|2|err|^dotclock: unknown option '--bogus' \(see --help\)$
+-format|$no_display|2|err|^dotclock: option -format needs a value \(see --help\)$
+--fit=1|$no_display|2|err|^dotclock: option --fit takes no value \(see --help\)$
+stray|$no_display|2|err|^dotclock: unexpected argument 'stray' \(see --help\)$
 --help|$no_display|0|out|Escape quits
 --help|$no_display|0|out|^Flashing: .*--calm and --readable
 --above|$no_display|2|err|--above is for a window
@@ -72,6 +79,9 @@ table <<CASES
 --window -geometry 400x300|$no_display|2|err|--window and -geometry exclude each other
 -geometry 400x300+0+0 --root|$no_display|2|err|-geometry excludes --root
 CASES
+
+# A word that is not UTF-8 is said as it came, escaped, not as decoded.
+check "--format %"$'\xff' "$no_display" 2 err "^dotclock: an argument is not UTF-8 text: '%\\\\xff' \\(see --help\\)$"
 
 # A format too long for the sign: the clock says once, at start, what it shows.
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$app" --format '%A %e %B %Y %H:%M' \

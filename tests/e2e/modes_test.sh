@@ -204,13 +204,19 @@ wait_exit 10
 echo "ok: --window-id of a window on the second X screen draws inside it"
 
 screen=0
-test_window 640 360 input-only
-rc=0
-timeout $((20 * E2E_STRETCH)) "$app" --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" || rc=$?
-kill "$helper"
-[ "$rc" = 2 ] && [ "$(wc -l <"$E2E_TMP/app.err")" = 1 ] && grep -q "takes input only" "$E2E_TMP/app.err" ||
-  fail "an input-only window: exit $rc, $(cat "$E2E_TMP/app.err")"
-echo "ok: --window-id of an input-only window: one line, exit 2"
+# what is made | what the one line names it
+while IFS='|' read -r kind named; do
+  test_window 640 360 "$kind"
+  rc=0
+  timeout $((20 * E2E_STRETCH)) "$app" --window-id "$host" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" || rc=$?
+  kill "$helper"
+  [ "$rc" = 2 ] && [ "$(wc -l <"$E2E_TMP/app.err")" = 1 ] && grep -q "$named" "$E2E_TMP/app.err" ||
+    fail "--window-id of a $kind: exit $rc, $(cat "$E2E_TMP/app.err")"
+  echo "ok: --window-id of a $kind: one line naming it as $named, exit 2"
+done <<'KINDS'
+input-only|takes input only
+pixmap|is an X pixmap, not a window
+KINDS
 # SIGTERM, SIGINT and SIGHUP close the window, then end the program by the signal;
 # a signal ignored from the start (nohup) stays ignored. (env gives the background
 # job back the SIGINT a script's background jobs start without.)

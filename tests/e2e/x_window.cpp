@@ -1,7 +1,8 @@
 // A plain X window for the end-to-end tests to hand to dotclock --window-id, as a
 // screensaver daemon would, on DISPLAY's own X screen (":N.1" for the second).
-// Usage: dotclock-x-window WIDTH HEIGHT [input-only]
-// Prints the window's id once it is mapped, then waits until it is killed.
+// Usage: dotclock-x-window WIDTH HEIGHT [input-only|pixmap]
+// Prints the window's id once it is mapped (or a pixmap's, made instead), then
+// waits until it is killed.
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -11,8 +12,9 @@
 
 int main(int argc, char** argv) {
     const bool input_only = argc == 4 && std::string_view(argv[3]) == "input-only";
-    if (argc != 3 && !input_only) {
-        std::fprintf(stderr, "usage: dotclock-x-window WIDTH HEIGHT [input-only]\n");
+    const bool pixmap = argc == 4 && std::string_view(argv[3]) == "pixmap";
+    if (argc != 3 && !input_only && !pixmap) {
+        std::fprintf(stderr, "usage: dotclock-x-window WIDTH HEIGHT [input-only|pixmap]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -22,6 +24,13 @@ int main(int argc, char** argv) {
     }
     const auto width = static_cast<unsigned>(std::atoi(argv[1]));
     const auto height = static_cast<unsigned>(std::atoi(argv[2]));
+    if (pixmap) {
+        std::printf("0x%lx\n", XCreatePixmap(display, DefaultRootWindow(display), width, height,
+                                             static_cast<unsigned>(DefaultDepth(display, DefaultScreen(display)))));
+        std::fflush(stdout);
+        XSync(display, False);
+        for (;;) pause();
+    }
     XSetWindowAttributes none{};
     const Window window =
         input_only ? XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, InputOnly,

@@ -66,6 +66,17 @@ done
 
 check "--help prints the usage" '"$snap" --help | grep -q "^usage: dotclock-snap"'
 check "--version prints the version" '"$snap" --version | grep -qx "dotclock-snap [0-9]*\.[0-9]*\.[0-9]*"'
+check "--help wins over a bad word, before or after it" \
+  '"$snap" --bogus --help | grep -q "^usage: dotclock-snap" && "$snap" --help --ticks x | grep -q "^usage:"'
+"$snap" --format "%"$'\xff' 2>"$tmp/err" >/dev/null
+rc=$?
+check "a --format that is not UTF-8 is said escaped" '[ $rc = 2 ] && grep -qF -- "--format wants UTF-8 text, not '"'"'%\xff'"'"'" "$tmp/err"'
+# The option forms dotclock takes: --opt value, --opt=value, -opt value, -opt=value.
+spelt=$("$snap" --time 12:34:56 --format %H --raster)
+for form in "--format=%H" "-format %H" "-format=%H"; do
+  # shellcheck disable=SC2086
+  check "$form reads as --format %H" '[ "$("$snap" -time=12:34:56 $form --raster)" = "$spelt" ]'
+done
 
 # Bad command lines: one line on stderr naming the problem, exit 2, nothing written.
 while IFS='|' read -r args expect; do
@@ -88,7 +99,9 @@ done <<'CASES'
 --keys q,nokey|nokey
 --colour #ff00|--colour
 --colour red|--colour
---frobnicate|--frobnicate
+--frobnicate|^dotclock-snap: unknown option '--frobnicate' (see --help)$
+--raster=1|^dotclock-snap: option --raster takes no value (see --help)$
+stray|^dotclock-snap: unexpected argument 'stray' (see --help)$
 --mesh OUT|same file
 --mesh TMP/./out.png|same file
 CASES
