@@ -1,6 +1,7 @@
 // The frame step's numbers and keys, the dialog callback message by message,
 // and a headless run of the real dialog driven by key events.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -514,6 +515,28 @@ protected:
     Dialog_Handle dialog = 0;
     Onscreen::Surface_Widget* surface = nullptr;
 };
+
+// Frames capped at 20 a second: the ticks of half a second of wall time each move
+// the state on, as ticks do, while at most 20 frames a second are drawn.
+TEST_F(DialogTest, CappedFramesLeaveTheTicksTheirPace) {
+    EXPECT_EQ(0, Dialog_Callback(dialog, WM_INITDIALOG, 0, 0));
+    surface->Cap_Frames(20);
+    const int redraws = surface->Canvas().Redraw_Count();
+    QElapsedTimer wall;
+    wall.start();
+    int ticks = 0;
+    for (; wall.elapsed() < 500; ++ticks) {
+        Dialog_Callback(dialog, WM_TIMER, Tick_Timer_Id, 0);
+        QTest::qWait(10);
+    }
+    const double seconds = static_cast<double>(wall.elapsed()) / 1000;
+    float spin = 1;  // set up by the first tick, then a step each
+    for (int tick = 0; tick < ticks; ++tick) spin = static_cast<float>(static_cast<long double>(spin) + 0.005f);
+    EXPECT_EQ(spin, Spin_Time) << ticks << " ticks";
+    const int drawn = surface->Canvas().Redraw_Count() - redraws;
+    EXPECT_GE(drawn, 1);
+    EXPECT_LE(drawn, 20 * seconds + 1) << ticks << " ticks in " << seconds << " s";
+}
 
 TEST_F(DialogTest, MessagesActAsTheTableSays) {
     EXPECT_EQ(0, Dialog_Callback(dialog, WM_INITDIALOG, 0, 0));
