@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <cstdlib>
 #include <sys/ipc.h>
+#include <time.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -254,10 +255,24 @@ void X_Shared_Image::Present_Spans(const std::vector<QRect>& spans, QPoint at) {
         clip_.assign(1, {static_cast<int16_t>(all.x()), static_cast<int16_t>(all.y()),
                          static_cast<uint16_t>(all.width()), static_cast<uint16_t>(all.height())});
     xcb_xfixes_set_region(connection_, region_, static_cast<uint32_t>(clip_.size()), clip_.data());
+    // While frames come one a refresh, each is aimed at the refresh after the last
+    // one's, and one too late for it goes at once rather than a whole refresh later
+    // (a server that rounds its count of refreshes would skip every other one);
+    // after a pause, at the next refresh.
+    uint64_t target = 0;
+    uint32_t options = XCB_PRESENT_OPTION_NONE;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t now_us = static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+    constexpr uint64_t recent_us = 50000;
+    if (last_msc_ > 0 && now_us >= last_ust_ && now_us - last_ust_ < recent_us) {
+        target = last_msc_ + 1;
+        options = XCB_PRESENT_OPTION_ASYNC;
+    }
     // The region is in the pixmap's pixels; the offsets place the pixmap in the window.
     xcb_present_pixmap(connection_, window_, pixmap_, ++serial_, XCB_NONE, region_, static_cast<int16_t>(at.x()),
-                       static_cast<int16_t>(at.y()), XCB_NONE, XCB_NONE, XCB_NONE, XCB_PRESENT_OPTION_NONE, 0, 0, 0,
-                       0, nullptr);
+                       static_cast<int16_t>(at.y()), XCB_NONE, XCB_NONE, XCB_NONE, options, target, 0, 0, 0,
+                       nullptr);
     xcb_flush(connection_);
     completed_ = idle_ = false;
     presented_.start();
@@ -296,9 +311,14 @@ bool X_Shared_Image::nativeEventFilter(const QByteArray& type, void* message, qi
         static_cast<const xcb_ge_generic_event_t*>(message)->extension == present_opcode_) {
         const auto* present = static_cast<const xcb_present_generic_event_t*>(message);
         if (present->event != present_events_) return false;
-        if (present->evtype == XCB_PRESENT_EVENT_COMPLETE_NOTIFY &&
-            static_cast<const xcb_present_complete_notify_event_t*>(message)->serial == serial_)
-            completed_ = true;
+        if (present->evtype == XCB_PRESENT_EVENT_COMPLETE_NOTIFY) {
+            const auto* complete = static_cast<const xcb_present_complete_notify_event_t*>(message);
+            if (complete->serial == serial_) completed_ = true;
+            if (complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP) {
+                last_msc_ = complete->msc;
+                last_ust_ = complete->ust;
+            }
+        }
         if (present->evtype == XCB_PRESENT_EVENT_IDLE_NOTIFY &&
             static_cast<const xcb_present_idle_notify_event_t*>(message)->serial == serial_)
             idle_ = true;

@@ -104,6 +104,9 @@ private:
     uint8_t present_opcode_ = 0;
     uint32_t serial_ = 0;
     bool completed_ = true, idle_ = true;
+    // The last refresh a frame reached: its count and time (microseconds of the
+    // monotonic clock, as the server gives them).
+    uint64_t last_msc_ = 0, last_ust_ = 0;
     QElapsedTimer presented_;
 };
 
