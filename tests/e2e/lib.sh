@@ -64,7 +64,10 @@ start_app() {
 # Whether the app still runs, or how it ended.
 app_state() {
   if kill -0 "$APP_PID" 2>/dev/null; then
-    echo "still running; windows: $(xdotool search --pid "$APP_PID" 2>/dev/null | xargs)"
+    # Where it waits, for whoever reads the failure (gdb where the machine has it).
+    echo "still running; windows: $(xdotool search --pid "$APP_PID" 2>/dev/null | xargs); stacks:"
+    command -v gdb >/dev/null &&
+      timeout 30 gdb -p "$APP_PID" -batch -ex 'thread apply all bt 12' 2>/dev/null | grep -E '^(#|Thread)' | head -60
   else
     local rc=0
     wait "$APP_PID" || rc=$?
