@@ -80,10 +80,16 @@ void On_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& mes
 }
 
 // Qt's notes of an image it had no memory for: what follows says it in our one
-// line (or the clock carries on without that image, an icon, say).
+// line (or the clock carries on without that image, an icon, say). A connection
+// to the X server that broke ends the clock, as Qt would, but in our one line.
 QtMessageHandler Qt_Default_Handler = nullptr;
 void Without_Memory_Notes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtWarningMsg && message.startsWith(QLatin1String("QImage: out of memory"))) return;
+    if (const QLatin1String broke("The X11 connection broke: "); message.startsWith(broke)) {
+        std::fprintf(stderr, "dotclock: the connection to the X server broke (%s)\n",
+                     Printable(message.mid(broke.size()).toLower().toStdString()).c_str());
+        std::_Exit(1);
+    }
     if (Qt_Default_Handler) Qt_Default_Handler(type, context, message);
 }
 

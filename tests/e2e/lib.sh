@@ -42,7 +42,7 @@ start_xvfb() {
     3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq $((200 * E2E_STRETCH))); do
-    n=$(cat "$E2E_TMP/display")
+    n=$(cat "$E2E_TMP/display" 2>/dev/null || true)  # the shell behind Xvfb may not have made it yet
     [ -n "$n" ] && break
     kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.05
