@@ -26,7 +26,7 @@ constexpr int32_t Pixel_Units = 0;
 int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t) {
     switch (message) {
     case WM_INITDIALOG:
-        Start_Ticks();  // before the timer, so no tick finds the raster missing
+        Start_Ticks();  // before the timer, so no tick finds the dot raster missing
         Timer_Id = Host::SetTimer(dialog, Tick_Timer_Id, Tick_Period_Ms);
         break;
     case WM_TIMER:

@@ -114,7 +114,7 @@ void Advance_Motion() {
 int32_t Grid_Origin(int32_t count) { return Round_To_Int32(Real{-Cell} * count / 2); }
 
 // How far the readable sign moves right so that the cells its banner writes in,
-// not the whole raster, stand about the middle: the sign then turns about its own
+// not the whole dot raster, stand about the middle: the sign then turns about its own
 // middle and fills the picture evenly, whatever cells the banner leaves blank.
 int32_t Written_Middle_Shift(const Dot_Matrix& raster, int32_t origin_x) {
     constexpr int32_t cell_columns = Glyph_Columns + 1;
@@ -276,8 +276,8 @@ int32_t Apply_Key(const std::string& key) {
 // move on as ever:
 // - not seen (the window hidden, minimised or covered): no scene is built and no
 //   frame drawn;
-// - scene kept: while the window keeps its last frame whole, the raster and floor
-//   setting the mesh store was last built from are not built again;
+// - scene kept: while the window keeps its last frame whole, the dot raster and
+//   floor setting the mesh store was last built from are not built again;
 // - frame kept: while the window keeps its last frame whole, a frame of the same
 //   scene, view and key echo is not drawn again.
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
@@ -305,7 +305,7 @@ int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& r
 }
 
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id) {
-    if (Surface::Seen(dialog, control_id)) {  // the raster only feeds the picture
+    if (Surface::Seen(dialog, control_id)) {  // the dot raster only feeds the picture
         const std::string banner = Compose_Banner();
         Make_Dot_Raster(Glyph, banner, Dot_Raster);
     }

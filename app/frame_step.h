@@ -51,7 +51,7 @@ void Start_Ticks();
 // the settings of a plain run, for a fresh start in tests and benchmarks.
 void Reset_Frame_Step();
 
-// One tick after the banner and raster are ready: set-up when Spin_Time is 0,
+// One tick after the banner and dot raster are ready: set-up when Spin_Time is 0,
 // automatic motion, scene rebuild through mesh text, normals, one key, frame.
 // Returns 1 when the key was Escape (no frame drawn), else 0. While the surface
 // cannot be seen, neither scene nor frame is made; on a surface that keeps its

@@ -112,7 +112,7 @@ extern int32_t Raster_Rows;     // 7 once set by start-up
 extern int32_t Raster_Columns;  // 108 once set by start-up; / 6 = banner width in characters
 
 // Start-up of the dot text, the same for the program, its tools and tests: the
-// raster's size (7 x 108 dots) and the glyph table.
+// dot raster's size (7 x 108 dots) and the glyph table.
 void Start_Dot_Text();
 // Rows 1..7 by columns 1..108 hold 1 (lit) or 0 (dark); row 0 and column 0 stay 0.
 extern Dot_Matrix Dot_Raster;
