@@ -14,7 +14,8 @@
 extern float Temp_Mouse_x;
 extern float Temp_Mouse_y;
 extern float Temp_Mouse_z;
-// Animation clock: 0 means "set everything up on the next step"; +0.005 per step.
+// Animation clock: 0 means "set everything up on the next step"; each step adds
+// Spin_Step (0.005).
 extern float Spin_Time;
 // 1 stops the automatic zoom and wobble (keys still act).
 extern int32_t Paused;

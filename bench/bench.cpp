@@ -231,7 +231,7 @@ void Reader_Alternating_Written(benchmark::State& state) {
 }
 
 // The machine's floor: fill a whole 1920x1080 frame and copy it once, as a
-// presenting surface must at least (the surface itself touches only what changed).
+// presenting surface must at least (the canvas itself touches only what changed).
 void Baseline_Clear_Copy(benchmark::State& state) {
     QImage frame(1920, 1080, QImage::Format_RGB32);
     QImage shown(1920, 1080, QImage::Format_RGB32);
