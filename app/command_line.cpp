@@ -206,13 +206,14 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
             return std::nullopt;
         }
     options.Fit = !parser.isSet(no_fit);
-    options.Calm = parser.isSet(calm);
-    options.Floor = parser.isSet(floor);
-    options.No_Status = parser.isSet(no_status);
-    options.Readable = parser.isSet(readable);
+    Clock_Settings& settings = options.Settings;
+    settings.Calm = parser.isSet(calm);
+    settings.Floor = parser.isSet(floor);
+    settings.Overlay = !parser.isSet(no_status);
+    settings.Readable = parser.isSet(readable);
     if (parser.isSet(format)) {
-        options.Format = Raster::To_Windows_1252_Text(parser.value(format));
-        if (const std::string why = Clock_Format_Error(options.Format); !why.empty()) {
+        settings.Format = Raster::To_Windows_1252_Text(parser.value(format));
+        if (const std::string why = Clock_Format_Error(settings.Format); !why.empty()) {
             error = "--format: " + why;
             return std::nullopt;
         }
@@ -226,13 +227,14 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
             return std::nullopt;
         }
     }
-    options.Steady = parser.isSet(steady);
+    settings.Steady = parser.isSet(steady);
     if (parser.isSet(colour)) {
-        options.Colour = Colour_Of_Text(parser.value(colour).toStdString());
-        if (!options.Colour) {
+        const std::optional<int32_t> sign_colour = Colour_Of_Text(parser.value(colour).toStdString());
+        if (!sign_colour) {
             error = "--colour wants #RRGGBB in hex digits, as #ffbf00, not '" + parser.value(colour).toStdString() + "'";
             return std::nullopt;
         }
+        settings.Colour = *sign_colour;
     }
     options.List_Screens = parser.isSet(list_screens);
     options.Screen = parser.value(screen).toStdString();
@@ -282,8 +284,8 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         options.Window_Id = *id;
     }
     if (options.Place == Clock_Options::Where::Foreign_Window) {
-        options.Calm = true;                           // a screensaver must not flash,
-        options.No_Status = !parser.isSet(status);     // nor show key help where no key reaches it
+        settings.Calm = true;                     // a screensaver must not flash,
+        settings.Overlay = parser.isSet(status);  // nor show key help where no key reaches it
     }
     return options;
 }

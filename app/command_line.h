@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_step.h"
+
 struct Clock_Options {
     enum class Where { Full_Screen, Window, Foreign_Window };
     Where Place = Where::Full_Screen;
@@ -17,15 +19,9 @@ struct Clock_Options {
     bool Above = false;             // Window: kept above other windows
     bool Borderless = false;        // Window: no frame from the window manager
     bool Fit = true;                // the 1920x1080 picture scaled to the screen, not 1:1
-    bool Calm = false;
-    bool Floor = false;             // the floor on from the first tick
-    bool No_Status = false;         // neither the status line nor the help text
-                                    // (a screensaver's default: no key reaches it)
-    bool Readable = false;          // the motion keeps the sign upright, whole and large
     int Fps = 0;                    // the most frames drawn a second (1 to 100); 0: no cap
-    std::string Format;             // the clock text's format, Windows-1252; empty: HH:MM:SS
-    bool Steady = false;            // one look every second
-    std::optional<int32_t> Colour;  // the sign's colour; none: red
+    Clock_Settings Settings;        // how the clock moves and looks (a screensaver's
+                                    // default: calm, and no overlay, since no key reaches it)
     std::string Screen;             // Full_Screen: a number or a name; empty: the primary
     bool Root = false;              // Foreign_Window: the root window rather than Window_Id
     uint64_t Window_Id = 0;         // Foreign_Window: the X window drawn into

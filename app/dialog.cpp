@@ -14,9 +14,9 @@ int32_t Timer_Id = 0;
 
 namespace {
 
-// The dialog logic names the style words it was written with; the Host takes them
-// and Qt decides: the window's kind follows the placement, and so does whether
-// clicks reach the callback.
+// The dialog asks for a borderless pop-up over the screen whose surface reports
+// clicks; the Host takes these words and Qt decides: the window's kind follows
+// the placement, and so does whether clicks reach the callback.
 constexpr uint32_t Dialog_Style = 0x81000800;  // pop-up, maximised, centred
 constexpr uint32_t Surface_Style = 0x100;      // notify
 constexpr int32_t Pixel_Units = 0;
@@ -26,7 +26,7 @@ constexpr int32_t Pixel_Units = 0;
 int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t) {
     switch (message) {
     case WM_INITDIALOG:
-        Start_Ticks();  // before the timer, so no tick finds the raster missing
+        Start_Ticks();  // before the timer, so no tick finds the dot raster missing
         Timer_Id = Host::SetTimer(dialog, Tick_Timer_Id, Tick_Period_Ms);
         break;
     case WM_TIMER:
@@ -50,7 +50,7 @@ int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first,
 
 int Run_Clock() {
     int32_t width = 0, height = 0;
-    Host::Screen_Size(width, height);
+    Host::Dialog_Size(width, height);
     Dialog = Host::NewDialog(Pixel_Units, 0, "", Default_Position, Default_Position, width, height,
                              Dialog_Style, 0);
     if (!Host::AddSurface(Dialog, Surface_Control_Id, "", 0, 0, width, height, Surface_Style, 0)) {

@@ -24,7 +24,7 @@ namespace {
 
 using Real = long double;  // every expression of the step runs at 80 bits, stored back as float
 
-constexpr float Clock_Step = 0.005f;
+constexpr float Spin_Step = 0.005f;  // added to Spin_Time on every step
 constexpr Real Zoom_Gain = 10;
 constexpr Real Zoom_Wrap = 30000;
 constexpr float Wobble_Y = 0.1f;
@@ -58,7 +58,7 @@ constexpr Swing Swing_Z{3, 0.3065L, 0.4L};   // roll, 41 s
 constexpr Swing Swing_Zoom{0.03L, 0.5236L, -1.2L};
 constexpr Real Readable_Zoom = 3500;
 int64_t Readable_Ticks = 0;  // steps since the set-up
-Real Readable_Time() { return 1 + Real(Readable_Ticks) * Real{Clock_Step}; }
+Real Readable_Time() { return 1 + Real(Readable_Ticks) * Real{Spin_Step}; }
 
 // Whether the zoom has a ceiling: in our own motions; the growing zoom keeps none.
 bool Bounded_Zoom() { return Readable_Motion != 0 || Calm_Motion != 0; }
@@ -94,7 +94,7 @@ void Advance_Readable_Motion() {
 }
 
 void Advance_Motion() {
-    Spin_Time = static_cast<float>(Real{Spin_Time} + Real{Clock_Step});
+    Spin_Time = static_cast<float>(Real{Spin_Time} + Real{Spin_Step});
     if (Readable_Motion != 0) {
         Advance_Readable_Motion();
         return;
@@ -114,7 +114,7 @@ void Advance_Motion() {
 int32_t Grid_Origin(int32_t count) { return Round_To_Int32(Real{-Cell} * count / 2); }
 
 // How far the readable sign moves right so that the cells its banner writes in,
-// not the whole raster, stand about the middle: the sign then turns about its own
+// not the whole dot raster, stand about the middle: the sign then turns about its own
 // middle and fills the picture evenly, whatever cells the banner leaves blank.
 int32_t Written_Middle_Shift(const Dot_Matrix& raster, int32_t origin_x) {
     constexpr int32_t cell_columns = Glyph_Columns + 1;
@@ -210,6 +210,17 @@ void Set_Light_Dir(int32_t x, int32_t y, int32_t z) {
                  static_cast<int32_t>(-int64_t{z})};
 }
 
+void Set_Clock_Settings(const Clock_Settings& settings) {
+    Calm_Motion = settings.Calm ? 1 : 0;
+    Readable_Motion = settings.Readable ? 1 : 0;
+    Floor_At_Start = settings.Floor ? 1 : 0;
+    Overlay_Shown = settings.Overlay ? 1 : 0;
+    Clock_Format = settings.Format;
+    Steady_Look = settings.Steady ? 1 : 0;
+    Sign_Colour = settings.Colour;
+    Read_Clock = settings.Clock;
+}
+
 void Start_Ticks() {
     Dot_Raster.Create(Raster_Rows, Raster_Columns);
     Quick_Mode = Floor_At_Start != 0 ? 0 : 1;
@@ -219,12 +230,8 @@ void Reset_Frame_Step() {
     Temp_Mouse_x = Temp_Mouse_y = Temp_Mouse_z = 0;
     Spin_Time = 0;
     Paused = 0;
-    Calm_Motion = 0;
-    Floor_At_Start = 0;
-    Readable_Motion = 0;
     Readable_Ticks = 0;
-    Sign_Colour = Red_Sign;
-    Overlay_Shown = 1;
+    Set_Clock_Settings({});
     Built_Scene = {};
     Drawn_Frame = {};
     Reset_View();
@@ -269,8 +276,8 @@ int32_t Apply_Key(const std::string& key) {
 // move on as ever:
 // - not seen (the window hidden, minimised or covered): no scene is built and no
 //   frame drawn;
-// - scene kept: while the window keeps its last frame whole, the raster and floor
-//   setting the mesh store was last built from are not built again;
+// - scene kept: while the window keeps its last frame whole, the dot raster and
+//   floor setting the mesh store was last built from are not built again;
 // - frame kept: while the window keeps its last frame whole, a frame of the same
 //   scene, view and key echo is not drawn again.
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
@@ -298,7 +305,7 @@ int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& r
 }
 
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id) {
-    if (Surface::Seen(dialog, control_id)) {  // the raster only feeds the picture
+    if (Surface::Seen(dialog, control_id)) {  // the dot raster only feeds the picture
         const std::string banner = Compose_Banner();
         Make_Dot_Raster(Glyph, banner, Dot_Raster);
     }

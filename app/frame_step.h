@@ -3,15 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "dottext/dottext.h"
+#include "mesh/mesh.h"
 #include "surface/surface.h"
 
 // Rotation angles about the x, y and z axes, degrees. Set up to -346, 1, 42.
 extern float Temp_Mouse_x;
 extern float Temp_Mouse_y;
 extern float Temp_Mouse_z;
-// Animation clock: 0 means "set everything up on the next step"; +0.005 per step.
+// Animation clock: 0 means "set everything up on the next step"; each step adds
+// Spin_Step (0.005).
 extern float Spin_Time;
 // 1 stops the automatic zoom and wobble (keys still act).
 extern int32_t Paused;
@@ -24,15 +28,31 @@ extern int32_t Floor_At_Start;
 // sign stays upright, whole and large; 0 (the default): the growing zoom and wobble.
 extern int32_t Readable_Motion;
 
+// What a run of the clock is asked for: the command line's choices, as dotclock,
+// dotclock-snap and the benchmarks start with them. The defaults are a plain run.
+struct Clock_Settings {
+    bool Calm = false;       // Calm_Motion
+    bool Readable = false;   // Readable_Motion
+    bool Floor = false;      // Floor_At_Start
+    bool Overlay = true;     // Overlay_Shown: the status line and the key help
+    std::string Format;      // Clock_Format, Windows-1252; empty: HH:MM:SS
+    bool Steady = false;     // Steady_Look
+    int32_t Colour = Red_Sign;  // Sign_Colour
+    std::function<Clock_Time()> Clock = Real_Local_Time;  // Read_Clock
+};
+
+// Sets the program-wide settings from one record, before Start_Ticks.
+void Set_Clock_Settings(const Clock_Settings& settings);
+
 // What the dialog sets before its first tick: an empty dot raster of the
-// start-up size, and the floor off.
+// start-up size, and the floor off unless Floor_At_Start asks for it on.
 void Start_Ticks();
 
-// The frame step's state and the view it writes as before the first tick, for
-// a fresh start in tests and benchmarks.
+// The frame step's state and the view it writes as before the first tick, and
+// the settings of a plain run, for a fresh start in tests and benchmarks.
 void Reset_Frame_Step();
 
-// One tick after the banner and raster are ready: set-up when Spin_Time is 0,
+// One tick after the banner and dot raster are ready: set-up when Spin_Time is 0,
 // automatic motion, scene rebuild through mesh text, normals, one key, frame.
 // Returns 1 when the key was Escape (no frame drawn), else 0. While the surface
 // cannot be seen, neither scene nor frame is made; on a surface that keeps its

@@ -124,7 +124,7 @@ QRect Onto_A_Screen(QRect frame) {
 
 namespace Host {
 
-void Screen_Size(int32_t& width, int32_t& height) {
+void Dialog_Size(int32_t& width, int32_t& height) {
     switch (Chosen().kind) {
     case Placement::Kind::Window:
         width = Chosen().width;

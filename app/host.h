@@ -24,8 +24,9 @@ using Dialog_Procedure = int32_t (*)(Dialog_Handle dialog, uint32_t message, uin
 
 namespace Host {
 
-// A hidden top-level window of width x height pixels (client area = window, no
-// frame). x, y: position, or Default_Position to centre it. Returns 0 when no
+// A hidden top-level window whose inside is width x height pixels (a window
+// manager may frame a placed window; full screen and foreign windows have no
+// frame). x, y: the inside's position, or Default_Position to centre it. Returns 0 when no
 // window could be made (no application object). units, owner, style and
 // extended_style are taken and left to Qt: the placement decides the window's kind.
 Dialog_Handle NewDialog(int32_t units, Dialog_Handle owner, std::string_view caption, int32_t x,
@@ -41,7 +42,8 @@ Dialog_Handle NewDialog(int32_t units, Dialog_Handle owner, std::string_view cap
 bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view text, int32_t x,
                 int32_t y, int32_t width, int32_t height, uint32_t style, uint32_t extended_style);
 
-// Sends WM_INITDIALOG, shows the window covering the screen and delivers its
+// Sends WM_INITDIALOG, shows the window as placed (covering the screen, as a
+// window, or inside the foreign window) and delivers its
 // messages to procedure until it is destroyed; returns after WM_DESTROY.
 void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure);
 
@@ -51,7 +53,7 @@ void EndDialog(Dialog_Handle dialog, int32_t result);
 
 // Width and height in pixels of where the dialog goes (see Place in place.h): the screen
 // it covers, the window's inside, or the window it draws into.
-void Screen_Size(int32_t& width, int32_t& height);
+void Dialog_Size(int32_t& width, int32_t& height);
 
 // Starts a periodic timer that sends WM_TIMER with id every period_ms to the
 // dialog; returns id, or 0 when the dialog does not exist or id is 0.

@@ -227,13 +227,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dotclock: the screen has %d-bit colour; it needs %d bits or more\n", depth, Least_Depth);
         return 1;
     }
-    Calm_Motion = options->Calm ? 1 : 0;
-    Readable_Motion = options->Readable ? 1 : 0;
-    Floor_At_Start = options->Floor ? 1 : 0;
-    Overlay_Shown = options->No_Status ? 0 : 1;
-    Clock_Format = options->Format;
-    Steady_Look = options->Steady ? 1 : 0;
-    if (options->Colour) Sign_Colour = *options->Colour;
+    Set_Clock_Settings(options->Settings);
     // How a screensaver daemon, a terminal or a session stops the clock: the window
     // goes first, then the signal ends the process, so the parent learns of it.
     Host::On_Terminate([] { Host::EndDialog(Dialog, 0); });

@@ -15,23 +15,23 @@ namespace {
 
 constexpr int Terminating_Signals[] = {SIGTERM, SIGINT, SIGHUP};
 
-int Terminate_Pipe[2] = {-1, -1};
+int Signal_Sockets[2] = {-1, -1};  // a socket pair: the handler writes to [1], the loop reads [0]
 volatile std::sig_atomic_t Received = 0;  // the first terminating signal, 0: none
 
 void Write_Terminate_Byte(int signal) {
     if (Received == 0) Received = signal;
     const char byte = static_cast<char>(signal);
-    [[maybe_unused]] const ssize_t written = write(Terminate_Pipe[1], &byte, 1);  // all a handler may do
+    [[maybe_unused]] const ssize_t written = write(Signal_Sockets[1], &byte, 1);  // all a handler may do
 }
 
 }  // namespace
 
 void On_Terminate(void (*action)()) {
-    if (Terminate_Pipe[0] >= 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, Terminate_Pipe) != 0) return;
-    auto* notifier = new QSocketNotifier(Terminate_Pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    if (Signal_Sockets[0] >= 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, Signal_Sockets) != 0) return;
+    auto* notifier = new QSocketNotifier(Signal_Sockets[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [action, notifier] {
         char byte = 0;
-        [[maybe_unused]] const ssize_t read_bytes = read(Terminate_Pipe[0], &byte, 1);
+        [[maybe_unused]] const ssize_t read_bytes = read(Signal_Sockets[0], &byte, 1);
         notifier->setEnabled(false);
         action();
     });

@@ -25,13 +25,15 @@ constexpr Dialog_Handle Bench_Dialog = 1;
 Raster::Canvas* screen = nullptr;
 std::map<std::string, std::vector<double>> samples;  // milliseconds per iteration, by benchmark
 
-// Start-up and initialisation as the program does them, then a fresh view.
-void Start(int32_t quick_mode) {
+// Start-up and initialisation as the program does them, from a fresh view.
+void Start(bool floor) {
+    Reset_Frame_Step();
+    Clock_Settings settings;
+    settings.Floor = floor;
+    settings.Clock = [] { return Clock_Time{12, 34, 56}; };
+    Set_Clock_Settings(settings);
     Start_Dot_Text();
     Start_Ticks();
-    Read_Clock = [] { return Clock_Time{12, 34, 56}; };
-    Quick_Mode = quick_mode;
-    Reset_Frame_Step();
     Clock_Step(Bench_Dialog, Surface_Control_Id);  // the first tick sets up and sizes every buffer
 }
 
@@ -57,26 +59,26 @@ void Timed(benchmark::State& state, const char* name, Body body) {
         static_cast<double>(allocations) - static_cast<double>(Free_Count() - frees_before);
 }
 
-void Tick(benchmark::State& state, const char* name, int32_t quick_mode) {
-    Start(quick_mode);
+void Tick(benchmark::State& state, const char* name, bool floor) {
+    Start(floor);
     Timed(state, name, [] { benchmark::DoNotOptimize(Clock_Step(Bench_Dialog, Surface_Control_Id)); });
     state.counters["faces"] = Face_Count;
 }
 
-void Tick_Floor(benchmark::State& state) { Tick(state, "tick/floor", 0); }
-void Tick_Quick(benchmark::State& state) { Tick(state, "tick/quick", 1); }
+void Tick_Floor(benchmark::State& state) { Tick(state, "tick/floor", true); }
+void Tick_Quick(benchmark::State& state) { Tick(state, "tick/quick", false); }
 
 // The floor tick on a 3840x2160 screen, the picture fitted at scale 2, as
 // `dotclock --fit` draws it there: what grows with the pixels shows here.
 void Tick_Floor_4K_Fit(benchmark::State& state) {
     Raster::Canvas canvas(1920, 1080, 96.0, 2.0);
     Surface::Register(Bench_Dialog, Surface_Control_Id, &canvas);
-    Tick(state, "tick/floor_4k_fit", 0);
+    Tick(state, "tick/floor_4k_fit", true);
     Surface::Register(Bench_Dialog, Surface_Control_Id, screen);
 }
 
 void Stage_Banner(benchmark::State& state) {
-    Start(0);
+    Start(true);
     Timed(state, "stage/banner_raster", [] { Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster); });
 }
 
@@ -88,12 +90,12 @@ void Build_Scene() {
 }
 
 void Stage_Scene(benchmark::State& state) {
-    Start(0);
+    Start(true);
     Timed(state, "stage/scene_build", Build_Scene);
 }
 
 void Stage_Normals(benchmark::State& state) {
-    Start(0);
+    Start(true);
     Timed(state, "stage/normals", [] {
         Commit_Vertices();
         Compute_Normals();
@@ -101,7 +103,7 @@ void Stage_Normals(benchmark::State& state) {
 }
 
 void Stage_Rotate(benchmark::State& state) {
-    Start(0);
+    Start(true);
     Timed(state, "stage/rotate_project", [] {
         Rotate_Scene(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
         Project_Vertices();
@@ -109,14 +111,14 @@ void Stage_Rotate(benchmark::State& state) {
 }
 
 void Stage_Order(benchmark::State& state) {
-    Start(0);
+    Start(true);
     Rotate_Scene(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
     Project_Vertices();
     Timed(state, "stage/order", [] { Order_Faces(Face_Depth, Face_Order); });
 }
 
 void Stage_Paint(benchmark::State& state) {
-    Start(0);
+    Start(true);
     Rotate_Scene(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
     Project_Vertices();
     Order_Faces(Face_Depth, Face_Order);
@@ -131,7 +133,7 @@ void Stage_Paint(benchmark::State& state) {
 }
 
 void Stage_Overlay(benchmark::State& state) {
-    Start(0);
+    Start(true);
     Surface::Attach(Bench_Dialog, Surface_Control_Id, true);
     // Presented, as every frame is: a frame's lines are known again in the next.
     Timed(state, "stage/overlay_text", [] {
@@ -145,7 +147,7 @@ void Stage_Overlay(benchmark::State& state) {
 // view held at the start (no motion step): here each phase finds the caches and
 // branch history the others left, so they cost more than alone.
 void In_Tick_Phases(benchmark::State& state) {
-    Start(0);
+    Start(true);
     using Clock = std::chrono::steady_clock;
     const char* const names[] = {"in_tick/scene_build",  "in_tick/normals",       "in_tick/rotate_project",
                                  "in_tick/order",        "in_tick/face_planning", "in_tick/overlay_text",
@@ -229,7 +231,7 @@ void Reader_Alternating_Written(benchmark::State& state) {
 }
 
 // The machine's floor: fill a whole 1920x1080 frame and copy it once, as a
-// presenting surface must at least (the surface itself touches only what changed).
+// presenting surface must at least (the canvas itself touches only what changed).
 void Baseline_Clear_Copy(benchmark::State& state) {
     QImage frame(1920, 1080, QImage::Format_RGB32);
     QImage shown(1920, 1080, QImage::Format_RGB32);

@@ -15,7 +15,7 @@
 
 constexpr int Glyph_Rows = 7;       // dot rows per glyph, 0 = top
 constexpr int Glyph_Columns = 5;    // dot columns per glyph, 0 = left
-constexpr int Sheet_Items = 112;    // 16 bands of 7 rows
+constexpr int Sheet_Items = 112;    // 16 strips of 7 rows, one strip per 16 codes
 constexpr int Sheet_Item_Length = 96;  // 16 cells of 5 dots and a blank
 
 // The font as text: item n (1 to 112) is Glyph_Sheet[n - 1]; item 7b + r + 1 is
@@ -24,7 +24,9 @@ constexpr int Sheet_Item_Length = 96;  // 16 cells of 5 dots and a blank
 extern const std::array<std::string_view, Sheet_Items> Glyph_Sheet;
 
 // Glyph[code][row]: codes 0 to 255 hold 5-character rows of "X" and "."; code 256
-// is the build's working row and ends up holding the whole joined sheet row.
+// is the build's working row and ends up holding the whole joined sheet row. It
+// stays in the table because the build cuts the glyphs out of it there; no code
+// reaches it, since character codes stop at 255.
 using Glyph_Table = std::array<std::array<std::string, Glyph_Rows>, 257>;
 extern Glyph_Table Glyph;
 
@@ -110,7 +112,7 @@ extern int32_t Raster_Rows;     // 7 once set by start-up
 extern int32_t Raster_Columns;  // 108 once set by start-up; / 6 = banner width in characters
 
 // Start-up of the dot text, the same for the program, its tools and tests: the
-// raster's size (7 x 108 dots) and the glyph table.
+// dot raster's size (7 x 108 dots) and the glyph table.
 void Start_Dot_Text();
 // Rows 1..7 by columns 1..108 hold 1 (lit) or 0 (dark); row 0 and column 0 stay 0.
 extern Dot_Matrix Dot_Raster;

@@ -1,4 +1,4 @@
-// The 5x7 font as it is drawn: 16 bands of 7 dot rows, one 6-character cell per code.
+// The 5x7 font as it is drawn: 16 strips of 7 dot rows, one 6-character cell per code.
 #include "dottext/dottext.h"
 
 const std::array<std::string_view, Sheet_Items> Glyph_Sheet = {

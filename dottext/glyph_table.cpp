@@ -6,7 +6,7 @@ Glyph_Table Glyph;
 namespace {
 
 constexpr int Cell_Width = Glyph_Columns + 1;  // glyph columns and the separating blank
-constexpr int Sheet_Bands = Sheet_Items / Glyph_Rows;
+constexpr int Sheet_Strips = Sheet_Items / Glyph_Rows;
 constexpr int Working_Code = 256;
 
 // Empties every slot in place; a fresh table would be a 57 KB temporary.
@@ -15,12 +15,12 @@ void Clear_Table(Glyph_Table& table) {
         for (auto& text : rows) text.clear();
 }
 
-// Joins sheet row r of every band into the working slot: all 256 cells in code order.
+// Joins sheet row r of every strip into the working slot: all 256 cells in code order.
 void Join_Sheet_Rows(Glyph_Table& table) {
     auto& joined = table[Working_Code];
-    for (int band = 0; band < Sheet_Bands; ++band)
+    for (int strip = 0; strip < Sheet_Strips; ++strip)
         for (int row = 0; row < Glyph_Rows; ++row)
-            joined[row] += Glyph_Sheet[Glyph_Rows * band + row];
+            joined[row] += Glyph_Sheet[Glyph_Rows * strip + row];
 }
 
 }  // namespace

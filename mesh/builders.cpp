@@ -1,4 +1,4 @@
-// The scene builders: the chequered floor and one box per lit raster dot.
+// The scene builders: the chequered floor and one box per lit dot of the dot raster.
 #include <algorithm>
 #include <array>
 

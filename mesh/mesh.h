@@ -53,8 +53,8 @@ extern int32_t Face_Count;                       // faces in use: 0 .. Face_Coun
 void Empty_Mesh_Store();
 
 // No table grows past this many entries; an object that would pass it is ignored.
-// The largest scene the program builds needs 12,097 face entries; face indices
-// are 16-bit in the shading, so 32,768 is the most a frame could use anyway.
+// The largest scene the program builds needs 12,097 face entries: the limit only
+// keeps bad mesh text from growing the store without bound.
 constexpr int32_t Store_Capacity = 1 << 15;
 
 // Floor on/off: 1 leaves the floor out of the scene. Written by the frame step.

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-// The system's 8-bit upper-casing (Windows-1252), under which markers match in any case.
+// Windows-1252 upper-casing, letters with accents too: markers match in any case.
 constexpr std::array<char, 256> Upper_Case = [] {
     std::array<char, 256> table{};
     for (int c = 0; c < 256; ++c) {

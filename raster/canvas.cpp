@@ -303,11 +303,11 @@ void Canvas::Polygon(std::span<const Point> points, int32_t outline, int32_t fil
 void Canvas::Present(const Dirty_Bands& changed) {
     // A buffer of its own, so the next frame never waits on a detach; only the
     // changed parts need copying, the rest already matches.
-    For_Each_Drawn_Span(changed, [this](const QImage& image, const QRect& band) {
-        for (int y = band.top(); y <= band.bottom(); ++y)
-            std::memcpy(reinterpret_cast<QRgb*>(presented_.scanLine(y)) + band.left(),
-                        reinterpret_cast<const QRgb*>(image.constScanLine(y)) + band.left(),
-                        static_cast<size_t>(band.width()) * sizeof(QRgb));
+    For_Each_Drawn_Span(changed, [this](const QImage& image, const QRect& span) {
+        for (int y = span.top(); y <= span.bottom(); ++y)
+            std::memcpy(reinterpret_cast<QRgb*>(presented_.scanLine(y)) + span.left(),
+                        reinterpret_cast<const QRgb*>(image.constScanLine(y)) + span.left(),
+                        static_cast<size_t>(span.width()) * sizeof(QRgb));
     });
 }
 

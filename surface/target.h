@@ -1,6 +1,6 @@
 // What a registered surface does with the operations of surface.h: the registry
-// hands each call to the target attached last. The raster canvas draws them
-// off-screen; the window's surface hands them to a canvas it holds and shows its frames.
+// hands each call to the target attached last. A Raster::Canvas draws them
+// off-screen; the window's Surface_Widget hands them to a canvas it holds and shows its frames.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 
 #include "app/dialog.h"
 #include "app/frame_step.h"
@@ -197,6 +198,26 @@ TEST_F(FrameStepTest, FloorAtStartTurnsTheFloorOnFromTheFirstStep) {
         Step();
         EXPECT_EQ(floor != 0, Face_Count > 1000) << Face_Count << " faces";  // 756 tiles of 4 faces
     }
+}
+
+// Every field of the settings reaches its program-wide value, and a reset brings
+// back a plain run's: one left out by either would leak from one run into the next.
+TEST_F(FrameStepTest, SettingsReachTheProgramAndResetBringsBackAPlainRun) {
+    const auto settings_now = [] {
+        const auto* clock = Read_Clock.target<Clock_Time (*)()>();
+        return std::tuple(Calm_Motion, Readable_Motion, Floor_At_Start, Overlay_Shown, Clock_Format, Steady_Look,
+                          Sign_Colour, clock && *clock == Real_Local_Time ? -1 : Read_Clock().Hour);
+    };
+    Clock_Settings asked;
+    asked.Calm = asked.Readable = asked.Floor = asked.Steady = true;
+    asked.Overlay = false;
+    asked.Format = "%H";
+    asked.Colour = Bgr(0, 255, 0);
+    asked.Clock = [] { return Clock_Time{7, 0, 0}; };
+    Set_Clock_Settings(asked);
+    EXPECT_EQ(std::tuple(1, 1, 1, 0, std::string("%H"), 1, Bgr(0, 255, 0), 7), settings_now());
+    Reset_Frame_Step();
+    EXPECT_EQ(std::tuple(0, 0, 0, 1, std::string(), 0, Red_Sign, -1), settings_now());
 }
 
 // --no-status: the corner where the status line and help stand stays as the

@@ -109,10 +109,10 @@ TEST_F(DottextTest, WorkingRowHoldsTheJoinedSheetRow) {
 
 TEST_F(DottextTest, WritingTheTableBackGivesTheSheet) {
     for (int item = 0; item < Sheet_Items; ++item) {
-        const int band = item / Glyph_Rows;
+        const int strip = item / Glyph_Rows;
         const int row = item % Glyph_Rows;
         std::string written;
-        for (int code = 16 * band; code < 16 * band + 16; ++code) written += Glyph[code][row] + " ";
+        for (int code = 16 * strip; code < 16 * strip + 16; ++code) written += Glyph[code][row] + " ";
         EXPECT_EQ(Glyph_Sheet[item], written) << "item " << item + 1;
     }
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-class SurfaceTest : public testing::Test {
+class CanvasTest : public testing::Test {
 protected:
     void SetUp() override {
         Draw_On(canvas);
@@ -45,7 +45,7 @@ protected:
     Raster::Canvas canvas{40, 30};
 };
 
-TEST_F(SurfaceTest, PolygonFillsInsideAndOutlinesEdgesOnly) {
+TEST_F(CanvasTest, PolygonFillsInsideAndOutlinesEdgesOnly) {
     Draw({{5, 5}, {20, 5}, {20, 20}, {5, 20}}, Red, Green);
     EXPECT_EQ(Green, Pixel(12, 12));
     EXPECT_EQ(Red, Pixel(5, 12));   // left edge
@@ -58,13 +58,13 @@ TEST_F(SurfaceTest, PolygonFillsInsideAndOutlinesEdgesOnly) {
     EXPECT_EQ(16 * 16, Count(Red) + Count(Green));  // 5..20 inclusive both ways
 }
 
-TEST_F(SurfaceTest, SelfIntersectingStarFillsItsCentreByNonZeroWinding) {
+TEST_F(CanvasTest, SelfIntersectingStarFillsItsCentreByNonZeroWinding) {
     // A pentagram: the centre pentagon is wound twice, which even-odd would leave empty.
     Draw({{20, 2}, {31, 27}, {4, 11}, {36, 11}, {9, 27}}, Red, Green);
     EXPECT_EQ(Green, Pixel(20, 15));
 }
 
-TEST_F(SurfaceTest, LaterPolygonCoversEarlierOne) {
+TEST_F(CanvasTest, LaterPolygonCoversEarlierOne) {
     Draw({{0, 0}, {30, 0}, {30, 25}, {0, 25}}, Blue, Blue);
     Draw({{10, 10}, {20, 10}, {20, 20}, {10, 20}}, White, Green);
     EXPECT_EQ(Green, Pixel(15, 15));
@@ -72,7 +72,7 @@ TEST_F(SurfaceTest, LaterPolygonCoversEarlierOne) {
     EXPECT_EQ(Blue, Pixel(25, 15));
 }
 
-TEST_F(SurfaceTest, PointCountsOutsideTwoTo1024DrawNothing) {
+TEST_F(CanvasTest, PointCountsOutsideTwoTo1024DrawNothing) {
     Draw({{5, 5}}, Red, Red);
     EXPECT_EQ(0, Count(Red));
     std::vector<Surface::Point> many(1025, Surface::Point{10, 10});
@@ -85,13 +85,13 @@ TEST_F(SurfaceTest, PointCountsOutsideTwoTo1024DrawNothing) {
     EXPECT_GT(Count(Red), 0);
 }
 
-TEST_F(SurfaceTest, TwoPointsDrawALine) {
+TEST_F(CanvasTest, TwoPointsDrawALine) {
     Draw({{2, 3}, {12, 3}}, Red, Green);
     EXPECT_EQ(Red, Pixel(7, 3));
     EXPECT_EQ(0, Pixel(7, 4));
 }
 
-TEST_F(SurfaceTest, CoordinatesRoundToNearestPixelTiesToEven) {
+TEST_F(CanvasTest, CoordinatesRoundToNearestPixelTiesToEven) {
     // 4.5 rounds to 4 and 5.5 to 6: the square spans 4..6 after rounding.
     Draw({{4.5f, 4.5f}, {5.5f, 4.5f}, {5.5f, 5.5f}, {4.5f, 5.5f}}, Red, Red);
     EXPECT_EQ(Red, Pixel(4, 4));
@@ -100,7 +100,7 @@ TEST_F(SurfaceTest, CoordinatesRoundToNearestPixelTiesToEven) {
     EXPECT_EQ(0, Pixel(3, 3));
 }
 
-TEST_F(SurfaceTest, NonFiniteOrHugeCoordinatesAreSafe) {
+TEST_F(CanvasTest, NonFiniteOrHugeCoordinatesAreSafe) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Draw({{0, 0}, {nan, 5}, {10, 10}}, Red, Red);
@@ -117,7 +117,7 @@ TEST_F(SurfaceTest, NonFiniteOrHugeCoordinatesAreSafe) {
     EXPECT_EQ(0, Count(Red));
 }
 
-TEST_F(SurfaceTest, DrawingReachesThePresentedImageOnlyOnRedraw) {
+TEST_F(CanvasTest, DrawingReachesThePresentedImageOnlyOnRedraw) {
     Surface::Clear(Blue);
     EXPECT_NE(canvas.Image().pixel(0, 0), canvas.Presented().pixel(0, 0));
     const int redraws = canvas.Redraw_Count();
@@ -128,7 +128,7 @@ TEST_F(SurfaceTest, DrawingReachesThePresentedImageOnlyOnRedraw) {
     EXPECT_EQ(qRgb(0, 0, 255), canvas.Presented().pixel(0, 0));
 }
 
-TEST_F(SurfaceTest, PrintDrawsLineByLineFromTheLeft) {
+TEST_F(CanvasTest, PrintDrawsLineByLineFromTheLeft) {
     Raster::Canvas tall(200, 100);
     Draw_On(tall);
     Surface::Clear(0);
@@ -159,12 +159,12 @@ TEST_F(SurfaceTest, PrintDrawsLineByLineFromTheLeft) {
     EXPECT_LT(first_row, line);           // first line within the first text line
     EXPECT_GE(last_row, 2 * line);        // third line two line heights down
     EXPECT_LT(last_row, 3 * line);
-    // Nothing in the empty second line's band apart from descenders of the first.
+    // Nothing in the empty second line's rows apart from descenders of the first.
     for (int x = 0; x < image.width(); ++x) EXPECT_EQ(0, qGreen(image.pixel(x, line + line / 2)));
     Surface::Register(Test_Dialog, Surface_Control_Id, &canvas);
 }
 
-TEST_F(SurfaceTest, OpaqueTextBackgroundFillsBehindText) {
+TEST_F(CanvasTest, OpaqueTextBackgroundFillsBehindText) {
     Surface::SetFont("courier new", 12);
     Surface::SetColor(Green, Blue);
     Surface::SetPos(0, 0);
@@ -189,7 +189,7 @@ namespace {
 
 // At device pixel ratio 2 every logical pixel is 2x2 image pixels: the same
 // picture with twice the pixels each way, polygons and text drawn at full size.
-TEST(SurfaceHighDpi, ImageHasTwiceThePixelsAndTheSamePicture) {
+TEST(CanvasHighDpi, ImageHasTwiceThePixelsAndTheSamePicture) {
     Raster::Canvas single(60, 40, 96, 1.0);
     Raster::Canvas twice(60, 40, 96, 2.0);
     EXPECT_EQ(QSize(120, 80), twice.Image().size());
@@ -229,7 +229,7 @@ TEST(SurfaceHighDpi, ImageHasTwiceThePixelsAndTheSamePicture) {
 namespace {
 
 // A picture fitted into a target: its scale and its place, centred.
-TEST(SurfaceFit, PictureScalesUniformlyAndCentres) {
+TEST(CanvasFit, PictureScalesUniformlyAndCentres) {
     struct Case {
         QSize target;
         double ratio;
@@ -285,7 +285,7 @@ void Expect_Frames_As_Drawn_Afresh(Raster::Canvas& lasting, int count, void (*dr
 
 // Clearing and presenting touch only what changed; the pictures must be exactly
 // those of a surface that starts every frame from nothing.
-TEST(SurfaceFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
+TEST(CanvasFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
     Raster::Canvas lasting(200, 120);
     Expect_Frames_As_Drawn_Afresh(lasting, 40, Draw_Moving_Frame, 200, 120);
     Draw_On(lasting);
@@ -315,7 +315,7 @@ void Draw_Text_Frame(int k) {
 // Text printed again in a later frame is drawn from its kept layout: the pixels
 // must be those of its first drawing, at every scale a fitted picture may take
 // (where glyphs land on rounded device pixels).
-TEST(SurfaceFrames, RepeatedTextDrawsTheSamePixelsAsTheFirstTime) {
+TEST(CanvasFrames, RepeatedTextDrawsTheSamePixelsAsTheFirstTime) {
     for (const double ratio : {1.0, 0.5, 5.0 / 12, 1100.0 / 1920, 0.8, 0.875, 0.9, 1.25, 1.5, 2.0}) {
         SCOPED_TRACE(testing::Message() << "ratio " << ratio);
         Raster::Canvas lasting(200, 120, 96.0, ratio);
@@ -368,7 +368,7 @@ struct Reference_Frame {
 
 // Triangles wait and are drawn band by band; whatever comes between them (text,
 // other polygons, a look at the image) must still see them in call order.
-TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
+TEST(CanvasFrames, DrawingInBandsKeepsTheCallOrder) {
     constexpr int width = 300, height = 200;
     Raster::Canvas canvas(width, height);
     for (int frame = 0; frame < 3; ++frame) {
@@ -398,7 +398,7 @@ TEST(SurfaceFrames, DrawingInBandsKeepsTheCallOrder) {
 // nothing else; moved around a drawn triangle a pixel at a time (one reaching
 // into the band below), small ones and ones through three bands must still cover
 // what they overlap.
-TEST(SurfaceFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
+TEST(CanvasFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
     constexpr int width = 96, height = 96;
     Raster::Canvas canvas(width, height);
     Draw_On(canvas);
@@ -479,13 +479,13 @@ void Expect_Random_Frames_As_Drawn_Call_By_Call(uint32_t seed, bool clears_betwe
     }
 }
 
-TEST(SurfaceFrames, RandomFramesMatchDrawingEveryCallAtOnce) {
+TEST(CanvasFrames, RandomFramesMatchDrawingEveryCallAtOnce) {
     Expect_Random_Frames_As_Drawn_Call_By_Call(3226, false);
 }
 
 // A clear between drawing calls drops what waits but must keep the clears still
 // owed to bands not drawn yet, and the frame shown must hold only what follows it.
-TEST(SurfaceFrames, ClearsBetweenCallsMatchDrawingEveryCallAtOnce) {
+TEST(CanvasFrames, ClearsBetweenCallsMatchDrawingEveryCallAtOnce) {
     Expect_Random_Frames_As_Drawn_Call_By_Call(6151, true);
 }
 
@@ -515,7 +515,7 @@ public:
 // and after it, move or recolour it, repeat the status line, clear twice or in
 // another colour, and look at the image between calls: every frame must still be
 // the one drawn call by call, and the text must be left standing in calm frames.
-TEST(SurfaceFrames, TextLeftStandingMatchesDrawingItAgain) {
+TEST(CanvasFrames, TextLeftStandingMatchesDrawingItAgain) {
     constexpr int width = 320, height = 160;
     std::mt19937 random(4711);
     const auto below = [&](int n) { return Random_Below(random, n); };

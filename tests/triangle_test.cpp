@@ -144,11 +144,11 @@ void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
 
 class TriangleMatchesQPainter : public testing::TestWithParam<Family> {};
 
-// The band: a differing pixel lies within 1 pixel of a side (from its centre), and at most
+// The strip: a differing pixel lies within 1 pixel of a side (from its centre), and at most
 // 1 covered pixel in 1,000,000 differs. Measured: none differ, here (10,510 triangles, each
 // wound both ways) and over 10^8 covered pixels on 1920 x 1080; dropping one of QPainter's
 // corner rules already makes 1 to 5 in 100,000 differ.
-TEST_P(TriangleMatchesQPainter, DiffersOnlyInAThinBandAlongTheSides) {
+TEST_P(TriangleMatchesQPainter, DiffersOnlyInAThinStripAlongTheSides) {
     const Family& family = GetParam();
     Random_Corners corners(family);
     int64_t covered = 0, differing = 0;

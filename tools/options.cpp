@@ -135,10 +135,12 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
     options.Help = Asks_For_Help(args);
     options.Version = !options.Help && Asks_For_Version(args);
     if (options.Help || options.Version) return options;
+    Clock_Settings& settings = options.Settings;
+    bool no_status = false;
     const std::pair<std::string_view, bool*> flags[] = {
         {"raster", &options.Raster}, {"status", &options.Status},       {"state", &options.State},
-        {"fit", &options.Fit},       {"calm", &options.Calm},           {"floor", &options.Floor},
-        {"no-status", &options.No_Status}, {"readable", &options.Readable}, {"steady", &options.Steady},
+        {"fit", &options.Fit},       {"calm", &settings.Calm},          {"floor", &settings.Floor},
+        {"no-status", &no_status},   {"readable", &settings.Readable},  {"steady", &settings.Steady},
     };
     const std::string_view valued[] = {"time", "date", "ticks", "keys", "size", "format", "colour", "png", "mesh"};
     for (size_t i = 0; i < args.size(); ++i) {
@@ -176,11 +178,12 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         } else if (option == "--format" && !Is_Utf8(value)) {
             error = "--format wants UTF-8 text, not '" + Printable(value) + "'";
         } else if (option == "--format") {
-            options.Format = Raster::To_Windows_1252_Text(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
-            if (const std::string why = Clock_Format_Error(options.Format); !why.empty()) error = "--format: " + why;
+            settings.Format = Raster::To_Windows_1252_Text(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+            if (const std::string why = Clock_Format_Error(settings.Format); !why.empty()) error = "--format: " + why;
         } else if (option == "--colour") {
-            options.Colour = Colour_Of_Text(value);
-            if (!options.Colour) error = "--colour wants #RRGGBB in hex digits, as #ffbf00, not '" + Printable(value) + "'";
+            const std::optional<int32_t> sign_colour = Colour_Of_Text(value);
+            if (sign_colour) settings.Colour = *sign_colour;
+            else error = "--colour wants #RRGGBB in hex digits, as #ffbf00, not '" + Printable(value) + "'";
         } else if (option == "--ticks") {
             const auto ticks = Whole_Number(value, 1, 100'000'000);
             if (ticks) options.Ticks = *ticks;
@@ -197,6 +200,7 @@ std::optional<Snap_Options> Parse_Snap_Options(const std::vector<std::string>& a
         }
         if (!error.empty()) return std::nullopt;
     }
+    settings.Overlay = !no_status;
     if (!options.Png_File.empty() && !options.Mesh_File.empty() &&
         Same_Output(options.Png_File, options.Mesh_File)) {
         error = "--png and --mesh name the same file '" + Printable(options.Mesh_File) + "'";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_step.h"
 #include "dottext/dottext.h"
 
 struct Snap_Options {
@@ -17,13 +18,7 @@ struct Snap_Options {
     std::string Png_File, Mesh_File;  // empty: not written; "-": standard output
     bool Raster = false, Status = false, State = false;
     bool Fit = false;   // the 1920x1080 picture fitted into --size, as a window shows it
-    bool Calm = false;  // the motion never speeds up
-    bool Floor = false;      // the floor on from the first tick
-    bool No_Status = false;  // neither the status line nor the help text is drawn
-    bool Readable = false;   // the motion keeps the sign upright, whole and large
-    std::string Format;      // the clock text's format, Windows-1252; empty: HH:MM:SS
-    bool Steady = false;     // one look every second
-    std::optional<int32_t> Colour;  // the sign's colour; none: red
+    Clock_Settings Settings;  // how the clock moves and looks; its Clock is set from Time and Date
     bool Help = false, Version = false;
 };
 

@@ -18,7 +18,7 @@
 namespace {
 
 // Qt's file errors lose errno on a short write ("Unknown error" for a full disk),
-// so the bytes go through the descriptor here and the reason is the system's own.
+// so the bytes go through the descriptor here and the reason is errno's.
 bool Write_All(int descriptor, const char* data, size_t size, std::string& reason) {
     while (size > 0) {
         const ssize_t written = ::write(descriptor, data, size);
@@ -96,12 +96,12 @@ bool Write_File(const QString& path, const QByteArray& bytes, std::string& reaso
 
 // The file a name reaches once written, existing or not: the links in its folders
 // and at its end followed (one to a file not made yet too), ".." taken after them,
-// as the system does. Nothing for a name that cannot be resolved.
+// as the kernel does. Nothing for a name that cannot be resolved.
 std::optional<std::filesystem::path> Destination(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code failed;
     fs::path path = fs::absolute(name, failed);
-    for (int hops = 0; !failed && hops < 40; ++hops) {  // the system's own bound on links in a row
+    for (int hops = 0; !failed && hops < 40; ++hops) {  // Linux's own bound on links in a row
         path = fs::weakly_canonical(path, failed);       // a dangling link at the end stays itself
         std::error_code absent;  // a file not there yet is no link
         if (failed || !fs::is_symlink(fs::symlink_status(path, absent))) break;

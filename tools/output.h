@@ -10,7 +10,7 @@
 // a standard output that was closed then fails as it should.
 void Hold_Standard_Descriptors();
 
-// Writes bytes to standard output; false, and error the system's reason, on failure.
+// Writes bytes to standard output; false, and error errno's reason, on failure.
 bool Write_Standard_Output(std::string_view bytes, std::string& error);
 
 // Writes bytes to the file named. "-" and /dev/stdout are standard output;

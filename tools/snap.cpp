@@ -43,17 +43,9 @@ void Quiet_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& 
 
 // Start-up and dialog initialisation as the window program does them.
 void Start_Clock(const Snap_Options& options) {
-    Start_Dot_Text();
-    Floor_At_Start = options.Floor ? 1 : 0;
-    Start_Ticks();
-    Calm_Motion = options.Calm ? 1 : 0;
-    Readable_Motion = options.Readable ? 1 : 0;
-    Overlay_Shown = options.No_Status ? 0 : 1;
-    Clock_Format = options.Format;
-    Steady_Look = options.Steady ? 1 : 0;
-    if (options.Colour) Sign_Colour = *options.Colour;
+    Clock_Settings settings = options.Settings;
     if (options.Time || options.Date) {
-        Read_Clock = [time = options.Time, date = options.Date] {
+        settings.Clock = [time = options.Time, date = options.Date] {
             Clock_Time reading = Real_Local_Time();
             if (time) std::tie(reading.Hour, reading.Minute, reading.Second) = std::tie(time->Hour, time->Minute, time->Second);
             if (date) std::tie(reading.Year, reading.Month, reading.Day) = std::tie(date->Year, date->Month, date->Day);
@@ -61,6 +53,9 @@ void Start_Clock(const Snap_Options& options) {
             return reading;
         };
     }
+    Set_Clock_Settings(settings);
+    Start_Dot_Text();
+    Start_Ticks();
     if (const std::string note = Cut_Clock_Text_Note(); !note.empty())
         std::cerr << "dotclock-snap: " << Printable(note) << "\n";
 }

@@ -1,4 +1,4 @@
-// Row copies into a painter's raster image, for the frame's many-band presents.
+// Row copies into the image a QPainter paints, for the frame's many-band presents.
 #include "window/direct_copy.h"
 
 #include <QPaintEngine>

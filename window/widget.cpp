@@ -1,4 +1,4 @@
-// The window's drawing surface: paints the presented image, turns Qt key events into key texts.
+// The window's drawing surface: shows the frames its canvas finishes, turns Qt key events into key texts.
 #include "window/widget.h"
 
 #include <QBackingStore>
@@ -355,8 +355,8 @@ void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& 
     // help text and the sign. (Qt joins spans of the same columns in adjacent bands.)
     Qt_Paints(true);
     presenting_region_ = QRegion();
-    changed.For_Each([&](const QRect& band) {
-        presenting_region_ += Logical_Rect(band.translated(image_rect_.topLeft()));
+    changed.For_Each([&](const QRect& span) {
+        presenting_region_ += Logical_Rect(span.translated(image_rect_.topLeft()));
     });
     presenting_ = &changed;
     repaint(presenting_region_);

@@ -1,4 +1,4 @@
-// The window's drawing surface: shows the presented image and keeps the newest key.
+// The window's drawing surface: shows each frame its canvas finishes and keeps the newest key.
 #pragma once
 
 #include <QElapsedTimer>
