@@ -57,34 +57,28 @@ wait_exit 5
 [ "$APP_RC" = 0 ] || fail "exit code $APP_RC after Escape in the window: $(cat "$E2E_TMP/app.err")"
 echo "ok: a window titled dotclock, not modal: a click leaves it running, Escape ends it with code 0"
 
-# --window=WxH+X+Y and -X-Y: from the screen's top left, or its bottom right corner.
-while read -r place position; do
-  start_app "$app" --window="$place"
-  geometry=$(xdotool getwindowgeometry "$APP_WINDOW")
-  grep -q "Position: $position " <<<"$geometry" || fail "--window=$place gave: $geometry"
-  kill "$APP_PID"
-  wait_exit 5
-  echo "ok: --window=$place is at $position"
-done <<'PLACES'
-400x300+50+60 50,60
-400x300-0-0 1520,780
-400x300-10+0 1510,0
-PLACES
-
-# A window that would lie wholly off the screen comes onto it, said in a line.
-while read -r size offsets position; do
+# --window=WxH+X+Y and -X-Y: from the screen's top left, or its bottom right corner;
+# a window that would lie wholly off the screen comes onto it, said in a line.
+while read -r size offsets position moved; do
   place=$size$offsets
   start_app "$app" --window="$place"
   geometry=$(xdotool getwindowgeometry "$APP_WINDOW")
   grep -q "Position: $position " <<<"$geometry" || fail "--window=$place gave: $geometry"
-  grep -qx "dotclock: a window at $offsets would be off every screen: its frame is at +${position/,/+}" \
-    "$E2E_TMP/app.err" || fail "--window=$place: no line about the move: $(cat "$E2E_TMP/app.err")"
+  said="dotclock: a window at $offsets would be off every screen: its frame is at +${position/,/+}"
+  if [ "$moved" = moved ]; then
+    grep -qxF "$said" "$E2E_TMP/app.err" || fail "--window=$place: no line about the move: $(cat "$E2E_TMP/app.err")"
+  else
+    ! grep -q "off every screen" "$E2E_TMP/app.err" || fail "--window=$place: $(cat "$E2E_TMP/app.err")"
+  fi
   kill "$APP_PID"
   wait_exit 5
-  echo "ok: --window=$place is brought onto the screen at $position"
+  echo "ok: --window=$place is at $position${moved:+ ($moved onto the screen)}"
 done <<'PLACES'
-400x300 +5000+5000 1520,780
-400x300 -32767-32767 0,0
+400x300 +50+60 50,60
+400x300 -0-0 1520,780
+400x300 -10+0 1510,0
+400x300 +5000+5000 1520,780 moved
+400x300 -32767-32767 0,0 moved
 PLACES
 
 # A window no larger than the screen's free area: one at start, said in a line, or
