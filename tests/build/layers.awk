@@ -81,6 +81,7 @@ FILENAME == ARGV[1] {
     next
 }
 
+FILENAME == ARGV[2] && $1 == "~left-out" { left_out[$2] = 1; next }
 FILENAME == ARGV[2] {
     built[$1] = 1
     target_folder[$1] = $2
@@ -101,6 +102,7 @@ function compare(   name, where, key, pair) {
     for (name in row) reach(name, name)
     for (name in row) {
         where = "docs/architecture.md:" row[name]
+        if (!(name in built) && (row_folder[name] in left_out)) continue
         if (!(name in built)) breach(where, "`" name "` is no library or program of the build")
         else if (row_folder[name] != target_folder[name])
             breach(where, "`" name "` is in " row_folder[name] "/ by the table, in " target_folder[name] "/ by the build")
@@ -122,6 +124,8 @@ function compare(   name, where, key, pair) {
 !compared { compare() }
 
 FILENAME == ARGV[3] {
+    folder = $1; sub(/\/.*/, "", folder)
+    if (folder in left_out) next
     self = owner($1)
     if ($2 == 0) {
         if (self == "") breach($1, "is in none of the build's libraries (a .cpp it compiles, or a .h named as one)")

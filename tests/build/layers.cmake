@@ -32,6 +32,15 @@ function(dotclock_write_layers)
       string(APPEND lines "${target}|${name}|${own}|${links}\n")
     endforeach()
   endforeach()
+  # Folders of the source root that this build leaves out (bench/ without
+  # DOTCLOCK_BENCH): their rows of the table have nothing to be held to.
+  file(GLOB lists RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list IN LISTS lists)
+    cmake_path(GET list PARENT_PATH name)
+    if(NOT ${PROJECT_SOURCE_DIR}/${name} IN_LIST folders AND NOT name MATCHES "^tests")
+      string(APPEND lines "~left-out|${name}||\n")
+    endif()
+  endforeach()
   file(WRITE ${PROJECT_BINARY_DIR}/layers.txt "${lines}")
 endfunction()
 

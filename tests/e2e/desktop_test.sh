@@ -22,7 +22,8 @@ screen_with_manager() {
   start_xvfb
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   WM_PID=$!
-  managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+  # Its theme is the last it sets before it takes requests; the check window comes first.
+  managed() { xprop -root _NET_SUPPORTING_WM_CHECK _OB_THEME | grep -q 'window id' && xprop -root _OB_THEME | grep -q '= "'; }
   wait_for 10 managed || fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
 }
 
