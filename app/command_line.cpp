@@ -4,7 +4,6 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 #include "dottext/dottext.h"
@@ -127,22 +126,13 @@ std::string Spelled(const QCommandLineOption& option) {
     return (name == "geometry" ? "-" : "--") + name;
 }
 
-// Whether word is -NAME, --NAME or either with =VALUE.
-bool Is_Option(const char* word, std::string_view name) {
-    std::string_view text = word;
-    if (text.starts_with("--")) text.remove_prefix(2);
-    else if (text.starts_with("-")) text.remove_prefix(1);
-    else return false;
-    return text.starts_with(name) && (text.size() == name.size() || text[name.size()] == '=');
-}
-
 }  // namespace
 
 std::vector<char*> Arguments_For_Qt(int argc, char** argv) {
     std::vector<char*> kept;
     for (int i = 0; i < argc; ++i) {
-        if (i > 0 && Is_Option(argv[i], "geometry")) {
-            if (std::string_view(argv[i]).find('=') == std::string_view::npos) ++i;  // and its value
+        if (const auto word = Read_Option_Word(argv[i]); i > 0 && word && word->Name == "geometry") {
+            if (!word->Value) ++i;  // and its value
             continue;
         }
         kept.push_back(argv[i]);
