@@ -74,7 +74,9 @@ private:
     // primary screen, but where they were): here the clock goes onto it whole.
     void Gone(QScreen* gone) {
         QScreen* primary = QGuiApplication::primaryScreen();
-        if (gone != screen_ || !primary || primary == gone) return;
+        // A window may have been moved onto another screen since.
+        const QScreen* under = fill_ ? screen_.data() : window_->screen();
+        if (gone != under || !primary || primary == gone) return;
         std::fprintf(stderr, "dotclock: screen %s is gone: the clock moves to the primary screen %s\n",
                      Name_Of(gone).c_str(), Name_Of(primary).c_str());
         window_->setScreen(primary);

@@ -18,6 +18,7 @@ monitor() {
   xrandr --setmonitor "$name" "$w/$((w / 4))x$h/$((h / 4))+$x+$y" "${3:-none}" >/dev/null
 }
 WHOLE=3840x720+0+0 LEFT=1280x720+0+0 RIGHT=1280x720+1280+0 SMALL=800x600+1280+0 THIRD=800x600+2560+0
+IN_RIGHT=960x540+1440+90 IN_LEFT=960x540+160+90  # windows centred on RIGHT and on LEFT
 monitor LEFT "$LEFT" DUMMY0  # takes the place of the output's own monitor, as the primary
 screens=$("$app" --list-screens)
 grep -qx "0 LEFT $LEFT primary" <<<"$screens" || fail "the primary monitor: $screens"
@@ -143,24 +144,27 @@ wait_exit 5
 echo "ok: Escape typed into the third window ended the clock, code 0"
 xrandr --delmonitor THIRD
 
-# ---- A single clock follows its monitor: removed, it comes to the primary, fitted
-# anew, said in one line; changed in size, it is fitted to the new size.
-# made first | where | the window | the monitor changes | the window then | what the clock says
-while IFS='|' read -r made where before change after said; do
+# ---- A single clock follows its monitor: removed, the clock comes to the primary
+# (a window centred on it), fitted anew, said in one line; changed in size, it is
+# fitted to the new size.
+# made first | the clock's options | where it is | the monitor changes | where it is then | what it says
+while IFS='|' read -r made options before change after said; do
   eval "$made"
-  start_app "$app" --screen "$where" --readable
-  wait_for 10 windows_are "${!before}" || fail "--screen $where shows windows at: $(shown_windows)"
+  # shellcheck disable=SC2086
+  start_app "$app" $options --readable
+  wait_for 10 windows_are "${!before}" || fail "$options shows windows at: $(shown_windows)"
   eval "$change"
-  wait_for 1 windows_are "${!after}" || fail "$change: the window is at $(shown_windows), not ${!after}"
+  wait_for 1 windows_are "${!after}" || fail "$options, $change: the window is at $(shown_windows), not ${!after}"
   xdotool windowfocus --sync "$(window_at "${!after}")"
   keys space
-  wait_for 10 monitors_fitted "$after:" || fail "$change: not fitted to $after: $WHY"
-  [ "$(cat "$E2E_TMP/app.err")" = "$said" ] || fail "$change: said '$(cat "$E2E_TMP/app.err")', not '$said'"
+  wait_for 10 monitors_fitted "$after:" || fail "$options, $change: not fitted to $after: $WHY"
+  [ "$(cat "$E2E_TMP/app.err")" = "$said" ] || fail "$options, $change: said '$(cat "$E2E_TMP/app.err")', not '$said'"
   kill "$APP_PID"
   wait_exit 5
-  echo "ok: --screen $where, $change: the clock covers $after, fitted${said:+, saying: $said}"
+  echo "ok: $options, $change: the clock is at ${!after}, fitted${said:+, saying: $said}"
 done <<'CHANGES'
-monitor RIGHT "$SMALL"|RIGHT|SMALL|xrandr --delmonitor RIGHT|LEFT|dotclock: screen RIGHT is gone: the clock moves to the primary screen LEFT
-xrandr --delmonitor LEFT|0|WHOLE|xrandr --output DUMMY0 --mode 1280x720|LEFT|
+monitor RIGHT "$SMALL"|--screen RIGHT|SMALL|xrandr --delmonitor RIGHT|LEFT|dotclock: screen RIGHT is gone: the clock moves to the primary screen LEFT
+monitor RIGHT "$RIGHT"|--screen RIGHT --window|IN_RIGHT|xrandr --delmonitor RIGHT|IN_LEFT|dotclock: screen RIGHT is gone: the clock moves to the primary screen LEFT
+xrandr --delmonitor LEFT|--screen 0|WHOLE|xrandr --output DUMMY0 --mode 1280x720|LEFT|
 CHANGES
 echo "PASS: clocks on every monitor, following monitors that come, go and change"
