@@ -154,8 +154,17 @@ void Screen_Clocks::Remove(QScreen* screen) {
     Screen_Window* window = found->second->window.release();
     clocks_.erase(found);
     surfaces_.Remove(window->surface);
+    // Else no key would reach the clock, and a click ends it. Before the window
+    // goes, whose going moves the focus and makes a later move outdated to X.
+    if (window->isActiveWindow()) Take_Keys();
     window->hide();
     window->deleteLater();
+}
+
+void Screen_Clocks::Take_Keys() {
+    if (clocks_.empty()) return;
+    const auto primary = clocks_.find(QGuiApplication::primaryScreen());
+    (primary != clocks_.end() ? primary : clocks_.begin())->second->window->activateWindow();
 }
 
 void Screen_Clocks::Show_One(Clock& clock) {
@@ -166,8 +175,7 @@ void Screen_Clocks::Show_One(Clock& clock) {
 void Screen_Clocks::Show() {
     shown_ = true;
     for (auto& [screen, clock] : clocks_) Show_One(*clock);
-    if (const auto primary = clocks_.find(QGuiApplication::primaryScreen()); primary != clocks_.end())
-        primary->second->window->activateWindow();
+    Take_Keys();
 }
 
 void Screen_Clocks::Close() {

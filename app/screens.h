@@ -50,6 +50,8 @@ private:
     bool Add(QScreen* screen);
     void Remove(QScreen* screen);
     void Show_One(Clock& clock);
+    // The keyboard's focus to the primary screen's window, or another.
+    void Take_Keys();
 
     Make_Surface make_;
     Refit refit_;

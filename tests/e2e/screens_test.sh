@@ -119,16 +119,25 @@ wait_for 10 same_status_on_both "$E2E_TMP/status.png" || fail "Y typed into LEFT
   fail "y then Y did not bring the view back on both"
 echo "ok: Space, y and Y typed into either window pause and turn the clock on both alike"
 
-# RIGHT removed: its window goes within a second; LEFT keeps drawing, frame after frame.
+# RIGHT removed while it has the keyboard: its window goes within a second, LEFT
+# takes the keys (Space starts the motion again there) and keeps drawing, frame
+# after frame.
+left_moved() {
+  shoot_monitors LEFT
+  status_lines LEFT
+  [ "$(pixels_differing "$E2E_TMP/LEFT.status.png" "$E2E_TMP/status.png")" != 0 ]
+}
+xdotool windowfocus --sync "$right"
+keys shift  # typed there, as a person would, so the clock knows the time of the focus
 APP_WINDOW=$left start_image_counter "$image_counter"
-keys space  # moving again, so every tick has a frame to draw
-wait_for 10 images_above 10 || fail "LEFT draws no frames"
 xrandr --delmonitor RIGHT
 wait_for 1 windows_are "$LEFT" || fail "RIGHT removed, the windows are at: $(shown_windows)"
+keys space
+wait_for 10 left_moved || fail "RIGHT removed, Space does not reach LEFT, or LEFT does not draw"
 count=$(images)
 wait_for 10 images_above $((count + 20)) || fail "RIGHT removed, LEFT drew $(( $(images) - count )) frames since"
 stop_image_counter
-echo "ok: the monitor RIGHT removed, its window went within a second; LEFT drew $(( $(images) - count )) frames since"
+echo "ok: the monitor RIGHT removed, its window went within a second; LEFT took the keys and drew $(( $(images) - count )) frames since"
 
 # A third monitor, smaller, brings a third clock, fitted between black bars.
 monitor THIRD "$THIRD"
