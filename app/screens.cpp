@@ -26,6 +26,13 @@ void On_Screen_Change(QScreen* screen, QObject* context, const std::function<voi
 
 std::string Name_Of(const QScreen* screen) { return Printable(screen->name().toStdString()); }
 
+// The window full screen over screen. Qt takes a new geometry for the end of full
+// screen, and a window manager would then keep panels above it: full screen again.
+void Cover(QWidget* window, const QScreen* screen) {
+    window->setGeometry(screen->geometry());
+    window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+}
+
 // A borderless top-level window with one surface over all of it.
 class Screen_Window : public QWidget {
 public:
@@ -65,7 +72,7 @@ private:
         screen_ = screen;
         On_Screen_Change(screen, this, [this] {
             if (!screen_) return;
-            if (fill_) window_->setGeometry(screen_->geometry());
+            if (fill_) Cover(window_, screen_);
             refit_();
         });
     }
@@ -81,7 +88,7 @@ private:
                      Name_Of(gone).c_str(), Name_Of(primary).c_str());
         window_->setScreen(primary);
         if (fill_) {
-            window_->setGeometry(primary->geometry());
+            Cover(window_, primary);
         } else {
             const QRect area = primary->availableGeometry();
             const QSize size = window_->size().boundedTo(area.size());
@@ -137,7 +144,7 @@ bool Screen_Clocks::Add(QScreen* screen) {
     if (!surface || !surface->Allocated()) return false;
     window->surface = surface;
     On_Screen_Change(screen, window, [this, screen, window] {
-        window->setGeometry(screen->geometry());
+        Cover(window, screen);
         refit_(*window->surface);
     });
     surfaces_.Add(surface);

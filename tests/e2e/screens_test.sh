@@ -3,8 +3,8 @@
 # RandR monitors while the clock runs: --screen all puts a fitted clock on each,
 # a key typed into any acts on all alike, a monitor removed takes its window with
 # it and one added gets a clock; a single clock whose monitor goes comes back on
-# the primary, fitted, saying so in one line; one whose monitor changes size is
-# fitted to the new size.
+# the primary, fitted, saying so in one line (full screen there under openbox);
+# one whose monitor changes size is fitted to the new size.
 # Usage: screens_test.sh DOTCLOCK DOTCLOCK-SNAP DOTCLOCK-IMAGE-COUNTER
 E2E_WIDTH=3840 E2E_HEIGHT=720
 source "$(dirname "$0")/lib.sh"
@@ -176,4 +176,25 @@ monitor RIGHT "$SMALL"|--screen RIGHT|SMALL|xrandr --delmonitor RIGHT|LEFT|dotcl
 monitor RIGHT "$RIGHT"|--screen RIGHT --window|IN_RIGHT|xrandr --delmonitor RIGHT|IN_LEFT|dotclock: screen RIGHT is gone: the clock moves to the primary screen LEFT
 xrandr --delmonitor LEFT|--screen 0|WHOLE|xrandr --output DUMMY0 --mode 1280x720|LEFT|
 CHANGES
+
+# ---- Under a window manager (openbox) the clock that comes to the primary is full
+# screen there, so no panel goes above it.
+command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps test installs it)"
+xrandr --output DUMMY0 --mode "$E2E_WIDTH"x"$E2E_HEIGHT"
+monitor LEFT "$LEFT" DUMMY0
+monitor RIGHT "$SMALL"
+openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK _OB_THEME | grep -q 'window id' && xprop -root _OB_THEME | grep -q '= "'; }
+wait_for 10 managed || fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+start_app "$app" --screen RIGHT --readable
+wait_for 10 windows_are "$SMALL" || fail "under openbox, --screen RIGHT shows windows at: $(shown_windows)"
+xrandr --delmonitor RIGHT
+full_screen_on_left() {
+  windows_are "$LEFT" && xprop -id "$APP_WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
+}
+wait_for 1 full_screen_on_left ||
+  fail "under openbox, RIGHT removed: windows at $(shown_windows), $(xprop -id "$APP_WINDOW" _NET_WM_STATE)"
+keys space
+wait_for 10 monitors_fitted LEFT: || fail "under openbox, RIGHT removed: not fitted to LEFT: $WHY"
+echo "ok: under openbox, --screen RIGHT, RIGHT removed: the clock is full screen on LEFT, fitted"
 echo "PASS: clocks on every monitor, following monitors that come, go and change"
