@@ -143,7 +143,8 @@ bool Screen_Clocks::Add(QScreen* screen) {
     Onscreen::Surface_Widget* surface = make_(window, screen);
     if (!surface || !surface->Allocated()) return false;
     window->surface = surface;
-    On_Screen_Change(screen, window, [this, screen, window] {
+    On_Screen_Change(screen, window, [this, screen = QPointer<QScreen>(screen), window] {
+        if (!screen) return;  // gone since it changed: its window goes too
         Cover(window, screen);
         refit_(*window->surface);
     });
