@@ -666,6 +666,8 @@ TEST_F(FrameStepTest, EveryScreenGetsAWindowAndTheirKeysActOnAll) {
         ASSERT_TRUE(QTest::qWaitFor([] { return Paused == 1; }, 10000));
 
         shown[1]->window()->hide();
+        // Unseen once the platform says so, which may be a tick or two later.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown[1]->Seen(); }, 10000));
         const int hidden_at = shown[1]->Canvas().Redraw_Count();
         const int first_at = shown[0]->Canvas().Redraw_Count();
         QTest::keyClick(shown[0], Qt::Key_A);
