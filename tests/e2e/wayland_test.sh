@@ -102,5 +102,15 @@ read -r commits callbacks < <(commits_and_callbacks "$work/protocol.log")
 [ "$callbacks" -ge 100 ] && [ "$commits" -le $((callbacks + 5)) ] ||
   fail "$commits surface commits for $callbacks frame callbacks"
 echo "ok: $commits surface commits for $callbacks frame callbacks"
+# Frames go in the same few buffers, each declaring only its changed spans damaged:
+# the whole surface only while the window is new.
+read -r made whole partial < <(awk '
+  /-> wl_shm_pool@[0-9]+\.create_buffer\(/ { made++ }
+  /-> wl_surface@[0-9]+\.damage(_buffer)?\(/ { damaged = 1; if ($0 ~ /\(0, 0, (1280, 720|2147483647, 2147483647)\)/) all = 1 }
+  /-> wl_surface@[0-9]+\.commit\(\)/ { if (all) whole++; else if (damaged) partial++; damaged = all = 0 }
+  END { print made + 0, whole + 0, partial + 0 }' "$work/protocol.log")
+[ "$made" -le 4 ] && [ "$whole" -le 5 ] && [ "$partial" -ge $((commits - 10)) ] ||
+  fail "$made buffers made, $whole commits of the whole surface and $partial of its changed spans, of $commits"
+echo "ok: $made buffers for $commits commits, $partial of them damaging only the changed spans"
 stop
 echo "PASS: dotclock draws its clock full-screen on Wayland, every pixel of it"
