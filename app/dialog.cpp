@@ -34,6 +34,9 @@ int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first,
             Clock_Step(dialog, Surface_Control_Id) != 0)
             Host::EndDialog(dialog, 0);
         break;
+    case WM_PAINT:
+        Clock_Catch_Up(dialog, Surface_Control_Id);
+        break;
     case WM_DESTROY:
         if (Timer_Id != 0) Host::KillTimer(dialog, Timer_Id);
         break;

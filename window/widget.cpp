@@ -102,10 +102,7 @@ bool Surface_Widget::event(QEvent* event) {
 // Qt delivers the update a window asked for once the compositor's frame callback
 // came. A window exposed anew may lie on a new surface, which shows nothing yet.
 bool Surface_Widget::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::UpdateRequest) {
-        awaiting_frame_ = false;
-        frame_wait_.stop();
-    }
+    if (event->type() == QEvent::UpdateRequest) Frame_Callback_Came();
     if (event->type() == QEvent::Expose && wayland_) Show_Whole_On_Wayland();
     return QWidget::eventFilter(watched, event);
 }
@@ -121,6 +118,17 @@ void Surface_Widget::Show_Whole_On_Wayland() {
     }
     Qt_Paints(true);
     update();
+}
+
+// Ticks every 10 ms would leave the compositor's next refresh unmet now and then,
+// had the last tick to wait: its frame is drawn at once, from the event loop.
+void Surface_Widget::Frame_Callback_Came() {
+    awaiting_frame_ = false;
+    frame_wait_.stop();
+    if (!frame_missed_) return;
+    frame_missed_ = false;
+    QMetaObject::invokeMethod(
+        this, [this] { if (On_Frame_Wanted) On_Frame_Wanted(); }, Qt::QueuedConnection);
 }
 
 void Surface_Widget::Await_Frame_Callback() {
@@ -245,10 +253,8 @@ bool Surface_Widget::Draws_For_Compositor() {
             Qt_Paints(false);
             return true;
         }
-        std::unique_ptr<Wayland_Buffers> made = Wayland_Buffers::Create(handle, size, image, [this] {
-            awaiting_frame_ = false;
-            frame_wait_.stop();
-        });
+        std::unique_ptr<Wayland_Buffers> made =
+            Wayland_Buffers::Create(handle, size, image, [this] { Frame_Callback_Came(); });
         if (made) canvas_.Replace_Image(made->Image());
         if (made && canvas_.Draws_Into(made->Memory())) {
             wl_buffers_ = std::move(made);  // the old ones are no longer drawn into
@@ -295,8 +301,11 @@ void Surface_Widget::mouseMoveEvent(QMouseEvent*) {
 
 bool Surface_Widget::Seen() const {
     const QWindow* handle = window()->windowHandle();
-    return handle && handle->isExposed() && !awaiting_frame_ && !(x_visibility_ && x_visibility_->Covered()) &&
-           !Awaiting_Screen() && Frame_Due() && !(wl_buffers_ && wl_buffers_->Turn_Due() && !wl_buffers_->Free());
+    const bool seen = handle && handle->isExposed() && !awaiting_frame_ &&
+                      !(x_visibility_ && x_visibility_->Covered()) && !Awaiting_Screen() && Frame_Due() &&
+                      !(wl_buffers_ && wl_buffers_->Turn_Due() && !wl_buffers_->Free());
+    if (!seen && awaiting_frame_) frame_missed_ = true;
+    return seen;
 }
 
 bool Surface_Widget::Presents() const { return x_image_ && x_image_->Paces(); }
@@ -398,6 +407,7 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 // backing store now.
 void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) {
     frame_kept_ = true;
+    frame_missed_ = false;
     Note_Frame();
     if (Draws_For_Compositor()) {
         spans_.clear();

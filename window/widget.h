@@ -32,6 +32,9 @@ public:
 
     // Called on a left button press anywhere on the surface.
     std::function<void()> On_Click;
+    // Called, from the event loop, when the compositor takes frames again after a
+    // tick found it still busy with the last one: that tick's frame can be drawn now.
+    std::function<void()> On_Frame_Wanted;
     // Called when the window system gives nothing to paint into (Qt could not
     // make its image of the window, for want of memory): no frame can show.
     std::function<void()> On_Paint_Failure;
@@ -110,6 +113,7 @@ private:
     void Refit();
     // Wayland: no frame is drawn until the compositor has taken the one before.
     void Await_Frame_Callback();
+    void Frame_Callback_Came();
     // Wayland: whether the canvas draws into the compositor's buffers, made here
     // when the window's size or the image's place asks for new ones. Not where Qt
     // draws a decoration around the window: that lies in Qt's own buffers.
@@ -139,6 +143,7 @@ private:
     bool wayland_ = false;
     bool paced_ = false;           // frames wait for the compositor's frame callback
     bool awaiting_frame_ = false;  // the last frame's callback has not come yet
+    mutable bool frame_missed_ = false;  // a tick found it so and drew nothing
     QTimer frame_wait_;            // gives up waiting, in case the callback never comes
     double frame_gap_ms_ = 0;      // the frame cap's: the least time from one frame to the next
     double next_frame_ms_ = 0;     // on frame_clock_, when the cap lets the next frame come
