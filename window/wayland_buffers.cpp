@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -79,7 +80,6 @@ std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create(QWindow* window, QSize 
     made->shm_ = Bind_Shm(display);
     if (!made->shm_) return nullptr;
 
-    // A file of zeros: XRGB8888's black, so the bars around the image need no drawing.
     const int file = memfd_create("dotclock-frames", MFD_CLOEXEC);
     if (file < 0) return nullptr;
     void* memory = MAP_FAILED;
@@ -91,6 +91,9 @@ std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create(QWindow* window, QSize 
     }
     made->memory_ = static_cast<uchar*>(memory);
     made->mapped_ = total;
+    // Opaque black, the bars around the image for good: a compositor may keep the
+    // unused byte of XRGB8888 as alpha (weston's screenshots do).
+    std::fill_n(reinterpret_cast<uint32_t*>(made->memory_), total / 4, 0xFF000000u);
     wl_shm_pool* pool = wl_shm_create_pool(made->shm_, file, static_cast<int32_t>(total));
     close(file);
     static const wl_buffer_listener released = {&Wayland_Buffers::Released};

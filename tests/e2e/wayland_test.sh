@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program on Wayland: a headless weston compositor, the real binary through
 # Qt's wayland platform, and screenshots with the boxes and the status line and no
-# see-through pixel, at output scale 1 and 2.
+# see-through pixel, at output scale 1 (1280x1024: the picture fitted between
+# black bars) and 2 (1280x720).
 set -uo pipefail
 app=$1
 work=$(mktemp -d)
@@ -33,7 +34,7 @@ clock_shown() {
   red=$(convert "$shot" -sample 25% -depth 8 txt:- | awk -F'[(),]' 'NR > 1 {
           r = $3 / 255; g = $4 / 255; b = $5 / 255; if (r > 0.3 && g < 0.6 * r && g - b < 0.02 && b - g < 0.02) n++
         } END { print n + 0 }')
-  green=$(convert "$shot" -crop "$((1280 * scale))x$((20 * scale))+0+0" -fuzz 25% -fill white \
+  green=$(convert "$shot" -crop "$((1280 * scale))x$((20 * scale))+0+$((bar * scale))" -fuzz 25% -fill white \
             -opaque '#00ff00' -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
   [ "$red" -gt 20 ] && [ "$green" -gt 100 ]
 }
@@ -49,8 +50,9 @@ commits_and_callbacks() {
 
 for scale in 1 2; do
   socket=dotclock-test-$scale
+  height=$((scale == 1 ? 1024 : 720)) bar=$((scale == 1 ? 152 : 0))  # the 1920x1080 picture is 1280x720 there
   weston --debug --backend=headless-backend.so --use-pixman --socket=$socket \
-    --width=1280 --height=720 --scale=$scale --idle-time=0 >"$work/weston.log" 2>&1 &
+    --width=1280 --height=$height --scale=$scale --idle-time=0 >"$work/weston.log" 2>&1 &
   weston_pid=$!
   for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
   [ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "SKIP: weston did not start"; exit 77; }
