@@ -169,8 +169,12 @@ bool Wayland_Buffers::Present(const std::vector<QRect>& spans, bool whole) {
     return true;
 }
 
-bool Wayland_Buffers::Free() const {
+bool Wayland_Buffers::Free() {
     if (!sent_) return true;
+    if (Surface_Of(window_) != surface_) {  // Qt made the surface anew: the old one took its buffer with it
+        for (Buffer& buffer : buffers_) buffer.busy = false;
+        return true;
+    }
     for (int i = 0; i < Count; ++i)
         if (i != current_ && !buffers_[static_cast<size_t>(i)].busy) return true;
     return false;

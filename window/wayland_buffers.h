@@ -51,7 +51,7 @@ public:
     // False, and nothing sent, where the window has no surface now.
     bool Present(const std::vector<QRect>& spans, bool whole);
     // Whether a buffer the compositor has let go of waits for the next frame.
-    bool Free() const;
+    bool Free();
     // Where the next frame goes once Present has sent the last: a free buffer, and
     // the spans it lacks, to copy from the image drawn into before.
     bool Turn_Due() const { return sent_; }
