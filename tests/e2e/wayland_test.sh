@@ -114,5 +114,22 @@ read -r made whole partial < <(awk '
 [ "$made" -le 4 ] && [ "$whole" -le 5 ] && [ "$partial" -ge $((commits - 10)) ] ||
   fail "$made buffers made, $whole commits of the whole surface and $partial of its changed spans, of $commits"
 echo "ok: $made buffers for $commits commits, $partial of them damaging only the changed spans"
+
+# --fps caps the frames: from the fifth commit to the last (the first show the
+# window as it comes), no more than the cap allows (a slower machine commits fewer).
+WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland env -u DISPLAY "$app" --fps 10 \
+  >/dev/null 2>"$work/capped.log" &
+app_pid=$!
+commits=0
+while [ "$commits" -lt 30 ] && [ "$(date +%s)" -lt "$deadline" ]; do
+  sleep 0.5
+  commits=$(grep -c -- '-> wl_surface@[0-9]*\.commit()' "$work/capped.log")
+done
+kill "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""
+read -r commits span < <(awk -F'[][]' '/-> wl_surface@[0-9]+\.commit\(\)/ { if (++n == 5) first = $2; last = $2 }
+                                        END { printf "%d %.3f\n", n - 4, (last - first) / 1000 }' "$work/capped.log")
+[ "$commits" -ge 20 ] && awk -v n="$commits" -v s="$span" 'BEGIN { exit !(n - 1 <= 10 * s + 1) }' ||
+  fail "--fps 10: $commits commits in $span s"
+echo "ok: --fps 10: $commits commits in $span s"
 stop
 echo "PASS: dotclock draws its clock full-screen on Wayland, every pixel of it"
