@@ -21,7 +21,7 @@ namespace {
 constexpr size_t Most_Stale = 4096;
 
 wl_surface* Surface_Of(QWindow* window) {
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    QPlatformNativeInterface* native = window ? QGuiApplication::platformNativeInterface() : nullptr;
     return native ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window)) : nullptr;
 }
 

@@ -9,16 +9,17 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QWindow>
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QWindow;
 struct wl_buffer;
 struct wl_callback;
 struct wl_display;
@@ -39,6 +40,7 @@ public:
     Wayland_Buffers(const Wayland_Buffers&) = delete;
     Wayland_Buffers& operator=(const Wayland_Buffers&) = delete;
 
+    const QWindow* Window() const { return window_; }
     QSize Size() const { return size_; }
     QRect Image_Rect() const { return image_; }
     // The image in the buffer drawn into now, over its memory (which must outlive
@@ -72,7 +74,7 @@ private:
     static void Released(void* data, wl_buffer* buffer);
     static void Frame_Done(void* data, wl_callback* callback, uint32_t time);
 
-    QWindow* window_ = nullptr;
+    QPointer<QWindow> window_;  // Qt may make the window anew (and delete this one)
     wl_display* display_ = nullptr;
     wl_shm* shm_ = nullptr;
     wl_surface* surface_ = nullptr;  // the last one presented to

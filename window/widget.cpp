@@ -249,7 +249,8 @@ bool Surface_Widget::Draws_For_Compositor() {
     }
     const QRect image(origin.value_or(QPoint()), image_rect_.size());
     if (origin && handle->frameMargins().isNull() && canvas_.Allocated()) {
-        if (wl_buffers_ && wl_buffers_->Size() == size && wl_buffers_->Image_Rect() == image) {
+        if (wl_buffers_ && wl_buffers_->Window() == handle && wl_buffers_->Size() == size &&
+            wl_buffers_->Image_Rect() == image) {
             Qt_Paints(false);
             return true;
         }
