@@ -91,9 +91,19 @@ std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create(QWindow* window, QSize 
     }
     made->memory_ = static_cast<uchar*>(memory);
     made->mapped_ = total;
-    // Opaque black, the bars around the image for good: a compositor may keep the
-    // unused byte of XRGB8888 as alpha (weston's screenshots do).
-    std::fill_n(reinterpret_cast<uint32_t*>(made->memory_), total / 4, 0xFF000000u);
+    // The bars around the image opaque black for good: a compositor may keep the
+    // unused byte of XRGB8888 as alpha (weston's screenshots do). The image's own
+    // pixels are left untouched until drawn, so the memory is taken only then.
+    for (int i = 0; i < Count; ++i)
+        for (int y = 0; y < size.height(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(made->Pixels(i) + static_cast<size_t>(y) * made->stride_);
+            if (y < image.top() || y > image.bottom()) {
+                std::fill_n(row, size.width(), 0xFF000000u);
+                continue;
+            }
+            std::fill_n(row, image.left(), 0xFF000000u);
+            std::fill(row + image.right() + 1, row + size.width(), 0xFF000000u);
+        }
     wl_shm_pool* pool = wl_shm_create_pool(made->shm_, file, static_cast<int32_t>(total));
     close(file);
     static const wl_buffer_listener released = {&Wayland_Buffers::Released};
