@@ -2,6 +2,7 @@
 #include "app/dialog.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/frame_step.h"
 #include "app/host.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr uint32_t Dialog_Style = 0x81000800;  // pop-up, maximised, centred
 constexpr uint32_t Surface_Style = 0x100;      // notify
 constexpr int32_t Pixel_Units = 0;
+constexpr size_t Room_To_Show = 8u << 20;
 
 }  // namespace
 
@@ -33,6 +35,9 @@ int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first,
         if (first == static_cast<uintptr_t>(Tick_Timer_Id) &&
             Clock_Step(dialog, Surface_Control_Id) != 0)
             Host::EndDialog(dialog, 0);
+        break;
+    case WM_PAINT:
+        Clock_Catch_Up(dialog, Surface_Control_Id);
         break;
     case WM_DESTROY:
         if (Timer_Id != 0) Host::KillTimer(dialog, Timer_Id);
@@ -58,6 +63,14 @@ int Run_Clock() {
                      height);
         return 1;
     }
+    // Qt leaves some allocations of the first show unchecked (the window icon's
+    // pixels, on X11) and would crash without room for them: the clock says so instead.
+    void* volatile room = std::malloc(Room_To_Show);
+    if (!room) {
+        std::fputs("dotclock: out of memory\n", stderr);
+        return 1;
+    }
+    std::free(room);
     Start_Dot_Text();
     if (const std::string note = Cut_Clock_Text_Note(); !note.empty())
         std::fprintf(stderr, "dotclock: %s\n", Printable(note).c_str());

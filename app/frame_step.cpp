@@ -304,6 +304,27 @@ int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& r
     return 0;
 }
 
+int32_t Frame_Catch_Up(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
+    if (Spin_Time == 0 || !Surface::Seen(dialog, control_id)) return 0;  // no view set up yet, or still unseen
+    const bool kept = Surface::Keeps_Frame(dialog, control_id);
+    if (!(kept && Same_Scene(raster))) {
+        Build_Scene(raster);
+        Commit_Vertices();
+        Compute_Normals();
+        Remember_Scene(raster);
+    }
+    if (kept && Same_Frame()) return 0;
+    Draw_Frame(dialog, control_id, Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+    Remember_Frame();
+    return 0;
+}
+
+int32_t Clock_Catch_Up(Dialog_Handle dialog, int32_t control_id) {
+    if (!Surface::Seen(dialog, control_id)) return 0;
+    Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
+    return Frame_Catch_Up(dialog, control_id, Dot_Raster);
+}
+
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id) {
     if (Surface::Seen(dialog, control_id)) {  // the dot raster only feeds the picture
         const std::string banner = Compose_Banner();

@@ -65,6 +65,13 @@ int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& r
 // Returns the frame step's result (1: quit).
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id);
 
+// Between ticks, once the surface can show a frame again: the frame of the state
+// the last tick left, where that tick could not draw it. The state stays as it is;
+// nothing is drawn before the first tick, nor again for a frame the surface keeps.
+int32_t Frame_Catch_Up(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster);
+// The same with the banner and dot raster from the clock.
+int32_t Clock_Catch_Up(Dialog_Handle dialog, int32_t control_id);
+
 // Light_Dir = (-x, -y, -z).
 void Set_Light_Dir(int32_t x, int32_t y, int32_t z);
 

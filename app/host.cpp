@@ -140,6 +140,7 @@ Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, const
     // and ends by Escape or its close button.
     if (Chosen().kind != Placement::Kind::Window)
         surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
+    surface->On_Frame_Wanted = [host] { host->Send(WM_PAINT); };
     surface->On_Paint_Failure = [] {
         std::fputs("dotclock: cannot paint the window (out of memory)\n", stderr);
         std::_Exit(1);

@@ -11,6 +11,7 @@
 // Messages the dialog callback receives.
 enum Dialog_Message : uint32_t {
     WM_DESTROY = 2,       // the window is being destroyed
+    WM_PAINT = 15,        // the surface can show a frame again, which the last tick could not draw
     WM_INITDIALOG = 272,  // once, before the window is shown
     WM_COMMAND = 273,     // low 16 bits of first: control or command id (9999 click, 2 cancel)
     WM_TIMER = 275,       // first: the timer id

@@ -200,6 +200,11 @@ int main(int argc, char** argv) {
     if (options->Place == Clock_Options::Where::Foreign_Window && !options->Root)
         Onscreen::Aim_At_Screen_Of(options->Window_Id);
     platform = Asked_Platform(argc, argv);
+    // A clock without a title bar: Qt's Wayland platform then loads no EGL driver,
+    // which it would only for drawing one (tens of megabytes resident).
+    if ((options->Place != Clock_Options::Where::Window || options->Borderless) &&
+        !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     const QtMessageHandler previous = qInstallMessageHandler(On_Qt_Message);
     std::vector<char*> qt_arguments = Arguments_For_Qt(argc, argv);
     int qt_count = static_cast<int>(qt_arguments.size()) - 1;

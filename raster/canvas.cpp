@@ -69,6 +69,21 @@ void Canvas::Replace_Image(QImage image) {
     image_ = std::move(image);
 }
 
+void Canvas::Swap_Image(QImage image, std::span<const QRect> stale) {
+    if (image.size() != image_.size() || image.format() != image_.format()) return;
+    Before_Writing();
+    End_Painting();
+    const auto pixel_bytes = static_cast<size_t>(image_.depth() / 8);
+    for (const QRect& rect : stale) {
+        const QRect inside = rect & image_.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            std::memcpy(image.scanLine(y) + inside.left() * pixel_bytes,
+                        image_.constScanLine(y) + inside.left() * pixel_bytes, inside.width() * pixel_bytes);
+    }
+    image.setDevicePixelRatio(pixel_ratio_);
+    image_ = std::move(image);
+}
+
 void Canvas::Adopt_Image(QImage image) {
     Before_Writing();
     End_Painting();

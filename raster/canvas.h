@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <span>
 #include <string>
 
 #include "raster/bands.h"
@@ -99,6 +100,11 @@ public:
     // Draws from now on into image, of the same size and format, with what the
     // image holds now copied into it; image should be the only copy of its data.
     void Replace_Image(QImage image);
+    // Draws from now on into image, of the same size and format, which already
+    // holds what the image holds except within stale (image pixels): only those
+    // are copied. For a window that draws into buffers in turn, each behind by the
+    // frames shown since it was last drawn into.
+    void Swap_Image(QImage image, std::span<const QRect> stale);
     // Draws from now on into image, of the size the canvas had, made black: the
     // picture starts anew, as after Reshape. A null image leaves the canvas without one.
     void Adopt_Image(QImage image);

@@ -361,6 +361,36 @@ TEST_F(FrameStepTest, FramesLeftOutChangeNeitherStateNorPicture) {
     }
 }
 
+// A frame a tick could not draw (the compositor had not taken the one before)
+// is drawn once the window can show one: the picture of that tick, the state
+// untouched; nothing before the first tick, nor again for the frame kept.
+TEST_F(FrameStepTest, CaughtUpFramesAreThoseOfTheLastTick) {
+    const std::string keys[] = {"", "", "y", "", " ", "", "a", "+", "", "Y", "", " "};
+    std::vector<QImage> pictures;
+    for (const std::string& key : keys) {  // every frame drawn
+        Step_With(key);
+        pictures.push_back(canvas.Presented());
+    }
+    SetUp();
+    Window_Canvas window(320, 200);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &window);
+    EXPECT_EQ(0, Frame_Catch_Up(Test_Dialog, Surface_Control_Id, Dot_Raster));
+    EXPECT_EQ(0, window.Redraw_Count()) << "a frame before the first tick";
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        window.seen = i % 4 == 3;  // now and then a tick draws its own frame
+        window.Put_Key(keys[i]);
+        Step();
+        const std::string state = State_Bits();
+        window.seen = true;
+        EXPECT_EQ(0, Frame_Catch_Up(Test_Dialog, Surface_Control_Id, Dot_Raster));
+        EXPECT_EQ(state, State_Bits()) << "tick " << i;
+        EXPECT_EQ(pictures[i], window.Presented()) << "tick " << i;
+        const int redraws = window.Redraw_Count();
+        Frame_Catch_Up(Test_Dialog, Surface_Control_Id, Dot_Raster);
+        EXPECT_EQ(redraws, window.Redraw_Count()) << "tick " << i << ": the frame kept, drawn again";
+    }
+}
+
 // ---- The readable motion -------------------------------------------------------
 
 class ReadableMotionTest : public FrameStepTest {

@@ -567,6 +567,78 @@ TEST(CanvasFrames, TextLeftStandingMatchesDrawingItAgain) {
     EXPECT_GT(left_standing, 30);
 }
 
+// Draws each frame into the next of a few buffers, as a window does whose
+// compositor may still read the buffer shown last: before the frame's first
+// drawing the canvas turns to the next buffer, which takes only the spans shown
+// since it was last drawn into.
+class Turning_Presenter : public Raster::Presenter {
+public:
+    Turning_Presenter(int width, int height, int count) : width_(width), height_(height) {
+        for (int i = 0; i < count; ++i) {
+            memory_.emplace_back(static_cast<size_t>(width * height), 0u);
+            stale_.push_back({QRect(0, 0, width, height)});  // holds nothing yet
+        }
+    }
+    void Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) override {
+        canvas_ = &canvas;
+        std::vector<QRect> spans;
+        canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) { spans.push_back(span); });
+        for (size_t i = 0; i < stale_.size(); ++i)
+            if (static_cast<int>(i) != current_) stale_[i].insert(stale_[i].end(), spans.begin(), spans.end());
+        canvas.Image_Sent();
+        sent_ = true;
+    }
+    void Wait_Until_Read() override {
+        if (!sent_) return;
+        sent_ = false;
+        current_ = (current_ + 1) % static_cast<int>(memory_.size());
+        canvas_->Swap_Image(Buffer(current_), stale_[static_cast<size_t>(current_)]);
+        stale_[static_cast<size_t>(current_)].clear();
+    }
+    // What the compositor reads: the buffer presented last, or the canvas's own
+    // image before the first turn.
+    QImage Shown() const { return current_ < 0 ? QImage() : Buffer(current_).copy(); }
+
+private:
+    // Over the buffer's memory, writable: drawing goes there and not into a copy.
+    QImage Buffer(int i) const {
+        return QImage(reinterpret_cast<uchar*>(memory_[static_cast<size_t>(i)].data()), width_, height_,
+                      QImage::Format_RGB32);
+    }
+    int width_, height_;
+    mutable std::vector<std::vector<uint32_t>> memory_;
+    std::vector<std::vector<QRect>> stale_;
+    Raster::Canvas* canvas_ = nullptr;
+    int current_ = -1;
+    bool sent_ = false;
+};
+
+// Random frames, calm or busy, with text left standing: whichever buffer a frame
+// went into holds the whole frame, as drawn call by call into one image.
+TEST(CanvasFrames, FramesTurnedThroughBuffersHoldTheWholeFrame) {
+    constexpr int width = 320, height = 160;
+    for (const int count : {2, 3}) {
+        std::mt19937 random(static_cast<unsigned>(977 + count));
+        const auto below = [&](int n) { return Random_Below(random, n); };
+        Turning_Presenter presenter(width, height, count);
+        Raster::Canvas canvas(width, height, 96.0, 1.0, &presenter);
+        Draw_On(canvas);
+        Surface::SetFont("courier new", 12);
+        Reference_Frame reference(width, height);
+        const auto point = [&] { return Surface::Point{float(below(width + 40) - 20), float(below(height + 40) - 20)}; };
+        for (int frame = 0; frame < 120; ++frame) {
+            reference.Clear(frame % 17 == 16 ? Blue : 0);
+            reference.Text(0, 60, " home", White);  // left standing in calm frames
+            const int shapes = frame % 5 == 0 ? 0 : 1 + below(6);
+            for (int k = 0; k < shapes; ++k) reference.Triangle({point(), point(), point()}, Red, k % 2 ? Green : Red);
+            if (frame % 3 == 0) reference.Text(0, 0, ("status " + std::to_string(frame)).c_str(), Green);
+            Surface::Redraw();
+            if (frame == 0) continue;  // drawn into the canvas's own image
+            ASSERT_EQ(reference.image, presenter.Shown()) << count << " buffers, frame " << frame;
+        }
+    }
+}
+
 // However rectangles are marked, every marked pixel lies in a span, a band's spans
 // stay few, ordered and apart, and a record added to another keeps its pixels.
 TEST(DirtyBands, SpansHoldEveryMarkedPixel) {

@@ -15,6 +15,7 @@
 #include "surface/registry.h"
 #include "window/direct_copy.h"
 #include "window/keys.h"
+#include "window/wayland_buffers.h"
 #include "window/x_shared_image.h"
 #include "window/x_visibility.h"
 
@@ -38,7 +39,8 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
     setAttribute(Qt::WA_NoSystemBackground);
     // Qt's Wayland backing store hands out buffers that may hold nothing of the
     // frames before (a fresh one is see-through): every frame paints all of it.
-    always_whole_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    wayland_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    always_whole_ = wayland_;
     // A Wayland compositor says by a frame callback when it wants the next frame;
     // one drawn before would be replaced unseen.
     paced_ = always_whole_;
@@ -51,7 +53,7 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
 
 Surface_Widget::~Surface_Widget() {
     Surface::Unregister(this);
-    if (x_image_) canvas_.Release_Image();  // before the memory it lies in goes
+    if (x_image_ || wl_buffers_) canvas_.Release_Image();  // before the memory it lies in goes
 }
 
 void Surface_Widget::Fit(int scene_width, int scene_height) {
@@ -78,6 +80,10 @@ void Surface_Widget::Refit() {
         if (shared) Share_Image(false);
     }
     image_rect_ = fitting.Image;
+    if (wayland_) {  // once exposed, a frame goes whole: through our buffers or Qt's
+        Show_Whole_On_Wayland();
+        return;
+    }
     if (!Send_Whole()) {
         Qt_Paints(true);
         update();
@@ -93,13 +99,36 @@ bool Surface_Widget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-// Qt delivers the update a window asked for once the compositor's frame callback came.
+// Qt delivers the update a window asked for once the compositor's frame callback
+// came. A window exposed anew may lie on a new surface, which shows nothing yet.
 bool Surface_Widget::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::UpdateRequest) {
-        awaiting_frame_ = false;
-        frame_wait_.stop();
-    }
+    if (event->type() == QEvent::UpdateRequest) Frame_Callback_Came();
+    if (event->type() == QEvent::Expose && wayland_) Show_Whole_On_Wayland();
     return QWidget::eventFilter(watched, event);
+}
+
+void Surface_Widget::Show_Whole_On_Wayland() {
+    whole_ = true;
+    const QWindow* handle = window()->windowHandle();
+    if (!handle || !handle->isExposed()) return;  // no frame may go before the compositor's first configure
+    if (Draws_For_Compositor()) {
+        whole_ = false;
+        Present_To_Compositor({}, true);
+        return;
+    }
+    Qt_Paints(true);
+    update();
+}
+
+// Ticks every 10 ms would leave the compositor's next refresh unmet now and then,
+// had the last tick to wait: its frame is drawn at once, from the event loop.
+void Surface_Widget::Frame_Callback_Came() {
+    awaiting_frame_ = false;
+    frame_wait_.stop();
+    if (!frame_missed_) return;
+    frame_missed_ = false;
+    QMetaObject::invokeMethod(
+        this, [this] { if (On_Frame_Wanted) On_Frame_Wanted(); }, Qt::QueuedConnection);
 }
 
 void Surface_Widget::Await_Frame_Callback() {
@@ -113,6 +142,10 @@ void Surface_Widget::Await_Frame_Callback() {
 }
 
 void Surface_Widget::showEvent(QShowEvent*) {
+    if (wayland_ && window()->windowHandle()) {
+        window()->windowHandle()->removeEventFilter(this);  // once, though the window may have been made anew
+        window()->windowHandle()->installEventFilter(this);
+    }
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     if (!x_visibility_)
         x_visibility_ = std::make_unique<X_Visibility>([this](bool covered) {
@@ -198,6 +231,57 @@ void Surface_Widget::Qt_Paints(bool on) {
 
 void Surface_Widget::Wait_Until_Read() {
     if (x_image_) x_image_->Wait_Read();
+    // The compositor may read the buffer just sent: the frame goes into another.
+    if (wl_buffers_ && wl_buffers_->Turn_Due() && canvas_.Draws_Into(wl_buffers_->Memory())) {
+        QImage next = wl_buffers_->Turn(stale_);
+        if (!next.isNull()) canvas_.Swap_Image(std::move(next), stale_);
+    }
+}
+
+bool Surface_Widget::Draws_For_Compositor() {
+    QWindow* handle = window()->windowHandle();
+    const std::optional<QPoint> origin = wayland_ && handle && handle->isExposed() ? Image_In_Window() : std::nullopt;
+    QSize size;
+    if (handle) {
+        const double ratio = handle->devicePixelRatio();
+        size = QSize(static_cast<int>(std::lround(handle->width() * ratio)),
+                     static_cast<int>(std::lround(handle->height() * ratio)));
+    }
+    const QRect image(origin.value_or(QPoint()), image_rect_.size());
+    if (origin && handle->frameMargins().isNull() && canvas_.Allocated()) {
+        if (wl_buffers_ && wl_buffers_->Window() == handle && wl_buffers_->Size() == size &&
+            wl_buffers_->Image_Rect() == image) {
+            Qt_Paints(false);
+            return true;
+        }
+        std::unique_ptr<Wayland_Buffers> made =
+            Wayland_Buffers::Create(handle, size, image, [this] { Frame_Callback_Came(); });
+        if (made) canvas_.Replace_Image(made->Image());
+        if (made && canvas_.Draws_Into(made->Memory())) {
+            wl_buffers_ = std::move(made);  // the old ones are no longer drawn into
+            whole_ = true;
+            Qt_Paints(false);
+            return true;
+        }
+    }
+    if (wl_buffers_) {  // back to memory of its own, for Qt to copy from
+        if (canvas_.Draws_Into(wl_buffers_->Memory())) {
+            QImage own(canvas_.Image().size(), QImage::Format_RGB32);
+            if (own.isNull()) canvas_.Release_Image();
+            canvas_.Replace_Image(std::move(own));
+        }
+        wl_buffers_.reset();
+        whole_ = true;
+    }
+    return false;
+}
+
+void Surface_Widget::Present_To_Compositor(const std::vector<QRect>& spans, bool whole) {
+    if (whole) canvas_.Image();  // every band drawn, not just the changed ones
+    if (!wl_buffers_->Present(spans, whole)) return;  // no surface now: it shows nothing
+    canvas_.Image_Sent();
+    awaiting_frame_ = true;
+    frame_wait_.start();
 }
 
 void Surface_Widget::Set_Input(bool on) {
@@ -218,8 +302,11 @@ void Surface_Widget::mouseMoveEvent(QMouseEvent*) {
 
 bool Surface_Widget::Seen() const {
     const QWindow* handle = window()->windowHandle();
-    return handle && handle->isExposed() && !awaiting_frame_ && !(x_visibility_ && x_visibility_->Covered()) &&
-           !Awaiting_Screen() && Frame_Due();
+    const bool seen = handle && handle->isExposed() && !awaiting_frame_ &&
+                      !(x_visibility_ && x_visibility_->Covered()) && !Awaiting_Screen() && Frame_Due() &&
+                      !(wl_buffers_ && wl_buffers_->Turn_Due() && !wl_buffers_->Free());
+    if (!seen && awaiting_frame_) frame_missed_ = true;
+    return seen;
 }
 
 bool Surface_Widget::Presents() const { return x_image_ && x_image_->Paces(); }
@@ -321,7 +408,16 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 // backing store now.
 void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) {
     frame_kept_ = true;
+    frame_missed_ = false;
     Note_Frame();
+    if (Draws_For_Compositor()) {
+        spans_.clear();
+        canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) { spans_.push_back(span); });
+        const bool whole = whole_;
+        whole_ = false;
+        if (whole || !spans_.empty()) Present_To_Compositor(spans_, whole);
+        return;
+    }
     if (x_image_ && x_image_->Window() != Native_Window()) {  // Qt made the window anew: it holds nothing yet
         Share_Image();
         whole_ = true;

@@ -15,6 +15,7 @@
 
 namespace Onscreen {
 
+class Wayland_Buffers;
 class X_Shared_Image;
 class X_Visibility;
 
@@ -31,6 +32,9 @@ public:
 
     // Called on a left button press anywhere on the surface.
     std::function<void()> On_Click;
+    // Called, from the event loop, when the compositor takes frames again after a
+    // tick found it still busy with the last one: that tick's frame can be drawn now.
+    std::function<void()> On_Frame_Wanted;
     // Called when the window system gives nothing to paint into (Qt could not
     // make its image of the window, for want of memory): no frame can show.
     std::function<void()> On_Paint_Failure;
@@ -109,6 +113,16 @@ private:
     void Refit();
     // Wayland: no frame is drawn until the compositor has taken the one before.
     void Await_Frame_Callback();
+    void Frame_Callback_Came();
+    // Wayland: whether the canvas draws into the compositor's buffers, made here
+    // when the window's size or the image's place asks for new ones. Not where Qt
+    // draws a decoration around the window: that lies in Qt's own buffers.
+    bool Draws_For_Compositor();
+    // Wayland: hands the compositor the buffer drawn into, the spans or all of it
+    // changed, and waits for its frame callback.
+    void Present_To_Compositor(const std::vector<QRect>& spans, bool whole);
+    // Wayland: the whole window shown again from the canvas, once it is exposed.
+    void Show_Whole_On_Wayland();
     // Whether the frame cap lets a frame come now; a frame that came moves it on.
     bool Frame_Due() const;
     void Note_Frame();
@@ -126,8 +140,10 @@ private:
     bool frame_kept_ = false;  // what is shown is the last frame whole
     bool whole_ = true;        // the next present repaints everything, bars too
     bool always_whole_ = false;  // every present does
+    bool wayland_ = false;
     bool paced_ = false;           // frames wait for the compositor's frame callback
     bool awaiting_frame_ = false;  // the last frame's callback has not come yet
+    mutable bool frame_missed_ = false;  // a tick found it so and drew nothing
     QTimer frame_wait_;            // gives up waiting, in case the callback never comes
     double frame_gap_ms_ = 0;      // the frame cap's: the least time from one frame to the next
     double next_frame_ms_ = 0;     // on frame_clock_, when the cap lets the next frame come
@@ -135,6 +151,8 @@ private:
     QTimer pointer_timer_;
     std::unique_ptr<X_Visibility> x_visibility_;  // X11: whether another window covers ours
     std::unique_ptr<X_Shared_Image> x_image_;     // X11: what the canvas draws into, shared
+    std::unique_ptr<Wayland_Buffers> wl_buffers_;  // Wayland: what the canvas draws into, in turn
+    std::vector<QRect> stale_;                     // the spans the buffer turned to lacks, kept
     bool shown_ = false;
 };
 

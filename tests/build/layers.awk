@@ -6,7 +6,7 @@
 BEGIN {
     FS = "|"
     # Outside libraries that bring others with them.
-    uses["Qt Widgets"] = "Qt Gui"; uses["Qt Gui"] = "Qt Core"
+    uses["Qt Widgets"] = "Qt Gui"; uses["Qt Gui"] = "Qt Core"; uses["Qt GuiPrivate"] = "Qt Gui"
 }
 
 function trim(text) { gsub(/^[ \t`]+|[ \t`]+$/, "", text); return text }
@@ -46,6 +46,8 @@ function outside_of_header(header) {
     if (header ~ /^Q/) return "Qt"
     if (header ~ /^X11\//) return "X11"
     if (header ~ /^xcb\//) return "xcb"
+    if (header ~ /^qpa\//) return "Qt GuiPrivate"
+    if (header ~ /^wayland-client/) return "wayland-client"
     if (header ~ /^benchmark\//) return "Google Benchmark"
     if (header ~ /^(gtest|gmock)\//) return "GoogleTest"
     return ""

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program on Wayland: a headless weston compositor, the real binary through
 # Qt's wayland platform, and screenshots with the boxes and the status line and no
-# see-through pixel, at output scale 1 and 2; a clock on each of two outputs.
+# see-through pixel, at output scale 1 (1280x1024: the picture fitted between
+# black bars) and 2 (1280x720); a clock on each of two outputs.
 set -uo pipefail
 app=$1
 work=$(mktemp -d)
@@ -34,7 +35,7 @@ clock_shown() {
   red=$(convert "$shot" -sample 25% -depth 8 txt:- | awk -F'[(),]' 'NR > 1 {
           r = $3 / 255; g = $4 / 255; b = $5 / 255; if (r > 0.3 && g < 0.6 * r && g - b < 0.02 && b - g < 0.02) n++
         } END { print n + 0 }')
-  green=$(convert "$shot" -crop "$((1280 * scale))x$((20 * scale))+0+0" -fuzz 25% -fill white \
+  green=$(convert "$shot" -crop "$((1280 * scale))x$((20 * scale))+0+$((bar * scale))" -fuzz 25% -fill white \
             -opaque '#00ff00' -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
   [ "$red" -gt 20 ] && [ "$green" -gt 100 ]
 }
@@ -50,8 +51,9 @@ commits_and_callbacks() {
 
 for scale in 1 2; do
   socket=dotclock-test-$scale
+  height=$((scale == 1 ? 1024 : 720)) bar=$((scale == 1 ? 152 : 0))  # the 1920x1080 picture is 1280x720 there
   weston --debug --backend=headless-backend.so --use-pixman --socket=$socket \
-    --width=1280 --height=720 --scale=$scale --idle-time=0 >"$work/weston.log" 2>&1 &
+    --width=1280 --height=$height --scale=$scale --idle-time=0 >"$work/weston.log" 2>&1 &
   weston_pid=$!
   for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
   [ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "SKIP: weston did not start"; exit 77; }
@@ -103,6 +105,33 @@ read -r commits callbacks < <(commits_and_callbacks "$work/protocol.log")
 [ "$callbacks" -ge 100 ] && [ "$commits" -le $((callbacks + 5)) ] ||
   fail "$commits surface commits for $callbacks frame callbacks"
 echo "ok: $commits surface commits for $callbacks frame callbacks"
+# Frames go in the same few buffers, each declaring only its changed spans damaged:
+# the whole surface only while the window is new.
+read -r made whole partial < <(awk '
+  /-> wl_shm_pool@[0-9]+\.create_buffer\(/ { made++ }
+  /-> wl_surface@[0-9]+\.damage(_buffer)?\(/ { damaged = 1; if ($0 ~ /\(0, 0, (1280, 720|2147483647, 2147483647)\)/) all = 1 }
+  /-> wl_surface@[0-9]+\.commit\(\)/ { if (all) whole++; else if (damaged) partial++; damaged = all = 0 }
+  END { print made + 0, whole + 0, partial + 0 }' "$work/protocol.log")
+[ "$made" -le 4 ] && [ "$whole" -le 5 ] && [ "$partial" -ge $((commits - 10)) ] ||
+  fail "$made buffers made, $whole commits of the whole surface and $partial of its changed spans, of $commits"
+echo "ok: $made buffers for $commits commits, $partial of them damaging only the changed spans"
+
+# --fps caps the frames: from the fifth commit to the last (the first show the
+# window as it comes), no more than the cap allows (a slower machine commits fewer).
+WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland env -u DISPLAY "$app" --fps 10 \
+  >/dev/null 2>"$work/capped.log" &
+app_pid=$!
+commits=0
+while [ "$commits" -lt 30 ] && [ "$(date +%s)" -lt "$deadline" ]; do
+  sleep 0.5
+  commits=$(grep -c -- '-> wl_surface@[0-9]*\.commit()' "$work/capped.log")
+done
+kill "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""
+read -r commits span < <(awk -F'[][]' '/-> wl_surface@[0-9]+\.commit\(\)/ { if (++n == 5) first = $2; last = $2 }
+                                        END { printf "%d %.3f\n", n - 4, (last - first) / 1000 }' "$work/capped.log")
+[ "$commits" -ge 20 ] && awk -v n="$commits" -v s="$span" 'BEGIN { exit !(n - 1 <= 10 * s + 1) }' ||
+  fail "--fps 10: $commits commits in $span s"
+echo "ok: --fps 10: $commits commits in $span s"
 stop
 
 # Two outputs (weston's X11 backend, its outputs two windows on a private Xvfb):
