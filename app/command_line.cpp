@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/place.h"
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
 #include "raster/windows_1252.h"
@@ -14,8 +15,8 @@
 const char* const Clock_Usage =
     "usage: dotclock [--window[=WxH[+X+Y]] | -geometry GEOMETRY] [--above] [--borderless]\n"
     "                [--fit | --no-fit] [--calm] [--readable] [--floor] [--status | --no-status]\n"
-    "                [--fps N] [--format FMT] [--steady] [--colour #RRGGBB] [--screen N|NAME]\n"
-    "                [--list-screens] [--root] [--window-id ID]\n"
+    "                [--fps N] [--format FMT] [--steady] [--colour #RRGGBB]\n"
+    "                [--screen N|NAME|all] [--list-screens] [--root] [--window-id ID]\n"
     "                [-h | --help] [-v | --version] [qt-option ...]\n"
     "Shows the time of day as a 3D dot-matrix sign, full screen on the primary monitor.\n"
     "  --window[=WxH[+X+Y]]  an ordinary resizable window of WxH pixels (default 960x540),\n"
@@ -38,6 +39,7 @@ const char* const Clock_Usage =
     "  --steady         the same look every second: colons, round digits, three stars\n"
     "  --colour #RRGGBB the colour the sign is shaded from (default #ff0000)\n"
     "  --screen N|NAME  the monitor to cover, by number or name (see --list-screens)\n"
+    "  --screen all     a clock on every monitor, one motion on all, monitors added later too\n"
     "  --list-screens   print the monitors, one a line: number, name, geometry\n"
     "  --root           draw on the root window, as a screensaver (implies --calm)\n"
     "  --window-id ID   draw into the X window ID (decimal or 0x hex), as a screensaver\n"
@@ -157,7 +159,7 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
         no_fit("no-fit"), calm("calm"), floor("floor"), status("status"), no_status("no-status"),
         readable("readable"), list_screens("list-screens"), root("root"), above("above"), borderless("borderless"),
         window("window", QString(), "WxH"), geometry("geometry", QString(), "GEOMETRY"),
-        screen("screen", QString(), "N|NAME"), window_id("window-id", QString(), "ID"),
+        screen("screen", QString(), "N|NAME|all"), window_id("window-id", QString(), "ID"),
         format("format", QString(), "FMT"), fps("fps", QString(), "N"), steady("steady"),
         colour("colour", QString(), "#RRGGBB");
     QList<QCommandLineOption> known{help,  version, fit,        no_fit,   calm,     floor,  status,
@@ -250,6 +252,10 @@ std::optional<Clock_Options> Parse_Clock_Options(const QStringList& arguments,
             error = "--no-fit is for full screen: a window always fits its picture";
             return std::nullopt;
         }
+    }
+    if (options.Screen == Host::All_Screens && options.Place == Clock_Options::Where::Window) {
+        error = "--screen all is for full screen: a window goes on one monitor";
+        return std::nullopt;
     }
     options.Above = parser.isSet(above);
     options.Borderless = parser.isSet(borderless);

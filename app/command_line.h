@@ -22,7 +22,7 @@ struct Clock_Options {
     int Fps = 0;                    // the most frames drawn a second (1 to 100); 0: no cap
     Clock_Settings Settings;        // how the clock moves and looks (a screensaver's
                                     // default: calm, and no overlay, since no key reaches it)
-    std::string Screen;             // Full_Screen: a number or a name; empty: the primary
+    std::string Screen;             // Full_Screen: a number, a name or "all"; empty: the primary
     bool Root = false;              // Foreign_Window: the root window rather than Window_Id
     uint64_t Window_Id = 0;         // Foreign_Window: the X window drawn into
     bool List_Screens = false, Help = false, Version = false;

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "app/place.h"
+#include "app/screens.h"
 #include "render/render.h"
 #include "surface/registry.h"
 #include "window/foreign_window.h"
@@ -49,6 +51,8 @@ public:
     bool modal = false;  // inside ShowModal's loop
     std::map<int32_t, QTimer*> timers;  // children of the dialog
     Onscreen::Surface_Widget* surface = nullptr;
+    // Every screen: a window each, drawn through one surface; the dialog itself is never shown.
+    std::unique_ptr<Host::Screen_Clocks> screens;
 
 protected:
     // The window manager's close (Alt+F4) ends the dialog like EndDialog(dialog, 0).
@@ -118,6 +122,34 @@ QRect Onto_A_Screen(QRect frame) {
     frame.moveTo(std::clamp(frame.x(), area.x(), std::max(area.x(), area.right() + 1 - frame.width())),
                  std::clamp(frame.y(), area.y(), std::max(area.y(), area.bottom() + 1 - frame.height())));
     return frame;
+}
+
+// A fitted picture drawn anew at its screen's size and scale.
+void Refit(Onscreen::Surface_Widget& surface) {
+    if (Fitted()) surface.Fit(Picture_Width, Picture_Height);
+}
+
+// The clock's surface over window, which goes on screen, as the placement asks.
+Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, const QScreen* screen, QRect geometry,
+                                       int32_t control_id) {
+    const double dpi_y = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const double pixel_ratio = screen ? screen->devicePixelRatio() : 1.0;
+    auto* surface = new Onscreen::Surface_Widget(window, geometry.width(), geometry.height(), dpi_y, pixel_ratio);
+    surface->setGeometry(geometry);
+    // A click ends the full-screen clock; a window is clicked to be focused or moved,
+    // and ends by Escape or its close button.
+    if (Chosen().kind != Placement::Kind::Window)
+        surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
+    surface->On_Frame_Wanted = [host] { host->Send(WM_PAINT); };
+    surface->On_Paint_Failure = [] {
+        std::fputs("dotclock: cannot paint the window (out of memory)\n", stderr);
+        std::_Exit(1);
+    };
+    Refit(*surface);
+    if (Chosen().kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
+    if (Chosen().kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);
+    if (Chosen().fps > 0) surface->Cap_Frames(Chosen().fps);
+    return surface;
 }
 
 }  // namespace
@@ -194,24 +226,18 @@ bool AddSurface(Dialog_Handle dialog, int32_t control_id, std::string_view, int3
                 int32_t width, int32_t height, uint32_t, uint32_t) {
     Host_Dialog* host = Find(dialog);
     if (!host) return false;
-    const QScreen* screen = Chosen_Screen();
-    const double dpi_y = screen ? screen->logicalDotsPerInchY() : 96.0;
-    const double pixel_ratio = screen ? screen->devicePixelRatio() : 1.0;
-    auto* surface = new Onscreen::Surface_Widget(host, width, height, dpi_y, pixel_ratio);
-    surface->setGeometry(x, y, width, height);
-    // A click ends the full-screen clock; a window is clicked to be focused or moved,
-    // and ends by Escape or its close button.
-    if (Chosen().kind != Placement::Kind::Window)
-        surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
-    surface->On_Frame_Wanted = [host] { host->Send(WM_PAINT); };
-    surface->On_Paint_Failure = [] {
-        std::fputs("dotclock: cannot paint the window (out of memory)\n", stderr);
-        std::_Exit(1);
-    };
-    if (Fitted()) surface->Fit(Picture_Width, Picture_Height);
-    if (Chosen().kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
-    if (Chosen().kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);
-    if (Chosen().fps > 0) surface->Cap_Frames(Chosen().fps);
+    if (Every_Screen()) {
+        host->screens = std::make_unique<Screen_Clocks>(
+            [host, control_id](QWidget* window, QScreen* screen) {
+                return Make_Surface(host, window, screen, QRect(QPoint(0, 0), screen->geometry().size()), control_id);
+            },
+            Refit, [dialog] { EndDialog(dialog, 0); });
+        const bool allocated = host->screens->Open();
+        Surface::Register(dialog, control_id, &host->screens->Surfaces());
+        return allocated;
+    }
+    Onscreen::Surface_Widget* surface =
+        Make_Surface(host, host, Chosen_Screen(), QRect(x, y, width, height), control_id);
     host->setFocusProxy(surface);
     host->surface = surface;
     Surface::Register(dialog, control_id, surface);
@@ -224,15 +250,22 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
     host->procedure = procedure;
     host->modal = true;
     host->Send(WM_INITDIALOG);
-    if (!host->destroyed) {
+    if (!host->destroyed && host->screens) {
+        host->screens->Show();
+    } else if (!host->destroyed) {
         if (Chosen().kind == Placement::Kind::Full_Screen) host->setWindowState(Qt::WindowFullScreen);
         if (Chosen().kind == Placement::Kind::Foreign) Follow_Foreign(host, dialog);
+        else if (Onscreen::Surface_Widget* surface = host->surface)
+            Follow_Screen(host, Chosen_Screen(), Chosen().kind == Placement::Kind::Full_Screen,
+                          [surface] { Refit(*surface); });
         // Not QDialog::exec: that makes the window modal, which window managers show
         // as a dialog waiting on some other window.
         host->show();
         // The keyboard's focus comes with the window, as it came with a modal one;
         // a screensaver's window takes no keys.
         if (Chosen().kind != Placement::Kind::Foreign) host->activateWindow();
+    }
+    if (!host->destroyed) {
         QEventLoop loop;
         QObject::connect(host, &QDialog::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -249,6 +282,10 @@ void EndDialog(Dialog_Handle dialog, int32_t result) {
     for (auto& [id, timer] : host->timers) timer->stop();  // a destroyed window gets no more ticks
     host->timers.clear();
     if (host->surface) Surface::Unregister(host->surface);
+    if (host->screens) {
+        Surface::Unregister(&host->screens->Surfaces());
+        host->screens->Close();
+    }
     host->hide();
     if (host->modal) {
         host->done(result);  // ShowModal deletes it once its loop has returned

@@ -101,7 +101,8 @@ void Without_Memory_Notes(QtMsgType type, const QMessageLogContext& context, con
 
 // Qt's containers throw bad_alloc straight from a failed malloc, past the new
 // handler, and through Qt's own code nobody catches it: that too is out of memory.
-const std::terminate_handler Default_Terminate = std::set_terminate([] {
+std::terminate_handler Default_Terminate = nullptr;
+void Terminate() {
     if (const std::exception_ptr thrown = std::current_exception()) {
         try {
             std::rethrow_exception(thrown);
@@ -110,9 +111,15 @@ const std::terminate_handler Default_Terminate = std::set_terminate([] {
         } catch (...) {
         }
     }
-    Default_Terminate();
+    if (Default_Terminate) Default_Terminate();
     std::abort();
-});
+}
+// Memory may run out before main, in Qt's own initialisers (Qt Gui's, under a
+// tight limit): the handler goes in first, from the program's pre-init array,
+// which runs before any library's initialisers.
+void Install_Terminate(int, char**, char**) { Default_Terminate = std::set_terminate(Terminate); }
+[[gnu::used, gnu::section(".preinit_array")]] void (*const Install_Terminate_First)(int, char**, char**) =
+    Install_Terminate;
 
 // Qt waits for ever for a thread it cannot start (its D-Bus connection at the first
 // show, for the accessibility bridge). Whether one starts now: its stack, freed

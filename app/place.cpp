@@ -19,6 +19,14 @@ uint64_t Foreign_Id = 0;  // the window drawn into, the root found
 }  // namespace
 
 bool Place(const Placement& placement, std::string& error) {
+    if (placement.kind == Placement::Kind::Full_Screen && placement.screen == All_Screens) {
+        if (!QGuiApplication::primaryScreen()) {
+            error = "no screen to cover";
+            return false;
+        }
+        Placed = placement;
+        return true;
+    }
     if (placement.kind != Placement::Kind::Foreign && !Find_Screen(placement.screen)) {
         error = "no screen '" + placement.screen + "'";
         return false;
@@ -52,7 +60,9 @@ QSize Largest_Window() {
 
 const Placement& Chosen() { return Placed; }
 
-QScreen* Chosen_Screen() { return Find_Screen(Placed.screen); }
+bool Every_Screen() { return Placed.kind == Placement::Kind::Full_Screen && Placed.screen == All_Screens; }
+
+QScreen* Chosen_Screen() { return Every_Screen() ? QGuiApplication::primaryScreen() : Find_Screen(Placed.screen); }
 
 QRect Chosen_Screen_Rect() {
     const QScreen* screen = Chosen_Screen();

@@ -6,10 +6,14 @@
 #include <QSize>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class QScreen;
 
 namespace Host {
+
+// The screen name that asks for a clock on every screen.
+constexpr std::string_view All_Screens = "all";
 
 // Where the next dialog goes. The default: borderless, full screen on the
 // primary screen, the picture fitted to it.
@@ -23,7 +27,8 @@ struct Placement {
     bool borderless = false;        // Window: no frame from the window manager
     int fps = 0;                    // the most frames drawn a second; 0: no cap
     bool fit = true;                // the picture scaled to the window; always in a Window or Foreign
-    std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the primary
+    std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the
+                                    // primary; All_Screens: Full_Screen on each
     uint64_t foreign = 0;           // Foreign: the X window drawn into (no keys, no clicks); 0: the root
 };
 
@@ -37,8 +42,11 @@ bool Place(const Placement& placement, std::string& error);
 // that panels and docks leave free.
 QSize Largest_Window();
 
+// Whether the clock goes full screen on every screen, one window each.
+bool Every_Screen();
+
 // What Place kept, and what it found: the screen the dialog goes on (null if
-// none), that screen's geometry (640x480 where there is none), the X window drawn
+// none; the primary for every screen), that screen's geometry (640x480 where there is none), the X window drawn
 // into (the root found for 0) and its size.
 const Placement& Chosen();
 QScreen* Chosen_Screen();

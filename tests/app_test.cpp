@@ -2,6 +2,7 @@
 // and a headless run of the real dialog driven by key events.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "app/dialog.h"
 #include "app/frame_step.h"
 #include "app/host.h"
+#include "app/place.h"
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
 #include "raster/canvas.h"
@@ -650,6 +652,70 @@ TEST_F(DialogTest, ModalRunTakesKeysUntilEscape) {
     EXPECT_EQ(0, Quick_Mode);
     EXPECT_EQ(" 97a", Key_Echo);
     EXPECT_GT(Spin_Time, 1.0f);
+}
+
+
+// ---- Every screen ------------------------------------------------------------------
+
+// The surfaces of the clock's windows that show, in the order of their screens.
+std::vector<Onscreen::Surface_Widget*> Shown_Surfaces() {
+    std::vector<Onscreen::Surface_Widget*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* surface = window->findChild<Onscreen::Surface_Widget*>(); surface && window->isVisible())
+            shown.push_back(surface);
+    std::sort(shown.begin(), shown.end(), [](const QWidget* a, const QWidget* b) {
+        return QGuiApplication::screens().indexOf(a->screen()) < QGuiApplication::screens().indexOf(b->screen());
+    });
+    return shown;
+}
+
+// Under --screen all each test screen (800x600 device pixels, at scale 1 and 2)
+// gets a window covering it, its picture fitted at its own resolution, and the one tick draws on
+// both. A key typed into either acts once for both; a window hidden a while misses
+// frames and gets the picture again when shown, paused as it is; Escape in the
+// second ends the clock and takes every window with it.
+TEST_F(FrameStepTest, EveryScreenGetsAWindowAndTheirKeysActOnAll) {
+    Host::Placement every;
+    every.screen = Host::All_Screens;
+    std::string error;
+    ASSERT_TRUE(Host::Place(every, error)) << error;
+    const Dialog_Handle dialog = Host::NewDialog(0, 0, "", Default_Position, Default_Position, 800, 600, 0, 0);
+    ASSERT_TRUE(Host::AddSurface(dialog, Surface_Control_Id, "", 0, 0, 800, 600, 0x100, 0));
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        const std::vector<Onscreen::Surface_Widget*> shown = Shown_Surfaces();
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        ASSERT_EQ(2u, shown.size());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(screens[i]->geometry(), shown[i]->window()->geometry()) << i;
+            EXPECT_EQ(QSize(800, 450), shown[i]->Canvas().Image().size()) << i;  // 800 device pixels wide
+        }
+        const auto drawn = [&] { return shown[0]->Canvas().Redraw_Count() > 0 && shown[1]->Canvas().Redraw_Count() > 0; };
+        ASSERT_TRUE(QTest::qWaitFor(drawn, 10000));
+        QTest::keyClick(shown[1], Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Paused == 1; }, 10000));
+
+        shown[1]->window()->hide();
+        // Unseen once the platform says so, which may be a tick or two later.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown[1]->Seen(); }, 10000));
+        const int hidden_at = shown[1]->Canvas().Redraw_Count();
+        const int first_at = shown[0]->Canvas().Redraw_Count();
+        QTest::keyClick(shown[0], Qt::Key_A);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Key_Echo == " 97a" && shown[0]->Canvas().Redraw_Count() > first_at; },
+                                    10000));
+        EXPECT_EQ(1, Paused) << "a key acted twice";
+        EXPECT_EQ(hidden_at, shown[1]->Canvas().Redraw_Count());
+        shown[1]->window()->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown[1]->Canvas().Redraw_Count() > hidden_at; }, 10000))
+            << "the window shown again keeps its old picture";
+        checked = true;
+        QTest::keyClick(shown[1], Qt::Key_Escape);
+    });
+    QTimer::singleShot(60000, [dialog] { Host::EndDialog(dialog, 0); });  // never hang the suite
+    Host::ShowModal(dialog, Dialog_Callback);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(Shown_Surfaces().empty());
+    ASSERT_TRUE(Host::Place({}, error)) << error;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The drawing surface's interface without Qt: the registry hands each operation to
-// the target attached last, and key names give their key texts.
+// the target attached last, a fan-out hands a frame to each member that can show
+// it, and key names give their key texts.
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "surface/fan_out.h"
 #include "surface/keys.h"
 #include "surface/registry.h"
 #include "tests/test_surface.h"
@@ -119,6 +121,89 @@ TEST(SurfaceRegistry, SeenAndKeptFrameComeFromTheTargetFoundByName) {
         EXPECT_EQ(c.expected_seen, Surface::Seen(c.dialog, Surface_Control_Id)) << c.dialog;
         EXPECT_EQ(c.expected_kept, Surface::Keeps_Frame(c.dialog, Surface_Control_Id)) << c.dialog;
     }
+}
+
+// ---- A surface made of several ---------------------------------------------------
+
+// A frame goes whole to the members seen at its first operation, and to no other:
+// not to one hidden then (seen again halfway through), one without images, or one
+// removed halfway. Every member is asked to take the focus.
+TEST(SurfaceFanOut, FrameGoesWholeToTheMembersSeenAtItsStart) {
+    Recording_Target seen, hidden, without_image("", false), removed;
+    hidden.seen = false;
+    Surface::Fan_Out fan_out;
+    for (Recording_Target* member : {&seen, &hidden, &without_image, &removed}) fan_out.Add(member);
+    fan_out.Add(&seen);  // once only
+    Draw_On(fan_out);
+    Surface::Clear(Red);
+    hidden.seen = true;
+    seen.seen = false;
+    fan_out.Remove(&removed);
+    Every_Operation();
+
+    std::vector<std::string> expected = {"Clear"};
+    expected.insert(expected.end(), Every_Call.begin(), Every_Call.end());
+    EXPECT_EQ(expected, seen.calls);
+    EXPECT_EQ(std::vector<std::string>{"Take_Focus"}, hidden.calls);
+    EXPECT_EQ(std::vector<std::string>{"Take_Focus"}, without_image.calls);
+    EXPECT_EQ(std::vector<std::string>{"Clear"}, removed.calls);
+    EXPECT_EQ(3u, fan_out.Size());  // seen, hidden, without_image
+}
+
+// The fan-out keeps its frame only while every member holds the last frame drawn:
+// one that missed a frame, or came after it, is drawn on again first.
+TEST(SurfaceFanOut, KeptOnlyWhileEveryMemberHoldsTheLastFrame) {
+    Recording_Target first, second;
+    Surface::Fan_Out fan_out;
+    Draw_On(fan_out);
+    EXPECT_FALSE(fan_out.Seen());  // no member: nothing to draw on
+    EXPECT_FALSE(fan_out.Keeps_Frame());
+    fan_out.Add(&first);
+    fan_out.Add(&second);
+    first.keeps_frame = second.keeps_frame = true;  // as windows do, whatever frame they hold
+    // first seen, second seen | after a frame: Seen, Keeps_Frame
+    const struct {
+        bool first_seen, second_seen;
+        bool seen, kept;
+    } frames[] = {
+        {true, false, true, false},   // second missed it
+        {false, false, false, false},  // none drawn: still missed
+        {true, true, true, true},
+        {false, true, true, false},   // first missed it
+        {true, true, true, true},
+    };
+    for (const auto& f : frames) {
+        first.seen = f.first_seen;
+        second.seen = f.second_seen;
+        if (fan_out.Seen()) {
+            Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+            Every_Operation();
+        }
+        EXPECT_EQ(f.seen, fan_out.Seen()) << f.first_seen << f.second_seen;
+        EXPECT_EQ(f.kept, fan_out.Keeps_Frame()) << f.first_seen << f.second_seen;
+    }
+    Recording_Target later;
+    later.keeps_frame = true;
+    fan_out.Add(&later);
+    EXPECT_FALSE(fan_out.Keeps_Frame());
+    second.keeps_frame = false;  // a window uncovered, say
+    Every_Operation();
+    EXPECT_FALSE(fan_out.Keeps_Frame());
+    second.keeps_frame = true;
+    EXPECT_TRUE(fan_out.Keeps_Frame());
+}
+
+// A key typed into any member is read once; the slots of all are emptied.
+TEST(SurfaceFanOut, KeyOfAnyMemberIsReadOnce) {
+    Recording_Target first, second("b"), third("c");
+    Surface::Fan_Out fan_out;
+    for (Recording_Target* member : {&first, &second, &third}) fan_out.Add(member);
+    Draw_On(fan_out);
+    EXPECT_EQ("b", Surface::ReadKey());
+    EXPECT_EQ("", third.key);
+    EXPECT_EQ("", Surface::ReadKey());
+    third.key.assign(Surface::Key::Escape);
+    EXPECT_EQ(Surface::Key::Escape, Surface::ReadKey());
 }
 
 TEST(SurfaceKeys, NamesGiveTheirKeyTexts) {

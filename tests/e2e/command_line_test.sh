@@ -74,6 +74,7 @@ stray|$no_display|2|err|^dotclock: unexpected argument 'stray' \(see --help\)$
 -geometry +1000000+0|$no_display|2|err|-geometry wants offsets from 0 to 32767, not
 -geometry 99999999999x5|$no_display|2|err|-geometry wants sizes from 1 to 16384
 --window=400x300 --no-fit|$no_display|2|err|--no-fit is for full screen
+--window --screen all|$no_display|2|err|--screen all is for full screen
 --fit --no-fit|$no_display|2|err|--fit and --no-fit exclude each other
 --status --no-status|$no_display|2|err|--status and --no-status exclude each other
 --window -geometry 400x300|$no_display|2|err|--window and -geometry exclude each other

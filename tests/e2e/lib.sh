@@ -31,7 +31,6 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # E2E_MORE_SCREENS may add X screens ("-screen 1 1280x720x24"), E2E_XVFB_OPTIONS
 # other options ("-extension MIT-SHM").
 start_xvfb() {
-  local n=""
   # An X server resets when its last client goes, and a client that knocks just then
   # may be turned away; a desktop always has a client (its window manager), so the
   # tests' server does not reset, unless a test asks for it (E2E_RESETS=1).
@@ -41,15 +40,63 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "${E2E_WIDTH}x${E2E_HEIGHT}x24" ${E2E_MORE_SCREENS:-} ${E2E_XVFB_OPTIONS:-} $reset -nolisten tcp \
     3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
+  await_display Xvfb "$E2E_TMP/xvfb.log"
+}
+
+# Starts Xorg with its dummy video driver in place of Xvfb, from a config of the
+# test's own (no other config is read): one X screen of E2E_WIDTH x E2E_HEIGHT on
+# the output DUMMY0, on which RandR monitors are made and removed as monitors are
+# plugged in and out (xrandr --setmonitor, --delmonitor). It shares the VT it is
+# started from and never switches, so it leaves a desktop's console alone.
+start_xorg_dummy() {
+  mkdir -p "$E2E_TMP/xorg.conf.d"
+  local w=$E2E_WIDTH h=$E2E_HEIGHT
+  cat >"$E2E_TMP/xorg.conf" <<CONFIG
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam $(( w * h * 4 / 1024 + 1024 ))
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "${w}x${h}" $(( (w + 80) * (h + 40) * 60 / 1000000 + 1 )) $w $((w + 8)) $((w + 40)) $((w + 80)) $h $((h + 3)) $((h + 8)) $((h + 40))
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "${w}x${h}"
+    Virtual $w $h
+  EndSubSection
+EndSection
+CONFIG
+  Xorg -displayfd 3 -noreset -nolisten tcp -sharevts -novtswitch -config "$E2E_TMP/xorg.conf" \
+    -configdir "$E2E_TMP/xorg.conf.d" -logfile "$E2E_TMP/xorg.log" 3>"$E2E_TMP/display" >"$E2E_TMP/xorg.out" 2>&1 &
+  XVFB_PID=$!
+  await_display Xorg "$E2E_TMP/xorg.out"
+}
+
+# Waits for the X server just started to name its display, and sets DISPLAY to it.
+await_display() {
+  local n=""
   for _ in $(seq $((200 * E2E_STRETCH))); do
-    n=$(cat "$E2E_TMP/display" 2>/dev/null || true)  # the shell behind Xvfb may not have made it yet
+    n=$(cat "$E2E_TMP/display" 2>/dev/null || true)  # the shell behind the server may not have made it yet
     [ -n "$n" ] && break
     kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.05
   done
-  [ -n "$n" ] || fail "could not start Xvfb: $(cat "$E2E_TMP/xvfb.log")"
+  [ -n "$n" ] || fail "could not start $1: $(cat "$2")"
   export DISPLAY=":$n"
-  wait_for 10 xdpyinfo_quiet || fail "Xvfb on $DISPLAY does not answer"
+  wait_for 10 xdpyinfo_quiet || fail "$1 on $DISPLAY does not answer"
 }
 xdpyinfo_quiet() { xdpyinfo >/dev/null 2>&1; }
 
@@ -116,6 +163,19 @@ clock_drawn() {
   [ "$RED" -gt 20 ] && [ "$GREEN" -gt 100 ]
 }
 
+
+# Succeeds when boxes $1 and $2 (WxH+X+Y) start at the same place, a pixel either
+# way, and are as high; the status line's width follows the live values.
+same_place() {
+  local a b
+  IFS='x+' read -r -a a <<<"$1"
+  IFS='x+' read -r -a b <<<"$2"
+  [ ${#a[@]} = 4 ] && [ ${#b[@]} = 4 ] && [ "${a[0]}" -gt 50 ] && [ $((a[1] - b[1])) -ge -1 ] && [ $((a[1] - b[1])) -le 1 ] &&
+    [ $((a[2] - b[2])) -ge -1 ] && [ $((a[2] - b[2])) -le 1 ] && [ $((a[3] - b[3])) -ge -1 ] &&
+    [ $((a[3] - b[3])) -le 1 ]
+}
+# Succeeds when the part $2 (WxH+X+Y) of image $1 is all black.
+black() { [ "$(convert "$1" -crop "$2" +repage -format '%[max]' info:)" = 0 ]; }
 
 # Prints the box WxH+X+Y around the green text in the part $2 (WxH+X+Y) of image $1.
 green_box() {

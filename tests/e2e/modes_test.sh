@@ -10,18 +10,6 @@ start_xvfb
 
 # The status line's box (WxH+X+Y) within $3 of a shot of window $1 as file $2; sets BOX.
 window_box() { import -window "$1" "$2" && BOX=$(green_box "$2" "$3"); }
-# Succeeds when boxes $1 and $2 start at the same place, a pixel either way, and
-# are as high; the text's width follows the live values.
-same_place() {
-  local a b
-  IFS='x+' read -r -a a <<<"$1"
-  IFS='x+' read -r -a b <<<"$2"
-  [ ${#a[@]} = 4 ] && [ ${#b[@]} = 4 ] && [ "${a[0]}" -gt 50 ] && [ $((a[1] - b[1])) -ge -1 ] && [ $((a[1] - b[1])) -le 1 ] &&
-    [ $((a[2] - b[2])) -ge -1 ] && [ $((a[2] - b[2])) -le 1 ] && [ $((a[3] - b[3])) -ge -1 ] &&
-    [ $((a[3] - b[3])) -le 1 ]
-}
-# Succeeds when the rows of image $1 in crop $2 are all black.
-black() { [ "$(convert "$1" -crop "$2" +repage -format '%[max]' info:)" = 0 ]; }
 
 # ---- A window: its size, title and place, the fitted picture between bars, a
 # resize, a click that leaves it running.

@@ -2,18 +2,19 @@
 # The program on Wayland: a headless weston compositor, the real binary through
 # Qt's wayland platform, and screenshots with the boxes and the status line and no
 # see-through pixel, at output scale 1 (1280x1024: the picture fitted between
-# black bars) and 2 (1280x720).
+# black bars) and 2 (1280x720); a clock on each of two outputs.
 set -uo pipefail
 app=$1
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-weston_pid="" app_pid=""
+weston_pid="" app_pid="" xvfb_pid=""
 stop() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
-  app_pid="" weston_pid=""
+  app_pid="" weston_pid="" xvfb_pid=""
 }
 cleanup() { stop; rm -rf "$work"; }
 trap cleanup EXIT
@@ -132,4 +133,46 @@ read -r commits span < <(awk -F'[][]' '/-> wl_surface@[0-9]+\.commit\(\)/ { if (
   fail "--fps 10: $commits commits in $span s"
 echo "ok: --fps 10: $commits commits in $span s"
 stop
-echo "PASS: dotclock draws its clock full-screen on Wayland, every pixel of it"
+
+# Two outputs (weston's X11 backend, its outputs two windows on a private Xvfb):
+# --screen all draws a clock full screen on each.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+socket=dotclock-test-outputs
+DISPLAY=:$(cat "$work/display") weston --debug --backend=x11-backend.so --use-pixman --socket=$socket \
+  --output-count=2 --width=640 --height=360 --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start with two outputs: $(cat "$work/weston.log")"
+export WAYLAND_DISPLAY=$socket
+screens=$(env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" --list-screens)
+[ "$(wc -l <<<"$screens")" = 2 ] || fail "weston's two outputs are, to Qt: $screens"
+env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" --screen all >"$work/app.log" 2>&1 &
+app_pid=$!
+# Succeeds when each output's half of a screenshot shows boxes and a status line.
+clock_on_each() {
+  kill -0 "$app_pid" 2>/dev/null || fail "dotclock --screen all ended on Wayland: $(cat "$work/app.log")"
+  rm -f "$work"/wayland-screenshot-*.png
+  (cd "$work" && timeout 10 weston-screenshooter) || return 1
+  local shot x
+  shot=$(ls "$work"/wayland-screenshot-*.png)
+  for x in 0 640; do
+    convert "$shot" -crop 640x360+$x+0 +repage "$work/output.png"
+    red=$(convert "$work/output.png" -depth 8 txt:- | awk -F'[(),]' 'NR > 1 {
+            r = $3 / 255; g = $4 / 255; b = $5 / 255; if (r > 0.3 && g < 0.6 * r && g - b < 0.02 && b - g < 0.02) n++
+          } END { print n + 0 }')
+    green=$(convert "$work/output.png" -crop 640x10+0+0 -fuzz 40% -fill white -opaque '#00ff00' -fill black \
+              +opaque white -format '%[fx:round(mean*w*h)]' info:)
+    [ "$red" -gt 100 ] && [ "$green" -gt 100 ] || return 1
+  done
+}
+deadline=$(( $(date +%s) + 60 + ${DOTCLOCK_E2E_GRACE:-0} ))
+until clock_on_each; do
+  [ "$(date +%s)" -lt "$deadline" ] || fail "--screen all: no clock on each of two outputs ($red red, $green green)"
+  sleep 0.2
+done
+echo "ok: --screen all on two outputs: a clock on each"
+stop
+echo "PASS: dotclock draws its clock full-screen on Wayland, every pixel of it, on every output"

@@ -130,7 +130,9 @@ dotclock|--ge|--geometry
 dotclock -geometry||
 dotclock --geometry|3|
 dotclock-snap|--ti|--ticks --time
-dotclock --screen||
+dotclock --screen||all
+dotclock --screen|a|all
+dotclock --screen|1|
 dotclock --window|=|
 dotclock-snap --keys|q|
 dotclock-snap --png|$stage/out/scene.p|$stage/out/scene.png

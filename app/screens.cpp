@@ -1,0 +1,199 @@
+// Full-screen clocks and the screens under them: one window a screen, and windows
+// that follow their screen.
+#include "app/screens.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "text/printable.h"
+#include "window/widget.h"
+
+namespace Host {
+
+namespace {
+
+// Calls changed, once Qt has settled, when the screen's size or scale changes.
+void On_Screen_Change(QScreen* screen, QObject* context, const std::function<void()>& changed) {
+    const auto later = [context, changed] { QTimer::singleShot(0, context, changed); };
+    QObject::connect(screen, &QScreen::geometryChanged, context, later);
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, context, later);
+    QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, context, later);
+}
+
+std::string Name_Of(const QScreen* screen) { return Printable(screen->name().toStdString()); }
+
+// The window full screen over screen. Qt takes a new geometry for the end of full
+// screen, and a window manager would then keep panels above it: full screen again.
+void Cover(QWidget* window, const QScreen* screen) {
+    window->setGeometry(screen->geometry());
+    window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+}
+
+// A borderless top-level window with one surface over all of it.
+class Screen_Window : public QWidget {
+public:
+    explicit Screen_Window(std::function<void()> closed)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), closed_(std::move(closed)) {
+        setWindowTitle(QStringLiteral("dotclock"));
+    }
+
+    Onscreen::Surface_Widget* surface = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (surface) surface->setGeometry(rect());
+    }
+    // The window manager's close (Alt+F4) ends the clock on every screen.
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        closed_();
+    }
+
+private:
+    std::function<void()> closed_;
+};
+
+// Follows one window's screen (see Follow_Screen); a child of the window.
+class Screen_Follower : public QObject {
+public:
+    Screen_Follower(QWidget* window, QScreen* screen, bool fill, std::function<void()> refit)
+        : QObject(window), window_(window), fill_(fill), refit_(std::move(refit)) {
+        Watch(screen);
+        connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen* gone) { Gone(gone); });
+    }
+
+private:
+    void Watch(QScreen* screen) {
+        if (screen_) disconnect(screen_, nullptr, this, nullptr);
+        screen_ = screen;
+        On_Screen_Change(screen, this, [this] {
+            if (!screen_) return;
+            if (fill_) Cover(window_, screen_);
+            refit_();
+        });
+    }
+
+    // Qt lets its screen's windows be moved before it moves them itself (to the
+    // primary screen, but where they were): here the clock goes onto it whole.
+    void Gone(QScreen* gone) {
+        QScreen* primary = QGuiApplication::primaryScreen();
+        // A window may have been moved onto another screen since.
+        const QScreen* under = fill_ ? screen_.data() : window_->screen();
+        if (gone != under || !primary || primary == gone) return;
+        std::fprintf(stderr, "dotclock: screen %s is gone: the clock moves to the primary screen %s\n",
+                     Name_Of(gone).c_str(), Name_Of(primary).c_str());
+        window_->setScreen(primary);
+        if (fill_) {
+            Cover(window_, primary);
+        } else {
+            const QRect area = primary->availableGeometry();
+            const QSize size = window_->size().boundedTo(area.size());
+            window_->setGeometry(QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2,
+                                                               (area.height() - size.height()) / 2),
+                                       size));
+        }
+        Watch(primary);
+        refit_();
+    }
+
+    QWidget* window_;
+    QPointer<QScreen> screen_;
+    bool fill_;
+    std::function<void()> refit_;
+};
+
+}  // namespace
+
+struct Screen_Clocks::Clock {
+    std::unique_ptr<Screen_Window> window;
+};
+
+Screen_Clocks::Screen_Clocks(Make_Surface make, Refit refit, std::function<void()> closed)
+    : make_(std::move(make)), refit_(std::move(refit)), closed_(std::move(closed)) {}
+
+Screen_Clocks::~Screen_Clocks() {
+    Close();
+    for (auto& [screen, clock] : clocks_) surfaces_.Remove(clock->window->surface);
+}
+
+bool Screen_Clocks::Open() {
+    bool allocated = true;
+    for (QScreen* screen : QGuiApplication::screens()) allocated = Add(screen) && allocated;
+    watch_ = std::make_unique<QObject>();
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, watch_.get(), [this](QScreen* screen) {
+        if (!Add(screen))
+            std::fprintf(stderr, "dotclock: no memory for a clock on screen %s\n", Name_Of(screen).c_str());
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, watch_.get(),
+                     [this](QScreen* screen) { Remove(screen); });
+    return allocated;
+}
+
+bool Screen_Clocks::Add(QScreen* screen) {
+    if (clocks_.count(screen)) return true;
+    auto clock = std::make_unique<Clock>();
+    clock->window = std::make_unique<Screen_Window>(closed_);
+    Screen_Window* window = clock->window.get();
+    window->setScreen(screen);  // before the surface, which takes its scale
+    window->setGeometry(screen->geometry());
+    Onscreen::Surface_Widget* surface = make_(window, screen);
+    if (!surface || !surface->Allocated()) return false;
+    window->surface = surface;
+    On_Screen_Change(screen, window, [this, screen = QPointer<QScreen>(screen), window] {
+        if (!screen) return;  // gone since it changed: its window goes too
+        Cover(window, screen);
+        refit_(*window->surface);
+    });
+    surfaces_.Add(surface);
+    Clock& added = *clocks_.emplace(screen, std::move(clock)).first->second;
+    if (shown_) Show_One(added);
+    return true;
+}
+
+// Before Qt moves the window of a screen gone elsewhere, it is gone: no frame is
+// drawn for that screen from here on.
+void Screen_Clocks::Remove(QScreen* screen) {
+    const auto found = clocks_.find(screen);
+    if (found == clocks_.end()) return;
+    Screen_Window* window = found->second->window.release();
+    clocks_.erase(found);
+    surfaces_.Remove(window->surface);
+    // Else no key would reach the clock, and a click ends it. Before the window
+    // goes, whose going moves the focus and makes a later move outdated to X.
+    if (window->isActiveWindow()) Take_Keys();
+    window->hide();
+    window->deleteLater();
+}
+
+void Screen_Clocks::Take_Keys() {
+    if (clocks_.empty()) return;
+    const auto primary = clocks_.find(QGuiApplication::primaryScreen());
+    (primary != clocks_.end() ? primary : clocks_.begin())->second->window->activateWindow();
+}
+
+void Screen_Clocks::Show_One(Clock& clock) {
+    clock.window->setWindowState(Qt::WindowFullScreen);
+    clock.window->show();
+}
+
+void Screen_Clocks::Show() {
+    shown_ = true;
+    for (auto& [screen, clock] : clocks_) Show_One(*clock);
+    Take_Keys();
+}
+
+void Screen_Clocks::Close() {
+    watch_.reset();
+    shown_ = false;
+    for (auto& [screen, clock] : clocks_) clock->window->hide();
+}
+
+void Follow_Screen(QWidget* window, QScreen* screen, bool fill, std::function<void()> refit) {
+    if (window && screen) new Screen_Follower(window, screen, fill, std::move(refit));
+}
+
+}  // namespace Host
