@@ -280,18 +280,30 @@ int32_t Apply_Key(const std::string& key) {
 //   floor setting the mesh store was last built from are not built again;
 // - frame kept: while the window keeps its last frame whole, a frame of the same
 //   scene, view and key echo is not drawn again.
+namespace {
+
+// A scene built before stays in the mesh store: drawing it again gives the same frame.
+void Make_Scene(const Dot_Matrix& raster, bool kept) {
+    if (kept && Same_Scene(raster)) return;
+    Build_Scene(raster);
+    Commit_Vertices();
+    Compute_Normals();
+    Remember_Scene(raster);
+}
+
+void Draw_And_Remember(Dialog_Handle dialog, int32_t control_id) {
+    Draw_Frame(dialog, control_id, Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+    Remember_Frame();
+}
+
+}  // namespace
+
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     if (Spin_Time == 0) Set_Up_View();
     Advance_Motion();
     const bool seen = Surface::Seen(dialog, control_id);
     const bool kept = Surface::Keeps_Frame(dialog, control_id);
-    // A scene built before stays in the mesh store: drawing it again gives the same frame.
-    if (seen && !(kept && Same_Scene(raster))) {
-        Build_Scene(raster);
-        Commit_Vertices();
-        Compute_Normals();
-        Remember_Scene(raster);
-    }
+    if (seen) Make_Scene(raster, kept);
     Set_Light_Dir(0, 0, 1);
     Surface::Focus();
     if (Apply_Key(Surface::ReadKey()) != 0) return 1;  // Escape: this step draws nothing
@@ -299,23 +311,15 @@ int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& r
         Surface::Attach(dialog, control_id, true);  // as the frame would: keys are read from here on
         return 0;
     }
-    Draw_Frame(dialog, control_id, Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
-    Remember_Frame();
+    Draw_And_Remember(dialog, control_id);
     return 0;
 }
 
 int32_t Frame_Catch_Up(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     if (Spin_Time == 0 || !Surface::Seen(dialog, control_id)) return 0;  // no view set up yet, or still unseen
     const bool kept = Surface::Keeps_Frame(dialog, control_id);
-    if (!(kept && Same_Scene(raster))) {
-        Build_Scene(raster);
-        Commit_Vertices();
-        Compute_Normals();
-        Remember_Scene(raster);
-    }
-    if (kept && Same_Frame()) return 0;
-    Draw_Frame(dialog, control_id, Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
-    Remember_Frame();
+    Make_Scene(raster, kept);
+    if (!(kept && Same_Frame())) Draw_And_Remember(dialog, control_id);
     return 0;
 }
 

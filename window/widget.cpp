@@ -37,13 +37,7 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    // Qt's Wayland backing store hands out buffers that may hold nothing of the
-    // frames before (a fresh one is see-through): every frame paints all of it.
     wayland_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    always_whole_ = wayland_;
-    // A Wayland compositor says by a frame callback when it wants the next frame;
-    // one drawn before would be replaced unseen.
-    paced_ = always_whole_;
     frame_wait_.setSingleShot(true);
     frame_wait_.setInterval(Longest_Frame_Wait_Ms);
     connect(&frame_wait_, &QTimer::timeout, this, [this] { awaiting_frame_ = false; });
@@ -133,7 +127,9 @@ void Surface_Widget::Frame_Callback_Came() {
 
 void Surface_Widget::Await_Frame_Callback() {
     QWindow* handle = window()->windowHandle();
-    if (!paced_ || !handle) return;
+    // A Wayland compositor says by a frame callback when it wants the next frame;
+    // one drawn before would be replaced unseen.
+    if (!wayland_ || !handle) return;
     handle->removeEventFilter(this);  // once, though the window may have been made anew
     handle->installEventFilter(this);
     awaiting_frame_ = true;
@@ -239,8 +235,9 @@ void Surface_Widget::Wait_Until_Read() {
 }
 
 bool Surface_Widget::Draws_For_Compositor() {
+    if (!wayland_) return false;
     QWindow* handle = window()->windowHandle();
-    const std::optional<QPoint> origin = wayland_ && handle && handle->isExposed() ? Image_In_Window() : std::nullopt;
+    const std::optional<QPoint> origin = handle && handle->isExposed() ? Image_In_Window() : std::nullopt;
     QSize size;
     if (handle) {
         const double ratio = handle->devicePixelRatio();
@@ -304,7 +301,7 @@ bool Surface_Widget::Seen() const {
     const QWindow* handle = window()->windowHandle();
     const bool seen = handle && handle->isExposed() && !awaiting_frame_ &&
                       !(x_visibility_ && x_visibility_->Covered()) && !Awaiting_Screen() && Frame_Due() &&
-                      !(wl_buffers_ && wl_buffers_->Turn_Due() && !wl_buffers_->Free());
+                      !(wl_buffers_ && !wl_buffers_->Free());
     if (!seen && awaiting_frame_) frame_missed_ = true;
     return seen;
 }
@@ -406,13 +403,17 @@ bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays he
 // X11 the server copies the changed spans from the shared image (and the next
 // frame's drawing waits until it has), elsewhere they are copied into Qt's
 // backing store now.
+void Surface_Widget::Collect_Spans(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) {
+    spans_.clear();
+    canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) { spans_.push_back(span); });
+}
+
 void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) {
     frame_kept_ = true;
     frame_missed_ = false;
     Note_Frame();
     if (Draws_For_Compositor()) {
-        spans_.clear();
-        canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) { spans_.push_back(span); });
+        Collect_Spans(canvas, changed);
         const bool whole = whole_;
         whole_ = false;
         if (whole || !spans_.empty()) Present_To_Compositor(spans_, whole);
@@ -422,7 +423,10 @@ void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& 
         Share_Image();
         whole_ = true;
     }
-    if (whole_ || always_whole_) {  // a new or resized window: its buffer may hold nothing of ours yet
+    // A new or resized window: its buffer may hold nothing of ours yet. Qt's Wayland
+    // backing store hands out buffers that may hold nothing of the frames before (a
+    // fresh one is see-through): there every frame paints all of it.
+    if (whole_ || wayland_) {
         whole_ = false;
         if (Send_Whole()) return;
         Qt_Paints(true);
@@ -434,8 +438,7 @@ void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& 
     if (x_image_) {
         const std::optional<QPoint> origin = Image_In_Window();
         if (origin && canvas.Draws_Into(x_image_->Memory())) {
-            spans_.clear();
-            canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) { spans_.push_back(span); });
+            Collect_Spans(canvas, changed);
             if (x_image_->Paces()) {  // at the next refresh; no frame is drawn until the screen has it
                 x_image_->Present_Spans(spans_, *origin);
                 return;

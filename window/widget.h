@@ -86,6 +86,8 @@ protected:
 
 private:
     void Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) override;
+    // The frame's changed spans into spans_, each drawn first.
+    void Collect_Spans(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed);
     void Wait_Until_Read() override;
     // X11: the canvas draws into memory the X server reads from, where it can.
     // Where the canvas holds no picture yet (keep_picture false) its own image goes
@@ -139,9 +141,7 @@ private:
     bool input_ = true;
     bool frame_kept_ = false;  // what is shown is the last frame whole
     bool whole_ = true;        // the next present repaints everything, bars too
-    bool always_whole_ = false;  // every present does
-    bool wayland_ = false;
-    bool paced_ = false;           // frames wait for the compositor's frame callback
+    bool wayland_ = false;         // frames wait for the compositor's frame callback
     bool awaiting_frame_ = false;  // the last frame's callback has not come yet
     mutable bool frame_missed_ = false;  // a tick found it so and drew nothing
     QTimer frame_wait_;            // gives up waiting, in case the callback never comes
