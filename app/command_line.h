@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_step.h"
+#include "frame/frame_step.h"
 
 struct Clock_Options {
     enum class Where { Full_Screen, Window, Foreign_Window };

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/frame_step.h"
+#include "frame/frame_step.h"
 #include "app/host.h"
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"

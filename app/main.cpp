@@ -16,10 +16,10 @@
 
 #include "app/command_line.h"
 #include "app/dialog.h"
-#include "app/frame_step.h"
+#include "frame/frame_step.h"
 #include "app/host.h"
 #include "app/place.h"
-#include "app/terminate.h"
+#include "app/stop_signals.h"
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
 #include "render/render.h"
@@ -242,9 +242,9 @@ int main(int argc, char** argv) {
     Set_Clock_Settings(options->Settings);
     // How a screensaver daemon, a terminal or a session stops the clock: the window
     // goes first, then the signal ends the process, so the parent learns of it.
-    Host::On_Terminate([] { Host::EndDialog(Dialog, 0); });
+    Host::On_Stop_Signal([] { Host::EndDialog(Dialog, 0); });
     const int code = Run_Clock();
     if (code != 0) std::_Exit(code);  // no memory for the surface: nor, perhaps, for taking Qt down
-    Host::End_By_Terminating_Signal();
+    Host::End_By_Stop_Signal();
     return code;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_step.h"
+#include "frame/frame_step.h"
 #include "bench/allocations.h"
 #include "mesh/mesh.h"
 #include "raster/canvas.h"

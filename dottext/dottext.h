@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/text.h"
+#include "text/clock_format.h"
+#include "text/code_page.h"
 
 // ---- Glyph sheet and glyph table ----------------------------------------
 

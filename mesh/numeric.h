@@ -1,9 +1,20 @@
-// The one real-to-integer conversion of the program.
+// The precisions reals are worked in, and the one real-to-integer conversion of the program.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+// Every stored real is a float; an expression between stored values runs in one
+// of these and is rounded to float when stored. Extended_Real (80 bits on x86)
+// where the value feeds back into the next tick (the motion, the frame's matrix);
+// Double_Real for per-vertex and per-face work, which it keeps exact enough and
+// fast (a product of two floats is exact in it).
+using Extended_Real = long double;
+using Double_Real = double;
+
+inline float To_Float(Extended_Real value) { return static_cast<float>(value); }
+inline float To_Float(Double_Real value) { return static_cast<float>(value); }
 
 // Rounds to the nearest integer, ties to even (2.5 -> 2, 3.5 -> 4), as every
 // real-to-integer conversion here must. NaN gives 0; values beyond the int32

@@ -3,7 +3,7 @@
 
 #include <QList>
 
-#include "text/text.h"
+#include "text/code_page.h"
 
 namespace Raster {
 

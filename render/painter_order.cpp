@@ -14,24 +14,19 @@
 
 namespace {
 
-// Intermediates in double: products of two floats are exact in it.
-using Wide = double;
-
-float To_Float(Wide value) { return static_cast<float>(value); }
-
 // Twice the signed screen area; positive when a, b, c run counterclockwise on
 // the y-down surface. NaN points give NaN, which is not positive.
-Wide Screen_Area(const Face_Record& face) {
+Double_Real Screen_Area(const Face_Record& face) {
     const Point_Record a = Screen_Point[face.A], b = Screen_Point[face.B], c = Screen_Point[face.C];
-    const float ux = To_Float(Wide(a.X) - b.X), uy = To_Float(Wide(a.Y) - b.Y);
-    const float wx = To_Float(Wide(c.X) - b.X), wy = To_Float(Wide(c.Y) - b.Y);
-    return Wide(wy) * ux - Wide(wx) * uy;
+    const float ux = To_Float(Double_Real(a.X) - b.X), uy = To_Float(Double_Real(a.Y) - b.Y);
+    const float wx = To_Float(Double_Real(c.X) - b.X), wy = To_Float(Double_Real(c.Y) - b.Y);
+    return Double_Real(wy) * ux - Double_Real(wx) * uy;
 }
 
 // Sum of the turned depths (B, A, C); NaN or infinite sums still give a key
 // because Round_To_Int32 maps them to 0 or the ends of the range.
 int32_t Depth_Key(Face_Record& face) {
-    face.Depth = To_Float(Wide(View_Vertex[face.B].Z) + View_Vertex[face.A].Z +
+    face.Depth = To_Float(Double_Real(View_Vertex[face.B].Z) + View_Vertex[face.A].Z +
                           View_Vertex[face.C].Z);
     return Round_To_Int32(face.Depth);
 }

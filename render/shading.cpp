@@ -8,15 +8,11 @@
 
 namespace {
 
-// Every intermediate is a double: products of two floats are exact in it, and each
-// stored value is rounded to float. Unlike long double, it vectorises.
-using Wide = double;
-
-float To_Float(Wide value) { return static_cast<float>(value); }
+// Every intermediate is a Double_Real: unlike Extended_Real, it vectorises.
 
 Vertex_Record Difference(const Vertex_Record& to, const Vertex_Record& from) {
-    return {To_Float(Wide(to.X) - from.X), To_Float(Wide(to.Y) - from.Y),
-            To_Float(Wide(to.Z) - from.Z)};
+    return {To_Float(Double_Real(to.X) - from.X), To_Float(Double_Real(to.Y) - from.Y),
+            To_Float(Double_Real(to.Z) - from.Z)};
 }
 
 }  // namespace
@@ -35,11 +31,11 @@ void Compute_Normals() {
         const Vertex_Record& p = Model_Vertex[face.A];
         const Vertex_Record e1 = Difference(Model_Vertex[face.B], p);
         const Vertex_Record e2 = Difference(Model_Vertex[face.C], p);
-        face.Nx = To_Float(Wide(e2.Z) * e1.Y - Wide(e2.Y) * e1.Z);
-        face.Ny = To_Float(Wide(e2.X) * e1.Z - Wide(e2.Z) * e1.X);
-        face.Nz = To_Float(Wide(e2.Y) * e1.X - Wide(e2.X) * e1.Y);
+        face.Nx = To_Float(Double_Real(e2.Z) * e1.Y - Double_Real(e2.Y) * e1.Z);
+        face.Ny = To_Float(Double_Real(e2.X) * e1.Z - Double_Real(e2.Z) * e1.X);
+        face.Nz = To_Float(Double_Real(e2.Y) * e1.X - Double_Real(e2.X) * e1.Y);
         face.Norm_Len = To_Float(
-            std::sqrt(Wide(face.Nx) * face.Nx + Wide(face.Ny) * face.Ny + Wide(face.Nz) * face.Nz));
+            std::sqrt(Double_Real(face.Nx) * face.Nx + Double_Real(face.Ny) * face.Ny + Double_Real(face.Nz) * face.Nz));
     }
 }
 
@@ -50,8 +46,8 @@ float Face_Shade(int32_t face) {
     if (face < 0 || static_cast<std::size_t>(face) >= Face.size()) return no_shade;
     const Face_Record& record = Face[face];
     if (record.Norm_Len == 0) return no_shade;
-    const Wide length = record.Norm_Len;
-    return To_Float(Wide(record.Tx) / length * Light_Dir.X + Wide(record.Ty) / length * Light_Dir.Y +
-                    Wide(record.Tz) / length * Light_Dir.Z);
+    const Double_Real length = record.Norm_Len;
+    return To_Float(Double_Real(record.Tx) / length * Light_Dir.X + Double_Real(record.Ty) / length * Light_Dir.Y +
+                    Double_Real(record.Tz) / length * Light_Dir.Z);
 }
 

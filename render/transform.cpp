@@ -11,18 +11,11 @@ static_assert(std::numeric_limits<float>::is_iec559);
 
 namespace {
 
-// Intermediates: the once-a-frame matrix at 80 bits, the per-vertex work in
-// double (products of two floats are exact in it, and it vectorises); each
-// stored value is rounded to float.
-using Real = long double;
-using Fast_Real = double;
-
-constexpr Real Degree_Factor = 0.0174532925199433L;
+// The once-a-frame matrix in Extended_Real, the per-vertex work in Double_Real.
+constexpr Extended_Real Degree_Factor = 0.0174532925199433L;
 
 using Matrix = std::array<std::array<float, 3>, 3>;  // (row, column)
 
-float To_Float(Real value) { return static_cast<float>(value); }
-float To_Float(Fast_Real value) { return static_cast<float>(value); }
 
 int32_t Within(int32_t count, std::size_t table_size) {
     const auto size = static_cast<int64_t>(table_size);
@@ -31,12 +24,12 @@ int32_t Within(int32_t count, std::size_t table_size) {
 
 // The transpose of Rz(c) Ry(b) Rx(a): the scene turns by -a, -b, -c.
 Matrix Rotation_Matrix(float angle_x, float angle_y, float angle_z) {
-    const Real a = angle_x * Degree_Factor;
-    const Real b = angle_y * Degree_Factor;
-    const Real c = angle_z * Degree_Factor;
-    const Real cx = To_Float(std::cos(a)), sx = To_Float(std::sin(a));
-    const Real cy = To_Float(std::cos(b)), sy = To_Float(std::sin(b));
-    const Real cz = To_Float(std::cos(c)), sz = To_Float(std::sin(c));
+    const Extended_Real a = angle_x * Degree_Factor;
+    const Extended_Real b = angle_y * Degree_Factor;
+    const Extended_Real c = angle_z * Degree_Factor;
+    const Extended_Real cx = To_Float(std::cos(a)), sx = To_Float(std::sin(a));
+    const Extended_Real cy = To_Float(std::cos(b)), sy = To_Float(std::sin(b));
+    const Extended_Real cz = To_Float(std::cos(c)), sz = To_Float(std::sin(c));
     return {{
         {To_Float(cy * cz), To_Float(cy * sz), To_Float(-sy)},
         {To_Float(sy * cz * sx - cx * sz), To_Float(sy * sz * sx + cz * cx), To_Float(cy * sx)},
@@ -46,7 +39,7 @@ Matrix Rotation_Matrix(float angle_x, float angle_y, float angle_z) {
 
 // One matrix row times (x, y, z), summed left to right.
 float Row_Times(const std::array<float, 3>& row, float x, float y, float z) {
-    return To_Float(Fast_Real(x) * row[0] + Fast_Real(y) * row[1] + Fast_Real(z) * row[2]);
+    return To_Float(Double_Real(x) * row[0] + Double_Real(y) * row[1] + Double_Real(z) * row[2]);
 }
 
 }  // namespace
@@ -92,8 +85,8 @@ void Project_Vertices() {
     Point_Record* screen = Screen_Point.data();
     for (int32_t i = 0; i < count; ++i) {
         const Vertex_Record v = view[i];
-        const Fast_Real d = Fast_Real(camera.Z) + v.Z;
-        screen[i] = {To_Float(Fast_Real(camera.Zoom) * v.X / d + camera.X),
-                     To_Float(Fast_Real(camera.Zoom) * v.Y / d + camera.Y)};
+        const Double_Real d = Double_Real(camera.Z) + v.Z;
+        screen[i] = {To_Float(Double_Real(camera.Zoom) * v.X / d + camera.X),
+                     To_Float(Double_Real(camera.Zoom) * v.Y / d + camera.Y)};
     }
 }

@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "app/dialog.h"
-#include "app/frame_step.h"
+#include "frame/frame_step.h"
 #include "app/host.h"
 #include "app/place.h"
 #include "dottext/dottext.h"

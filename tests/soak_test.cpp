@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/frame_step.h"
+#include "frame/frame_step.h"
 #include "mesh/mesh.h"
 #include "raster/canvas.h"
 #include "render/render.h"

@@ -4,7 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "text/text.h"
+#include "text/clock_format.h"
+#include "text/code_page.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 #include <array>
 #include <cwchar>
 
-#include "text/text.h"
+#include "text/clock_format.h"
+#include "text/code_page.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The Windows-1252 code page the program's texts are written in.
-#include "text/text.h"
+#include "text/code_page.h"
 
 namespace {
 

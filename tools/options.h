@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_step.h"
+#include "frame/frame_step.h"
 #include "dottext/dottext.h"
 
 struct Snap_Options {

@@ -16,13 +16,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/frame_step.h"
+#include "frame/frame_step.h"
 #include "mesh/mesh.h"
 #include "raster/canvas.h"
 #include "raster/fit.h"
 #include "render/render.h"
 #include "text/printable.h"
-#include "text/text.h"
+#include "text/code_page.h"
 #include "surface/surface.h"
 #include "surface/registry.h"
 #include "tools/options.h"

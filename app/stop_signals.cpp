@@ -1,6 +1,6 @@
-// Terminating signals as a message: the handler writes the signal's number, which
+// Stop signals as a message: the handler writes the signal's number, which
 // the modal loop reads; the process ends by that signal once the window is gone.
-#include "app/terminate.h"
+#include "app/stop_signals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -13,12 +13,12 @@ namespace Host {
 
 namespace {
 
-constexpr int Terminating_Signals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int Stop_Signals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int Signal_Sockets[2] = {-1, -1};  // a socket pair: the handler writes to [1], the loop reads [0]
 volatile std::sig_atomic_t Received = 0;  // the first terminating signal, 0: none
 
-void Write_Terminate_Byte(int signal) {
+void Write_Stop_Byte(int signal) {
     if (Received == 0) Received = signal;
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = write(Signal_Sockets[1], &byte, 1);  // all a handler may do
@@ -26,7 +26,7 @@ void Write_Terminate_Byte(int signal) {
 
 }  // namespace
 
-void On_Terminate(void (*action)()) {
+void On_Stop_Signal(void (*action)()) {
     if (Signal_Sockets[0] >= 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, Signal_Sockets) != 0) return;
     auto* notifier = new QSocketNotifier(Signal_Sockets[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [action, notifier] {
@@ -36,17 +36,17 @@ void On_Terminate(void (*action)()) {
         action();
     });
     struct sigaction handling {};
-    handling.sa_handler = Write_Terminate_Byte;
+    handling.sa_handler = Write_Stop_Byte;
     sigemptyset(&handling.sa_mask);
     handling.sa_flags = SA_RESTART;
-    for (const int signal : Terminating_Signals) {
+    for (const int signal : Stop_Signals) {
         struct sigaction before {};
         if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(signal, &handling, nullptr);
     }
 }
 
-void End_By_Terminating_Signal() {
+void End_By_Stop_Signal() {
     const int signal = Received;
     if (signal == 0) return;
     std::signal(signal, SIG_DFL);

@@ -1,5 +1,5 @@
 // The frame step: set-up, automatic motion, the scene rebuilt each tick, key commands.
-#include "app/frame_step.h"
+#include "frame/frame_step.h"
 
 #include <algorithm>
 #include <array>
@@ -22,23 +22,22 @@ int32_t Readable_Motion = 0;
 
 namespace {
 
-using Real = long double;  // every expression of the step runs at 80 bits, stored back as float
-
+// Every expression of the step runs in Extended_Real, stored back as float.
 constexpr float Spin_Step = 0.005f;  // added to Spin_Time on every step
-constexpr Real Zoom_Gain = 10;
-constexpr Real Zoom_Wrap = 30000;
+constexpr Extended_Real Zoom_Gain = 10;
+constexpr Extended_Real Zoom_Wrap = 30000;
 constexpr float Wobble_Y = 0.1f;
 constexpr float Wobble_X = 0.2f;
 constexpr int32_t Cell = 40;       // floor tile edge and dot pitch, also the floor height
 constexpr float Zoom_In = 1.1f;
 constexpr float Zoom_Out = 0.9f;
-constexpr Real Least_Zoom = 100;
+constexpr Extended_Real Least_Zoom = 100;
 // In our own motions (readable, calm) keys and swings keep the zoom below this, as
 // - keeps it above Least_Zoom: far past a blank picture, yet never infinite.
-constexpr Real Most_Zoom = 1e6;
-constexpr Real Move_Step = 10;     // camera offsets and the x angle
-constexpr Real Depth_Step = 100;
-constexpr Real Turn_Step = 1;      // y and z angles
+constexpr Extended_Real Most_Zoom = 1e6;
+constexpr Extended_Real Move_Step = 10;     // camera offsets and the x angle
+constexpr Extended_Real Depth_Step = 100;
+constexpr Extended_Real Turn_Step = 1;      // y and z angles
 
 // The readable motion: each value swings on a sine of its own slow period, as a
 // function of its own clock, which unlike the float Spin_Time keeps its pace for
@@ -47,8 +46,8 @@ constexpr Real Turn_Step = 1;      // y and z angles
 // centred, fills 70% to 90% of the picture's width in every look: the odd
 // seconds' lit part (14 of 18 characters) is 13% narrower than the even ones' (16).
 struct Swing {
-    Real amplitude, rate, phase;
-    Real At(Real time) const { return amplitude * std::sin(rate * time + phase); }
+    Extended_Real amplitude, rate, phase;
+    Extended_Real At(Extended_Real time) const { return amplitude * std::sin(rate * time + phase); }
 };
 constexpr Swing Swing_X{8, 0.6614L, -0.7L};  // tilt, 19 s a period
 constexpr Swing Swing_Y{8, 0.4189L, 0.9L};   // turn about the upright, 30 s
@@ -56,9 +55,9 @@ constexpr Swing Swing_Z{3, 0.3065L, 0.4L};   // roll, 41 s
 // The zoom breathes by a factor of exp(+-0.03) about 3500 (3397 to 3607), 24 s
 // a breath: slower than the first sweep of the growing zoom (9 s).
 constexpr Swing Swing_Zoom{0.03L, 0.5236L, -1.2L};
-constexpr Real Readable_Zoom = 3500;
+constexpr Extended_Real Readable_Zoom = 3500;
 int64_t Readable_Ticks = 0;  // steps since the set-up
-Real Readable_Time() { return 1 + Real(Readable_Ticks) * Real{Spin_Step}; }
+Extended_Real Readable_Time() { return 1 + Extended_Real(Readable_Ticks) * Extended_Real{Spin_Step}; }
 
 // Whether the zoom has a ceiling: in our own motions; the growing zoom keeps none.
 bool Bounded_Zoom() { return Readable_Motion != 0 || Calm_Motion != 0; }
@@ -82,36 +81,36 @@ void Set_Up_View() {
 // Moves each value by its swing's change since the last step, so what keys did to
 // it stays: the view swings about wherever the keys left it.
 void Advance_Readable_Motion() {
-    const Real before = Readable_Time();
+    const Extended_Real before = Readable_Time();
     ++Readable_Ticks;  // runs while paused too, as Spin_Time does
     if (Paused != 0) return;
-    const Real now = Readable_Time();
+    const Extended_Real now = Readable_Time();
     const auto change = [&](const Swing& swing) { return swing.At(now) - swing.At(before); };
-    Camera.Zoom = static_cast<float>(std::min(Most_Zoom, Real{Camera.Zoom} * std::exp(change(Swing_Zoom))));
-    Temp_Mouse_z = static_cast<float>(Real{Temp_Mouse_z} + change(Swing_Z));
-    Temp_Mouse_y = static_cast<float>(Real{Temp_Mouse_y} + change(Swing_Y));
-    Temp_Mouse_x = static_cast<float>(Real{Temp_Mouse_x} + change(Swing_X));
+    Camera.Zoom = static_cast<float>(std::min(Most_Zoom, Extended_Real{Camera.Zoom} * std::exp(change(Swing_Zoom))));
+    Temp_Mouse_z = static_cast<float>(Extended_Real{Temp_Mouse_z} + change(Swing_Z));
+    Temp_Mouse_y = static_cast<float>(Extended_Real{Temp_Mouse_y} + change(Swing_Y));
+    Temp_Mouse_x = static_cast<float>(Extended_Real{Temp_Mouse_x} + change(Swing_X));
 }
 
 void Advance_Motion() {
-    Spin_Time = static_cast<float>(Real{Spin_Time} + Real{Spin_Step});
+    Spin_Time = static_cast<float>(Extended_Real{Spin_Time} + Extended_Real{Spin_Step});
     if (Readable_Motion != 0) {
         Advance_Readable_Motion();
         return;
     }
     if (Paused != 0) return;
-    Camera.Zoom = static_cast<float>(Real{Camera.Zoom} + Zoom_Gain * Real{Spin_Time});
+    Camera.Zoom = static_cast<float>(Extended_Real{Camera.Zoom} + Zoom_Gain * Extended_Real{Spin_Time});
     const float unwrapped = Camera.Zoom;
-    Camera.Zoom = static_cast<float>(std::fmod(Real{Camera.Zoom}, Zoom_Wrap));
-    const Real wobble = std::sin(Real{Spin_Time});
-    Temp_Mouse_z = static_cast<float>(Real{Temp_Mouse_z} + 1 * wobble);
-    Temp_Mouse_y = static_cast<float>(Real{Temp_Mouse_y} + Real{Wobble_Y} * wobble);
-    Temp_Mouse_x = static_cast<float>(Real{Temp_Mouse_x} + Real{Wobble_X} * wobble);
+    Camera.Zoom = static_cast<float>(std::fmod(Extended_Real{Camera.Zoom}, Zoom_Wrap));
+    const Extended_Real wobble = std::sin(Extended_Real{Spin_Time});
+    Temp_Mouse_z = static_cast<float>(Extended_Real{Temp_Mouse_z} + 1 * wobble);
+    Temp_Mouse_y = static_cast<float>(Extended_Real{Temp_Mouse_y} + Extended_Real{Wobble_Y} * wobble);
+    Temp_Mouse_x = static_cast<float>(Extended_Real{Temp_Mouse_x} + Extended_Real{Wobble_X} * wobble);
     if (Calm_Motion != 0 && Camera.Zoom != unwrapped) Spin_Time = 1;  // the first sweep's pace again
 }
 
 // The grid's first corner: -(cell x count) / 2, computed as a real and rounded.
-int32_t Grid_Origin(int32_t count) { return Round_To_Int32(Real{-Cell} * count / 2); }
+int32_t Grid_Origin(int32_t count) { return Round_To_Int32(Extended_Real{-Cell} * count / 2); }
 
 // How far the readable sign moves right so that the cells its banner writes in,
 // not the whole dot raster, stand about the middle: the sign then turns about its own
@@ -130,19 +129,19 @@ int32_t Written_Middle_Shift(const Dot_Matrix& raster, int32_t origin_x) {
     const int32_t first_box = (first - 1) / cell_columns * cell_columns;
     const int32_t last_box = (last - 1) / cell_columns * cell_columns + Glyph_Columns - 1;
     // A box stands 0.8 of a cell wide from its column's left edge.
-    const Real middle = static_cast<Real>(origin_x) + Real{Cell} * (first_box + last_box) / 2 + Real{Cell} * 0.4L;
+    const Extended_Real middle = static_cast<Extended_Real>(origin_x) + Extended_Real{Cell} * (first_box + last_box) / 2 + Extended_Real{Cell} * 0.4L;
     return Round_To_Int32(-middle);
 }
 
 void Build_Scene(const Dot_Matrix& raster) {
     Vertex_Count = 0;
     Face_Count = 0;
-    const Real inset = Real{Cell} / 4;
-    const int32_t boxes_x = Round_To_Int32(Real{-Cell} * Raster_Columns / 2 + inset);
+    const Extended_Real inset = Extended_Real{Cell} / 4;
+    const int32_t boxes_x = Round_To_Int32(Extended_Real{-Cell} * Raster_Columns / 2 + inset);
     const int32_t shift = Readable_Motion != 0 ? Written_Middle_Shift(raster, boxes_x) : 0;
     Build_Floor_Grid(Grid_Origin(Raster_Columns) + shift, Grid_Origin(Raster_Rows), Raster_Columns,
                      Raster_Rows, Cell, Cell);
-    Build_Dot_Boxes(raster, boxes_x + shift, Round_To_Int32(Real{-Cell} * Raster_Rows / 2 + inset), Raster_Columns,
+    Build_Dot_Boxes(raster, boxes_x + shift, Round_To_Int32(Extended_Real{-Cell} * Raster_Rows / 2 + inset), Raster_Columns,
                     Raster_Rows, Cell);
 }
 
@@ -194,7 +193,7 @@ void Remember_Frame() {
 }
 
 // Adds step to a stored float at extended precision.
-void Nudge(float& value, Real step) { value = static_cast<float>(Real{value} + step); }
+void Nudge(float& value, Extended_Real step) { value = static_cast<float>(Extended_Real{value} + step); }
 
 void Echo_Key(const std::string& key) {
     Key_Echo.assign(1, ' ');
@@ -250,10 +249,10 @@ int32_t Apply_Key(const std::string& key) {
     if (key == Key::Escape) return 1;
     if (key == " ") Paused = Paused == 0 ? 1 : 0;
     else if (key == "+")
-        Camera.Zoom = static_cast<float>(Bounded_Zoom() ? std::min(Most_Zoom, Real{Camera.Zoom} * Real{Zoom_In})
-                                                        : Real{Camera.Zoom} * Real{Zoom_In});
+        Camera.Zoom = static_cast<float>(Bounded_Zoom() ? std::min(Most_Zoom, Extended_Real{Camera.Zoom} * Extended_Real{Zoom_In})
+                                                        : Extended_Real{Camera.Zoom} * Extended_Real{Zoom_In});
     else if (key == "-")
-        Camera.Zoom = static_cast<float>(std::max(Least_Zoom, Real{Camera.Zoom} * Real{Zoom_Out}));
+        Camera.Zoom = static_cast<float>(std::max(Least_Zoom, Extended_Real{Camera.Zoom} * Extended_Real{Zoom_Out}));
     else if (key == "y") Nudge(Temp_Mouse_y, -Turn_Step);
     else if (key == "Y") Nudge(Temp_Mouse_y, Turn_Step);
     else if (key == "z") Nudge(Temp_Mouse_z, -Turn_Step);
