@@ -7,7 +7,6 @@
 #include "frame/frame_step.h"
 #include "app/host.h"
 #include "dottext/dottext.h"
-#include "mesh/mesh.h"
 #include "text/printable.h"
 
 Dialog_Handle Dialog = 0;

@@ -12,8 +12,9 @@ extern Dialog_Handle Dialog;  // the one dialog window, from its creation on
 extern int32_t Timer_Id;      // what SetTimer returned; 0: no timer runs
 
 // Acts on WM_INITDIALOG (dot raster, the floor as Floor_At_Start says, timer),
-// WM_TIMER 111 (one tick), WM_DESTROY (stop the timer) and WM_COMMAND 9999 or 2
-// (end the dialog).
+// WM_TIMER 111 (one tick), WM_PAINT (the frame a tick could not draw, drawn as
+// soon as the surface takes it), WM_DESTROY (stop the timer) and WM_COMMAND 9999
+// or 2 (end the dialog).
 // Returns 0 for every message.
 int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t second);
 

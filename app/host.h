@@ -1,5 +1,6 @@
-// The Host layer: a dialog window with one drawing surface, a modal loop that
-// delivers messages to one callback, and window timers. Qt-free interface.
+// The Host layer: a dialog window and its drawing surface (one window a screen
+// under --screen all, all drawn as one), a modal loop that delivers messages to
+// one callback, and window timers. Qt-free interface.
 #pragma once
 
 #include <cstdint>

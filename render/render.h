@@ -93,9 +93,9 @@ std::string Status_Line(float angle_x, float angle_y, float angle_z);
 // Status_Line written into out (emptied first), reusing its capacity.
 void Write_Status_Line(std::string& out, float angle_x, float angle_y, float angle_z);
 
-// The status line as printed by the last Draw_Frame.
 // 0: the status line and help text are not drawn (their text is still written).
 extern int32_t Overlay_Shown;
+// The status line as printed by the last Draw_Frame.
 extern std::string Last_Status_Line;
 
 // Clears, turns, projects, orders and paints the scene on surface (dialog,

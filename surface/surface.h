@@ -1,6 +1,6 @@
-// The drawing surface: an off-screen image with text, polygons and one pending
-// key, found by (dialog, control id). This header is Qt-free so the renderer
-// and the frame step can draw through it.
+// The drawing surface's operations, on the surface registered as (dialog, control
+// id): a frame cleared, painted and shown, text printed, the pending key read.
+// Qt-free, so the renderer and the frame step draw through it.
 #pragma once
 
 #include <cstdint>
