@@ -6,7 +6,7 @@
 BEGIN {
     FS = "|"
     # Outside libraries that bring others with them.
-    uses["Qt Widgets"] = "Qt Gui"; uses["Qt Gui"] = "Qt Core"; uses["Qt GuiPrivate"] = "Qt Gui"
+    uses["Qt Widgets"] = "Qt Gui"; uses["Qt Gui"] = "Qt Core"; uses["Qt GuiPrivate"] = "Qt Gui"; uses["Qt DBus"] = "Qt Core"
 }
 
 function trim(text) { gsub(/^[ \t`]+|[ \t`]+$/, "", text); return text }
