@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/count_step.h"
 #include "mesh/mesh.h"
 #include "render/render.h"
 
@@ -151,6 +152,7 @@ struct Built_Scene_Record {
     bool valid = false;
     std::vector<int32_t> raster;
     int32_t quick_mode = 0;
+    int32_t sign_colour = 0;          // the boxes' colour: a count's breathes at zero
     int32_t vertices = 0, faces = 0;  // what it left in the mesh store
     uint64_t serial = 0;              // counts the scenes built
 };
@@ -167,7 +169,8 @@ std::array<float, 7> View_Values() {
 }
 
 bool Same_Scene(const Dot_Matrix& raster) {
-    return Built_Scene.valid && Built_Scene.quick_mode == Quick_Mode && Built_Scene.raster == raster.Cells &&
+    return Built_Scene.valid && Built_Scene.quick_mode == Quick_Mode && Built_Scene.sign_colour == Sign_Colour &&
+           Built_Scene.raster == raster.Cells &&
            Built_Scene.vertices == Vertex_Count && Built_Scene.faces == Face_Count;
 }
 
@@ -175,6 +178,7 @@ void Remember_Scene(const Dot_Matrix& raster) {
     Built_Scene.valid = true;
     Built_Scene.raster = raster.Cells;
     Built_Scene.quick_mode = Quick_Mode;
+    Built_Scene.sign_colour = Sign_Colour;
     Built_Scene.vertices = Vertex_Count;
     Built_Scene.faces = Face_Count;
     ++Built_Scene.serial;
@@ -216,7 +220,7 @@ void Set_Clock_Settings(const Clock_Settings& settings) {
     Overlay_Shown = settings.Overlay ? 1 : 0;
     Clock_Format = settings.Format;
     Steady_Look = settings.Steady ? 1 : 0;
-    Sign_Colour = settings.Colour;
+    Sign_Colour = Plain_Sign_Colour = settings.Colour;
     Read_Clock = settings.Clock;
 }
 
@@ -230,6 +234,7 @@ void Reset_Frame_Step() {
     Spin_Time = 0;
     Paused = 0;
     Readable_Ticks = 0;
+    Reset_Count_Step();
     Set_Clock_Settings({});
     Built_Scene = {};
     Drawn_Frame = {};
@@ -267,7 +272,7 @@ int32_t Apply_Key(const std::string& key) {
     else if (key == "e") Nudge(Camera.Z, -Depth_Step);
     else if (key == "E") Nudge(Camera.Z, Depth_Step);
     else if (key == "Q" || key == "q") Quick_Mode = (Quick_Mode + 1) % 2;
-    else Echo_Key(key);
+    else if (!Apply_Count_Key(key)) Echo_Key(key);
     return 0;
 }
 
@@ -329,6 +334,7 @@ int32_t Clock_Catch_Up(Dialog_Handle dialog, int32_t control_id) {
 }
 
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id) {
+    Count_Step();
     if (Surface::Seen(dialog, control_id)) {  // the dot raster only feeds the picture
         const std::string banner = Compose_Banner();
         Make_Dot_Raster(Glyph, banner, Dot_Raster);
