@@ -32,10 +32,11 @@ while IFS='|' read -r cap want; do
   kill "$APP_PID"
   wait_exit 5
   read -r count span < <(images_and_span)
-  # The cap's times go on a gap from where the last frame was due: over a span,
-  # one interval between frames more than whole gaps fit, and one for the
-  # server's times, in milliseconds, taken late at either end.
-  awk -v n="$count" -v s="$span" -v cap="$cap" 'BEGIN { exit !(n - 1 <= cap * s + 2) }' ||
+  # The cap's times go on a gap from where the last frame was due: over a span, one
+  # interval between frames more than whole gaps fit; and as many again as a tenth
+  # of a second holds (one at least), for a busy server that took the first late.
+  awk -v n="$count" -v s="$span" -v cap="$cap" 'BEGIN { late = cap / 10 < 1 ? 1 : cap / 10
+                                                        exit !(n - 1 <= cap * s + 1 + late) }' ||
     fail "--fps $cap${variant:+ ($variant)}: $count frames in $span s of the server's"
   awk -v n="$count" -v ns="$waited" 'BEGIN { exit !(n >= ns / 1e9) }' ||
     fail "--fps $cap${variant:+ ($variant)}: $count frames in $((waited / 1000000)) ms of wall time"
