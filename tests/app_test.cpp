@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
@@ -569,26 +570,43 @@ protected:
     Onscreen::Surface_Widget* surface = nullptr;
 };
 
-// Frames capped at 20 a second: the ticks of half a second of wall time each move
-// the state on, as ticks do, while at most 20 frames a second are drawn.
+// The ticks the real timer sends, counted on their way to the dialog callback.
+int Ticks_Sent = 0;
+int32_t Counting_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t second) {
+    if (message == WM_TIMER && first == static_cast<uintptr_t>(Tick_Timer_Id)) ++Ticks_Sent;
+    return Dialog_Callback(dialog, message, first, second);
+}
+
+// Frames capped at 2 a second, in the modal run with its own tick timer: 100 ticks
+// come (ticks held to the frames' pace would need 50 s) and each moves the state
+// on, while no more frames are drawn than the cap allows in the time measured, and
+// a second one once its gap has passed.
 TEST_F(DialogTest, CappedFramesLeaveTheTicksTheirPace) {
-    EXPECT_EQ(0, Dialog_Callback(dialog, WM_INITDIALOG, 0, 0));
-    surface->Cap_Frames(20);
-    const int redraws = surface->Canvas().Redraw_Count();
+    constexpr int cap = 2, least_ticks = 100;
+    surface->Cap_Frames(cap);
     QElapsedTimer wall;
     wall.start();
-    int ticks = 0;
-    for (; wall.elapsed() < 500; ++ticks) {
-        Dialog_Callback(dialog, WM_TIMER, Tick_Timer_Id, 0);
-        QTest::qWait(10);
-    }
-    const double seconds = static_cast<double>(wall.elapsed()) / 1000;
-    float spin = 1;  // set up by the first tick, then a step each
-    for (int tick = 0; tick < ticks; ++tick) spin = static_cast<float>(static_cast<long double>(spin) + 0.005f);
-    EXPECT_EQ(spin, Spin_Time) << ticks << " ticks";
-    const int drawn = surface->Canvas().Redraw_Count() - redraws;
-    EXPECT_GE(drawn, 1);
-    EXPECT_LE(drawn, 20 * seconds + 1) << ticks << " ticks in " << seconds << " s";
+    Ticks_Sent = 0;
+    bool ticked = false;
+    int ticks = 0, drawn = 0;
+    float spin = 0;
+    double seconds = 0;
+    QTimer::singleShot(0, [&] {
+        ticked = QTest::qWaitFor([] { return Ticks_Sent >= least_ticks; }, 20000);
+        // Read together, between two ticks.
+        seconds = static_cast<double>(wall.elapsed()) / 1000;
+        ticks = Ticks_Sent;
+        drawn = surface->Canvas().Redraw_Count();
+        spin = Spin_Time;
+        Host::EndDialog(dialog, 0);
+    });
+    Host::ShowModal(dialog, Counting_Callback);
+    ASSERT_TRUE(ticked) << Ticks_Sent << " ticks in " << wall.elapsed() << " ms";
+    float expected = 1;  // set up by the first tick, then a step each
+    for (int tick = 0; tick < ticks; ++tick) expected = static_cast<float>(static_cast<long double>(expected) + 0.005f);
+    EXPECT_EQ(expected, spin) << ticks << " ticks";
+    EXPECT_GE(drawn, 2) << ticks << " ticks in " << seconds << " s";
+    EXPECT_LE(drawn, cap * seconds + 1) << ticks << " ticks in " << seconds << " s";
 }
 
 TEST_F(DialogTest, MessagesActAsTheTableSays) {
@@ -630,24 +648,38 @@ TEST_F(DialogTest, EscapeInATickEndsTheDialog) {
 }
 
 // The real modal run: QTest key clicks reach the frame step through the surface.
+// The surface keeps only the newest unread key, so each key goes once the one
+// before has acted.
 TEST_F(DialogTest, ModalRunTakesKeysUntilEscape) {
-    int ticks_seen = 0;
-    QTimer driver;
-    driver.setInterval(30);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        switch (++ticks_seen) {
-        case 3: QTest::keyClick(surface, Qt::Key_Space); break;
-        case 5: QTest::keyClick(surface, Qt::Key_Q); break;
-        case 7: QTest::keyClick(surface, Qt::Key_A); break;
-        case 9: QTest::keyClick(surface, Qt::Key_Escape); break;
-        case 40: Host::EndDialog(dialog, 0); break;  // safety net: never hang the suite
-        default: break;
-        }
+    std::string failed;  // what did not come
+    bool escaped = false;
+    QTimer::singleShot(0, [&] {
+        const auto acted = [&](std::string what, const std::function<bool()>& effect) {
+            if (QTest::qWaitFor(effect, 10000)) return true;
+            failed = std::move(what);
+            Host::EndDialog(dialog, 0);
+            return false;
+        };
+        const auto key = [&](Qt::Key key, std::string what, const std::function<bool()>& effect) {
+            QTest::keyClick(surface, key);
+            return acted(std::move(what), effect);
+        };
+        acted("a first frame", [&] { return surface->Canvas().Redraw_Count() > 0; }) &&
+            key(Qt::Key_Space, "Space's pause", [] { return Paused == 1; }) &&
+            key(Qt::Key_Q, "Q's floor", [] { return Quick_Mode == 0; }) &&
+            key(Qt::Key_A, "a's echo", [] { return Key_Echo == " 97a"; }) && (escaped = true);
+        if (escaped) QTest::keyClick(surface, Qt::Key_Escape);
     });
-    driver.start();
+    QTimer safety_net;  // never hang the suite
+    safety_net.setSingleShot(true);
+    QObject::connect(&safety_net, &QTimer::timeout, [&] {
+        failed = "the end after Escape";
+        Host::EndDialog(dialog, 0);
+    });
+    safety_net.start(60000);
     Host::ShowModal(dialog, Dialog_Callback);
-    driver.stop();
-    EXPECT_LT(ticks_seen, 40) << "Escape did not end the dialog";
+    ASSERT_EQ("", failed);
+    EXPECT_TRUE(escaped);
     EXPECT_EQ(1, Paused);
     EXPECT_EQ(0, Quick_Mode);
     EXPECT_EQ(" 97a", Key_Echo);

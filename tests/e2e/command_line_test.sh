@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # dotclock's command line: help and version print and exit 0, a bad option or value
 # gives one line on stderr and exit 2, with or without a display; Qt's own options pass.
+# Usage: command_line_test.sh DOTCLOCK DOTCLOCK-IMAGE-COUNTER
 source "$(dirname "$0")/lib.sh"
-app=$1
+app=$1 image_counter=$2
 failures=0
 # Runs "$app" with the words of $1 (and the environment assignments of $2) and checks
 # the exit code $3, and stdout ($4 = out) or stderr (err, one line) against pattern $5.
@@ -84,25 +85,6 @@ CASES
 # A word that is not UTF-8 is said as it came, escaped, not as decoded.
 check "--format %"$'\xff' "$no_display" 2 err "^dotclock: an argument is not UTF-8 text: '%\\\\xff' \\(see --help\\)$"
 
-# A format too long for the sign: the clock says once, at start, what it shows.
-env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$app" --format '%A %e %B %Y %H:%M' \
-  >/dev/null 2>"$E2E_TMP/err" &
-clock=$!
-# A whole line, or the clock's end, whichever comes first.
-for _ in $(seq 300); do
-  [ "$(wc -l <"$E2E_TMP/err")" -ge 1 ] && break
-  kill -0 "$clock" 2>/dev/null || break
-  sleep 0.1
-done
-kill "$clock" 2>/dev/null && state="running" || state="ended by itself"
-wait "$clock" || true
-if [ "$(wc -l <"$E2E_TMP/err")" = 1 ] &&
-   grep -qE "^dotclock: the --format text is longer than the sign's 18 characters; it shows '.{18}'$" "$E2E_TMP/err"; then
-  echo "ok: a format too long for the sign is cut and said once"
-else
-  echo "FAIL: a format too long for the sign (the clock $state): $(cat "$E2E_TMP/err")"; failures=$((failures + 1))
-fi
-
 # A server that resets when its last client goes, as a bare X server does: the
 # window lookup before Qt starts must not let it reset under Qt's feet.
 E2E_RESETS=1
@@ -125,6 +107,27 @@ CASES
 # Each run is the server's only client: run it again and again, as a reset would
 # turn one away now and then.
 for _ in 1 2 3 4 5 6; do check "--window-id 0x7ffffff" "" 2 err 0x7ffffff; done
+
+# A format too long for the sign: the clock says once, at start, what it shows. The
+# text leads with the seconds, so what it shows changes every second: a note said
+# again for a new reading of the clock, or a new text, would come within a second.
+# It is looked for once a frame drawn 2.5 s after the window showed proves the
+# ticks read the clock two seconds on.
+start_app "$app" --window=640x360 --format '%S %A %e %B %Y %H:%M'
+start_image_counter "$image_counter"
+sleep 2.5
+count=$(images)
+wait_for 10 images_above "$count" || fail "a format too long for the sign: no frame 2.5 s on ($(app_state))"
+if [ "$(wc -l <"$E2E_TMP/app.err")" = 1 ] &&
+   grep -qE "^dotclock: the --format text is longer than the sign's 18 characters; it shows '.{18}'$" "$E2E_TMP/app.err"
+then
+  echo "ok: a format too long for the sign is cut and said once, the clock running on"
+else
+  echo "FAIL: a format too long for the sign, said: $(cat "$E2E_TMP/app.err")"; failures=$((failures + 1))
+fi
+kill "$APP_PID"
+wait_exit 5
+stop_image_counter
 
 echo "$failures failed"
 [ "$failures" = 0 ]

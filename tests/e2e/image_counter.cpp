@@ -4,7 +4,9 @@
 // clips away.
 // Usage: dotclock-image-counter WINDOW   (WINDOW: any window of the client)
 // Prints "recording" once it sees the client's requests, then a line for each image,
-// until it is ended: a test reads how many came while it waits for its conditions.
+// "image MS" with the X server's time in milliseconds when it took the request,
+// until it is ended: a test reads how many came while it waits for its conditions,
+// and over what time of the server's, whatever the counter's own delays.
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/record.h>
@@ -28,7 +30,7 @@ void On_Request(XPointer, XRecordInterceptData* data) {
         const unsigned char major = data->data[0], minor = data->data[1];
         if (major == X_PutImage || (major == Shm_Opcode && minor == Shm_Put_Image) ||
             (major == Present_Opcode && minor == Present_Pixmap)) {
-            std::puts("image");
+            std::printf("image %lu\n", static_cast<unsigned long>(data->server_time));
             std::fflush(stdout);
         }
     }

@@ -11,9 +11,11 @@ E2E_TMP=$(mktemp -d)
 E2E_STRETCH=${E2E_STRETCH:-3}
 XVFB_PID=""
 APP_PID=""
+WESTON_PID=""
 
 e2e_cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   # Helpers a failed test left running (a window that only waits to be killed)
   # would keep the wait below, and the test, from ever ending.
@@ -83,6 +85,39 @@ CONFIG
     -configdir "$E2E_TMP/xorg.conf.d" -logfile "$E2E_TMP/xorg.log" 3>"$E2E_TMP/display" >"$E2E_TMP/xorg.out" 2>&1 &
   XVFB_PID=$!
   await_display Xorg "$E2E_TMP/xorg.out"
+}
+
+# Starts weston with the options after the socket's name $1 (its backend, size,
+# scale; the pixman renderer always, as the tests have no GPU), in a runtime folder
+# of the test's own, and waits for its socket; sets WESTON_PID and exports
+# WAYLAND_DISPLAY. A weston that ends or makes no socket fails the test with its
+# log: a test meant to cover Wayland never passes without it.
+start_weston() {
+  local socket=$1 log="$E2E_TMP/weston-$1.log"
+  shift
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  [ -d "$XDG_RUNTIME_DIR" ] || mkdir -m 700 "$XDG_RUNTIME_DIR"
+  weston --socket="$socket" --use-pixman --idle-time=0 "$@" >"$log" 2>&1 &
+  WESTON_PID=$!
+  local deadline=$(( $(date +%s%N) + (10 * E2E_STRETCH + ${DOTCLOCK_E2E_GRACE:-0}) * 1000000000 ))
+  until [ -S "$XDG_RUNTIME_DIR/$socket" ]; do
+    if ! kill -0 "$WESTON_PID" 2>/dev/null; then
+      local rc=0
+      wait "$WESTON_PID" || rc=$?
+      WESTON_PID=""
+      fail "weston $* ended with $rc before its socket came: $(cat "$log")"
+    fi
+    [ "$(date +%s%N)" -lt "$deadline" ] || fail "weston $* made no socket $socket: $(cat "$log")"
+    sleep 0.05
+  done
+  export WAYLAND_DISPLAY=$socket
+}
+# Ends the weston start_weston started, and waits for it.
+stop_weston() {
+  [ -n "$WESTON_PID" ] || return 0
+  kill "$WESTON_PID" 2>/dev/null || true
+  wait "$WESTON_PID" 2>/dev/null || true
+  WESTON_PID=""
 }
 
 # Waits for the X server just started to name its display, and sets DISPLAY to it.

@@ -2,33 +2,33 @@
 # The program on Wayland: a headless weston compositor, the real binary through
 # Qt's wayland platform, and screenshots with the boxes and the status line and no
 # see-through pixel, at output scale 1 (1280x1024: the picture fitted between
-# black bars) and 2 (1280x720); a clock on each of two outputs.
-set -uo pipefail
-app=$1
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-weston_pid="" app_pid="" xvfb_pid=""
-stop() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  app_pid="" weston_pid="" xvfb_pid=""
-}
-cleanup() { stop; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
+# black bars) and 2 (1280x720); a clock on each of two outputs. Skipped only where
+# weston is not installed; a weston that does not start fails it.
 command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+source "$(dirname "$0")/lib.sh"
+app=$1
+
+# Starts the clock on the compositor of WAYLAND_DISPLAY with the options $@, its
+# output (or Qt's protocol log) in the file $1; sets APP_PID.
+start_clock() {
+  local log=$1
+  shift
+  env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" "$@" >"$log" 2>&1 &
+  APP_PID=$!
+}
+stop_clock() {
+  kill "$APP_PID" 2>/dev/null || true
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=""
+}
 
 # Screenshots until the clock shows, up to a deadline: a busy machine only takes longer.
 # Every one must be opaque: a pixel of alpha 0 is one the program never painted.
 clock_shown() {
-  kill -0 "$app_pid" 2>/dev/null || fail "dotclock ended on Wayland: $(cat "$work/app.log")"
-  rm -f "$work"/wayland-screenshot-*.png
-  (cd "$work" && timeout 10 weston-screenshooter) || return 1
-  shot=$(ls "$work"/wayland-screenshot-*.png)
+  kill -0 "$APP_PID" 2>/dev/null || fail "dotclock ended on Wayland: $(cat "$E2E_TMP/app.log")"
+  rm -f "$E2E_TMP"/wayland-screenshot-*.png
+  (cd "$E2E_TMP" && timeout 10 weston-screenshooter) || return 1
+  shot=$(ls "$E2E_TMP"/wayland-screenshot-*.png)
   clear=$(convert "$shot" -alpha extract -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
   [ "$clear" = 0 ] || fail "scale $scale: $clear see-through pixels in $(identify -format %wx%h "$shot")"
   # Red box pixels, every 4th sampled (ImageMagick's -fx takes seconds a screenshot).
@@ -50,17 +50,9 @@ commits_and_callbacks() {
 }
 
 for scale in 1 2; do
-  socket=dotclock-test-$scale
   height=$((scale == 1 ? 1024 : 720)) bar=$((scale == 1 ? 152 : 0))  # the 1920x1080 picture is 1280x720 there
-  weston --debug --backend=headless-backend.so --use-pixman --socket=$socket \
-    --width=1280 --height=$height --scale=$scale --idle-time=0 >"$work/weston.log" 2>&1 &
-  weston_pid=$!
-  for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
-  [ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "SKIP: weston did not start"; exit 77; }
-
-  export WAYLAND_DISPLAY=$socket
-  env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" >"$work/app.log" 2>&1 &
-  app_pid=$!
+  start_weston dotclock-test-$scale --debug --backend=headless-backend.so --width=1280 --height=$height --scale=$scale
+  start_clock "$E2E_TMP/app.log"
   deadline=$(( $(date +%s) + 60 + ${DOTCLOCK_E2E_GRACE:-0} ))  # room for a machine a few times slower
   red=0 green=0
   until clock_shown; do
@@ -71,37 +63,31 @@ for scale in 1 2; do
   # Three more frames, each into whichever buffer comes: all opaque. A shot counts
   # only where it differs from the one before, so each is of a frame drawn since.
   frames=0
-  cp "$shot" "$work/before.png"
+  cp "$shot" "$E2E_TMP/before.png"
   while [ "$frames" -lt 3 ]; do
     [ "$(date +%s)" -lt "$deadline" ] || fail "scale $scale: $frames new frames shown on Wayland, not 3"
     clock_shown || continue
-    [ "$(compare -metric AE "$shot" "$work/before.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] && continue
+    [ "$(compare -metric AE "$shot" "$E2E_TMP/before.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] && continue
     frames=$((frames + 1))
-    cp "$shot" "$work/before.png"
+    cp "$shot" "$E2E_TMP/before.png"
   done
   echo "ok: scale $scale: $red red box samples, $green green status pixels, nothing see-through"
-  stop
+  stop_clock
+  stop_weston
 done
 
 # A frame is drawn only once the compositor has taken the one before: the surfaces
 # are committed no more often than frame callbacks come (a few more at the start).
-socket=dotclock-test-paced
-weston --backend=headless-backend.so --use-pixman --socket=$socket --width=1280 --height=720 \
-  --idle-time=0 >"$work/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "SKIP: weston did not start"; exit 77; }
-WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland env -u DISPLAY "$app" \
-  >/dev/null 2>"$work/protocol.log" &
-app_pid=$!
+start_weston dotclock-test-paced --backend=headless-backend.so --width=1280 --height=720
+WAYLAND_DEBUG=client start_clock "$E2E_TMP/protocol.log"
 deadline=$(( $(date +%s) + 60 + ${DOTCLOCK_E2E_GRACE:-0} ))
 callbacks=0
 while [ "$callbacks" -lt 100 ] && [ "$(date +%s)" -lt "$deadline" ]; do
   sleep 0.5
-  read -r commits callbacks < <(commits_and_callbacks "$work/protocol.log")
+  read -r commits callbacks < <(commits_and_callbacks "$E2E_TMP/protocol.log")
 done
-kill "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""
-read -r commits callbacks < <(commits_and_callbacks "$work/protocol.log")
+stop_clock
+read -r commits callbacks < <(commits_and_callbacks "$E2E_TMP/protocol.log")
 [ "$callbacks" -ge 100 ] && [ "$commits" -le $((callbacks + 5)) ] ||
   fail "$commits surface commits for $callbacks frame callbacks"
 echo "ok: $commits surface commits for $callbacks frame callbacks"
@@ -111,59 +97,49 @@ read -r made whole partial < <(awk '
   /-> wl_shm_pool@[0-9]+\.create_buffer\(/ { made++ }
   /-> wl_surface@[0-9]+\.damage(_buffer)?\(/ { damaged = 1; if ($0 ~ /\(0, 0, (1280, 720|2147483647, 2147483647)\)/) all = 1 }
   /-> wl_surface@[0-9]+\.commit\(\)/ { if (all) whole++; else if (damaged) partial++; damaged = all = 0 }
-  END { print made + 0, whole + 0, partial + 0 }' "$work/protocol.log")
+  END { print made + 0, whole + 0, partial + 0 }' "$E2E_TMP/protocol.log")
 [ "$made" -le 4 ] && [ "$whole" -le 5 ] && [ "$partial" -ge $((commits - 10)) ] ||
   fail "$made buffers made, $whole commits of the whole surface and $partial of its changed spans, of $commits"
 echo "ok: $made buffers for $commits commits, $partial of them damaging only the changed spans"
 
 # --fps caps the frames: from the fifth commit to the last (the first show the
 # window as it comes), no more than the cap allows (a slower machine commits fewer).
-WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland env -u DISPLAY "$app" --fps 10 \
-  >/dev/null 2>"$work/capped.log" &
-app_pid=$!
+WAYLAND_DEBUG=client start_clock "$E2E_TMP/capped.log" --fps 10
 commits=0
 while [ "$commits" -lt 30 ] && [ "$(date +%s)" -lt "$deadline" ]; do
   sleep 0.5
-  commits=$(grep -c -- '-> wl_surface@[0-9]*\.commit()' "$work/capped.log")
+  commits=$(grep -c -- '-> wl_surface@[0-9]*\.commit()' "$E2E_TMP/capped.log" || true)
 done
-kill "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""
+stop_clock
 read -r commits span < <(awk -F'[][]' '/-> wl_surface@[0-9]+\.commit\(\)/ { if (++n == 5) first = $2; last = $2 }
-                                        END { printf "%d %.3f\n", n - 4, (last - first) / 1000 }' "$work/capped.log")
+                                        END { printf "%d %.3f\n", n - 4, (last - first) / 1000 }' "$E2E_TMP/capped.log")
 [ "$commits" -ge 20 ] && awk -v n="$commits" -v s="$span" 'BEGIN { exit !(n - 1 <= 10 * s + 1) }' ||
   fail "--fps 10: $commits commits in $span s"
 echo "ok: --fps 10: $commits commits in $span s"
-stop
+stop_weston
 
 # Two outputs (weston's X11 backend, its outputs two windows on a private Xvfb):
 # --screen all draws a clock full screen on each.
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-socket=dotclock-test-outputs
-DISPLAY=:$(cat "$work/display") weston --debug --backend=x11-backend.so --use-pixman --socket=$socket \
-  --output-count=2 --width=640 --height=360 --idle-time=0 >"$work/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start with two outputs: $(cat "$work/weston.log")"
-export WAYLAND_DISPLAY=$socket
-screens=$(env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" --list-screens)
+# shellcheck disable=SC2034  # the size start_xvfb makes
+E2E_WIDTH=1280 E2E_HEIGHT=720
+start_xvfb
+start_weston dotclock-test-outputs --debug --backend=x11-backend.so --output-count=2 --width=640 --height=360
+screens=$(env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" --list-screens) || fail "--list-screens on Wayland: $screens"
 [ "$(wc -l <<<"$screens")" = 2 ] || fail "weston's two outputs are, to Qt: $screens"
-env -u DISPLAY QT_QPA_PLATFORM=wayland "$app" --screen all >"$work/app.log" 2>&1 &
-app_pid=$!
+start_clock "$E2E_TMP/app.log" --screen all
 # Succeeds when each output's half of a screenshot shows boxes and a status line.
 clock_on_each() {
-  kill -0 "$app_pid" 2>/dev/null || fail "dotclock --screen all ended on Wayland: $(cat "$work/app.log")"
-  rm -f "$work"/wayland-screenshot-*.png
-  (cd "$work" && timeout 10 weston-screenshooter) || return 1
+  kill -0 "$APP_PID" 2>/dev/null || fail "dotclock --screen all ended on Wayland: $(cat "$E2E_TMP/app.log")"
+  rm -f "$E2E_TMP"/wayland-screenshot-*.png
+  (cd "$E2E_TMP" && timeout 10 weston-screenshooter) || return 1
   local shot x
-  shot=$(ls "$work"/wayland-screenshot-*.png)
+  shot=$(ls "$E2E_TMP"/wayland-screenshot-*.png)
   for x in 0 640; do
-    convert "$shot" -crop 640x360+$x+0 +repage "$work/output.png"
-    red=$(convert "$work/output.png" -depth 8 txt:- | awk -F'[(),]' 'NR > 1 {
+    convert "$shot" -crop 640x360+$x+0 +repage "$E2E_TMP/output.png"
+    red=$(convert "$E2E_TMP/output.png" -depth 8 txt:- | awk -F'[(),]' 'NR > 1 {
             r = $3 / 255; g = $4 / 255; b = $5 / 255; if (r > 0.3 && g < 0.6 * r && g - b < 0.02 && b - g < 0.02) n++
           } END { print n + 0 }')
-    green=$(convert "$work/output.png" -crop 640x10+0+0 -fuzz 40% -fill white -opaque '#00ff00' -fill black \
+    green=$(convert "$E2E_TMP/output.png" -crop 640x10+0+0 -fuzz 40% -fill white -opaque '#00ff00' -fill black \
               +opaque white -format '%[fx:round(mean*w*h)]' info:)
     [ "$red" -gt 100 ] && [ "$green" -gt 100 ] || return 1
   done
@@ -174,5 +150,5 @@ until clock_on_each; do
   sleep 0.2
 done
 echo "ok: --screen all on two outputs: a clock on each"
-stop
+stop_clock
 echo "PASS: dotclock draws its clock full-screen on Wayland, every pixel of it, on every output"
