@@ -308,13 +308,13 @@ void Draw_And_Remember(Dialog_Handle dialog, int32_t control_id) {
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     if (Spin_Time == 0) Set_Up_View();
     Advance_Motion();
-    const bool seen = Shows_Frame(dialog, control_id);
+    const bool shown = Shows_Frame(dialog, control_id);
     const bool kept = Surface::Keeps_Frame(dialog, control_id);
-    if (seen) Make_Scene(raster, kept);
+    if (shown) Make_Scene(raster, kept);
     Set_Light_Dir(0, 0, 1);
     Surface::Focus();
     if (Apply_Key(Surface::ReadKey()) != 0) return 1;  // Escape: this step draws nothing
-    if (!seen || (kept && Same_Frame())) {
+    if (!shown || (kept && Same_Frame())) {
         Surface::Attach(dialog, control_id, true);  // as the frame would: keys are read from here on
         return 0;
     }
@@ -323,7 +323,7 @@ int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& r
 }
 
 int32_t Frame_Catch_Up(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
-    if (Spin_Time == 0 || !Shows_Frame(dialog, control_id)) return 0;  // no view set up yet, or still unseen
+    if (Spin_Time == 0 || !Shows_Frame(dialog, control_id)) return 0;  // no view set up yet, or still not shown
     const bool kept = Surface::Keeps_Frame(dialog, control_id);
     Make_Scene(raster, kept);
     if (!(kept && Same_Frame())) Draw_And_Remember(dialog, control_id);

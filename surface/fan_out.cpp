@@ -77,7 +77,7 @@ bool Fan_Out::Seen() const {
 }
 
 bool Fan_Out::Takes_Frame() {
-    return std::any_of(members_.begin(), members_.end(), [](const Member& m) { return m.Shows_Frame(); });
+    return std::any_of(members_.begin(), members_.end(), [](Member& m) { return m.Shows_Frame(); });
 }
 
 bool Fan_Out::Keeps_Frame() const {

@@ -46,7 +46,7 @@ public:
 private:
     struct Member {
         // Seen and taking a frame; every member asked is asked both, so each notes a frame wanted.
-        bool Shows_Frame() const {
+        bool Shows_Frame() {
             const bool takes = target->Takes_Frame();
             return target->Seen() && takes;
         }
