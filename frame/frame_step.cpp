@@ -278,13 +278,21 @@ int32_t Apply_Key(const std::string& key) {
 
 // The work a step leaves out, in three levels; the state, the keys and the clock
 // move on as ever:
-// - not seen (the window hidden, minimised or covered): no scene is built and no
-//   frame drawn;
+// - not shown (the window hidden, minimised or covered, or taking no frame now:
+//   the frame cap, the display server still busy with the last): no scene is
+//   built and no frame drawn;
 // - scene kept: while the window keeps its last frame whole, the dot raster and
 //   floor setting the mesh store was last built from are not built again;
 // - frame kept: while the window keeps its last frame whole, a frame of the same
 //   scene, view and key echo is not drawn again.
 namespace {
+
+// Whether a frame drawn now would be shown: the surface is seen and takes it.
+// Both are asked, so a window waiting for its compositor notes the frame wanted.
+bool Shows_Frame(Dialog_Handle dialog, int32_t control_id) {
+    const bool takes = Surface::Takes_Frame(dialog, control_id);
+    return Surface::Seen(dialog, control_id) && takes;
+}
 
 // A scene built before stays in the mesh store: drawing it again gives the same frame.
 void Make_Scene(const Dot_Matrix& raster, bool kept) {
@@ -305,13 +313,13 @@ void Draw_And_Remember(Dialog_Handle dialog, int32_t control_id) {
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     if (Spin_Time == 0) Set_Up_View();
     Advance_Motion();
-    const bool seen = Surface::Seen(dialog, control_id);
+    const bool shown = Shows_Frame(dialog, control_id);
     const bool kept = Surface::Keeps_Frame(dialog, control_id);
-    if (seen) Make_Scene(raster, kept);
+    if (shown) Make_Scene(raster, kept);
     Set_Light_Dir(0, 0, 1);
     Surface::Focus();
     if (Apply_Key(Surface::ReadKey()) != 0) return 1;  // Escape: this step draws nothing
-    if (!seen || (kept && Same_Frame())) {
+    if (!shown || (kept && Same_Frame())) {
         Surface::Attach(dialog, control_id, true);  // as the frame would: keys are read from here on
         return 0;
     }
@@ -320,7 +328,7 @@ int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& r
 }
 
 int32_t Frame_Catch_Up(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
-    if (Spin_Time == 0 || !Surface::Seen(dialog, control_id)) return 0;  // no view set up yet, or still unseen
+    if (Spin_Time == 0 || !Shows_Frame(dialog, control_id)) return 0;  // no view set up yet, or still not shown
     const bool kept = Surface::Keeps_Frame(dialog, control_id);
     Make_Scene(raster, kept);
     if (!(kept && Same_Frame())) Draw_And_Remember(dialog, control_id);
@@ -328,14 +336,14 @@ int32_t Frame_Catch_Up(Dialog_Handle dialog, int32_t control_id, const Dot_Matri
 }
 
 int32_t Clock_Catch_Up(Dialog_Handle dialog, int32_t control_id) {
-    if (!Surface::Seen(dialog, control_id)) return 0;
+    if (!Shows_Frame(dialog, control_id)) return 0;
     Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
     return Frame_Catch_Up(dialog, control_id, Dot_Raster);
 }
 
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id) {
     Count_Step();
-    if (Surface::Seen(dialog, control_id)) {  // the dot raster only feeds the picture
+    if (Shows_Frame(dialog, control_id)) {  // the dot raster only feeds the picture
         const std::string banner = Compose_Banner();
         Make_Dot_Raster(Glyph, banner, Dot_Raster);
     }

@@ -55,13 +55,13 @@ void Reset_Frame_Step();
 // One tick after the banner and dot raster are ready: set-up when Spin_Time is 0,
 // automatic motion, scene rebuild through mesh text, normals, one key, frame.
 // Returns 1 when the key was Escape (no frame drawn), else 0. While the surface
-// cannot be seen, neither scene nor frame is made; on a surface that keeps its
-// frame, a scene or frame the same as the last one is not made again. The state
-// moves on just the same.
+// cannot be seen or takes no frame, neither scene nor frame is made; on a surface
+// that keeps its frame, a scene or frame the same as the last one is not made
+// again. The state moves on just the same.
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster);
 
 // The whole tick of the clock: banner from the clock, dot raster (while the
-// surface can be seen), frame step.
+// surface can be seen and takes a frame), frame step.
 // Returns the frame step's result (1: quit).
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id);
 

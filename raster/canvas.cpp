@@ -1,4 +1,4 @@
-// A canvas: drawing on its off-screen image, a band at a time, and presenting it.
+// A canvas: drawing on its off-screen image, a band at a time, and presenting each finished frame or keeping it.
 #include "raster/canvas.h"
 
 #include <QFontMetrics>
@@ -45,14 +45,14 @@ void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
 void Canvas::Make_Images(int width, int height, double device_pixel_ratio) {
     End_Painting();
     pixel_ratio_ = std::clamp(device_pixel_ratio, 1.0 / 64, 8.0);
-    presented_ = QImage();  // first, so a failed allocation keeps nothing of the old shape
+    last_frame_ = QImage();  // first, so a failed allocation keeps nothing of the old shape
     image_ = QImage(Image_Size(width, height, pixel_ratio_), QImage::Format_RGB32);
     if (!image_.isNull()) {
         image_.setDevicePixelRatio(pixel_ratio_);  // QPainter keeps working in logical pixels
         image_.fill(Qt::black);
         if (!presenter_) {
-            presented_ = image_.copy();
-            if (presented_.isNull()) image_ = QImage();  // no memory for both: not Allocated(), no bands
+            last_frame_ = image_.copy();
+            if (last_frame_.isNull()) image_ = QImage();  // no memory for both: not Allocated(), no bands
         }
     }
     bands_.Reset(qRgb(0, 0, 0));
@@ -315,12 +315,12 @@ void Canvas::Polygon(std::span<const Point> points, int32_t outline, int32_t fil
     painter.restore();
 }
 
-void Canvas::Present(const Dirty_Bands& changed) {
+void Canvas::Copy_Frame(const Dirty_Bands& changed) {
     // A buffer of its own, so the next frame never waits on a detach; only the
     // changed parts need copying, the rest already matches.
     For_Each_Drawn_Span(changed, [this](const QImage& image, const QRect& span) {
         for (int y = span.top(); y <= span.bottom(); ++y)
-            std::memcpy(reinterpret_cast<QRgb*>(presented_.scanLine(y)) + span.left(),
+            std::memcpy(reinterpret_cast<QRgb*>(last_frame_.scanLine(y)) + span.left(),
                         reinterpret_cast<const QRgb*>(image.constScanLine(y)) + span.left(),
                         static_cast<size_t>(span.width()) * sizeof(QRgb));
     });
@@ -334,7 +334,7 @@ void Canvas::Redraw() {
     if (presenter_)
         presenter_->Present(*this, bands_.Changed());
     else
-        Present(bands_.Changed());
+        Copy_Frame(bands_.Changed());
     bands_.Finish();
     ++redraws_;
 }

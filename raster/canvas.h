@@ -20,7 +20,7 @@ using Surface::Transparent;
 
 class Canvas;
 
-// Where a canvas's frames are shown when not in its own presented image: a window.
+// What a canvas presents its finished frames to, where it keeps no last frame of its own: a window.
 class Presenter {
 public:
     virtual ~Presenter() = default;
@@ -33,14 +33,14 @@ public:
     virtual void Wait_Until_Read() {}
 };
 
-// One surface: the image drawn into, the presented image, text state and the
+// One surface: the image drawn into, its last frame, text state and the
 // pending-key slot. Off-screen canvases are made by tests and dotclock-snap; the
 // window's surface holds one whose frames it shows.
 class Canvas : public Surface::Target {
 public:
     // width x height logical pixels; the image holds device_pixel_ratio times as
     // many in each direction, so a HiDPI screen gets sharp polygons and text.
-    // With a presenter, Redraw hands it the frame and no presented image is kept.
+    // With a presenter, Redraw presents the frame to it and keeps no last frame.
     Canvas(int width, int height, double dots_per_inch_y = 96.0, double device_pixel_ratio = 1.0,
            Presenter* presenter = nullptr);
     ~Canvas() override;
@@ -60,9 +60,9 @@ public:
         bands_.Draw_All();
         return image_;
     }
-    // What Redraw last showed, for off-screen canvases; null for a window's, which
-    // shows Image() itself.
-    const QImage& Presented() const { return presented_; }
+    // The last frame: what Redraw last finished, copied, for off-screen canvases;
+    // null for a window's, which shows Image() itself.
+    const QImage& Last_Frame() const { return last_frame_; }
     int Redraw_Count() const { return redraws_; }
 
     // The pending-key slot: the newest key replaces an unread one.
@@ -123,8 +123,8 @@ private:
         read_awaited_ = true;
         if (presenter_) presenter_->Wait_Until_Read();
     }
-    // Redraw's copy of the finished frame into the presented image.
-    void Present(const Dirty_Bands& changed);
+    // Redraw's copy of the finished frame into the last frame.
+    void Copy_Frame(const Dirty_Bands& changed);
     // Reshape's work, all but the wait for the presenter.
     void Make_Images(int width, int height, double device_pixel_ratio);
     QPainter& Painter();
@@ -139,9 +139,9 @@ private:
     void Settle_Text();
 
     QImage image_;  // some bands may lag behind: see bands_
-    Presenter* presenter_;  // null: Present copies into presented_
+    Presenter* presenter_;  // null: Copy_Frame copies into last_frame_
     bool read_awaited_ = true;  // nothing sent since the presenter last said it was read
-    QImage presented_;
+    QImage last_frame_;
     Band_Scheduler bands_{image_};  // when clears and triangles reach image_
     QPainter painter_;
     double dpi_y_;

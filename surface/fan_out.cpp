@@ -22,7 +22,7 @@ template <typename Operation>
 void Fan_Out::Each_Drawing(Operation operation) {
     if (!in_frame_) {
         in_frame_ = true;
-        for (Member& member : members_) member.drawing = member.target->Allocated() && member.target->Seen();
+        for (Member& member : members_) member.drawing = member.target->Allocated() && member.Shows_Frame();
     }
     for (Member& member : members_)
         if (member.drawing) operation(*member.target);
@@ -74,6 +74,10 @@ void Fan_Out::Take_Focus() {
 
 bool Fan_Out::Seen() const {
     return std::any_of(members_.begin(), members_.end(), [](const Member& m) { return m.target->Seen(); });
+}
+
+bool Fan_Out::Takes_Frame() {
+    return std::any_of(members_.begin(), members_.end(), [](Member& m) { return m.Shows_Frame(); });
 }
 
 bool Fan_Out::Keeps_Frame() const {

@@ -24,8 +24,8 @@ public:
 
     // Always: a member without images is left out of each frame instead.
     bool Allocated() const override { return true; }
-    // A frame's first operation picks the members it goes to: those allocated and
-    // seen then; Redraw ends it there. The others miss that frame.
+    // A frame's first operation picks the members it goes to: those allocated,
+    // seen and taking a frame then; Redraw ends it there. The others miss that frame.
     void Clear(int32_t colour) override;
     void Polygon(std::span<const Point> points, int32_t outline, int32_t fill) override;
     void Print(std::string_view text) override;
@@ -38,11 +38,19 @@ public:
     void Take_Focus() override;
     // Seen while any member is.
     bool Seen() const override;
+    // Takes a frame while any member seen takes one.
+    bool Takes_Frame() override;
     // Kept while every member keeps the last frame drawn, none having missed it.
     bool Keeps_Frame() const override;
 
 private:
     struct Member {
+        // Seen and taking a frame; every member asked is asked both, so each notes a frame wanted.
+        bool Shows_Frame() {
+            const bool takes = target->Takes_Frame();
+            return target->Seen() && takes;
+        }
+
         Target* target;
         bool missed;  // a frame was drawn that this one did not get
         bool drawing; // in the frame being drawn

@@ -45,6 +45,11 @@ bool Seen(Dialog_Handle dialog, int32_t control_id) {
     return !target || target->Seen();
 }
 
+bool Takes_Frame(Dialog_Handle dialog, int32_t control_id) {
+    Target* target = Find(dialog, control_id);
+    return !target || target->Takes_Frame();
+}
+
 bool Keeps_Frame(Dialog_Handle dialog, int32_t control_id) {
     const Target* target = Find(dialog, control_id);
     return target && target->Keeps_Frame();

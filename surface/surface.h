@@ -77,6 +77,11 @@ void Focus();
 // or none.
 bool Seen(Dialog_Handle dialog, int32_t control_id);
 
+// Whether surface (dialog, control_id) takes a frame now: false while its window
+// waits out the frame cap or for the display server to take the last frame. True
+// for an off-screen surface or none. Asking may note that a frame was wanted.
+bool Takes_Frame(Dialog_Handle dialog, int32_t control_id);
+
 // Whether surface (dialog, control_id) still holds its last frame whole, so that
 // a frame of the same view may be left out. False for an off-screen surface (every
 // frame counts there) or none.

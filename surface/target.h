@@ -34,6 +34,9 @@ public:
     virtual void Take_Focus() {}
     // Whether a frame drawn now could be seen (a window may be hidden or covered).
     virtual bool Seen() const { return true; }
+    // Whether the target takes a frame now (a window may cap its frames or wait for
+    // the display server); asking may note that a frame was wanted.
+    virtual bool Takes_Frame() { return true; }
     // Whether what is shown is still the last frame, whole, so a frame drawn from
     // the same view may be left out. Off-screen targets count every frame.
     virtual bool Keeps_Frame() const { return false; }

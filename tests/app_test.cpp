@@ -231,7 +231,7 @@ TEST_F(FrameStepTest, WithoutTheOverlayTheCornerStaysBlack) {
         Last_Status_Line.clear();
         Spin_Time = 0;
         Step();
-        const QImage& image = canvas.Presented();
+        const QImage& image = canvas.Last_Frame();
         int lit = 0;
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 120; ++x) lit += image.pixel(x, y) != qRgb(0, 0, 0);
@@ -283,7 +283,7 @@ TEST_F(FrameStepTest, FirstFrameShowsBoxesAndTheStatusLine) {
     EXPECT_EQ(" C.Zoom=810 tmx=-345.831 tmy=  1.084 tmz= 42.844 C.X= 950.0 C.Y= 520.0 C.Z= 8100.0",
               Last_Status_Line);
     int red = 0;
-    const QImage& image = screen.Presented();
+    const QImage& image = screen.Last_Frame();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) red += qRed(image.pixel(x, y)) > 80 && qGreen(image.pixel(x, y)) < 60;
     EXPECT_GT(red, 50);
@@ -344,7 +344,7 @@ TEST_F(FrameStepTest, FramesLeftOutChangeNeitherStateNorPicture) {
     for (const Tick& tick : ticks) {  // every frame drawn
         Step_With(tick.key);
         states.push_back(State_Bits());
-        pictures.push_back(canvas.Presented());
+        pictures.push_back(canvas.Last_Frame());
     }
     SetUp();
     Window_Canvas window(320, 200);
@@ -357,7 +357,7 @@ TEST_F(FrameStepTest, FramesLeftOutChangeNeitherStateNorPicture) {
         EXPECT_EQ(states[i], State_Bits()) << "tick " << i;
         EXPECT_EQ(ticks[i].drawn, window.Redraw_Count() > redraws) << "tick " << i;
         if (ticks[i].seen) {
-            EXPECT_EQ(pictures[i], window.Presented()) << "tick " << i;
+            EXPECT_EQ(pictures[i], window.Last_Frame()) << "tick " << i;
         }
     }
 }
@@ -370,7 +370,7 @@ TEST_F(FrameStepTest, CaughtUpFramesAreThoseOfTheLastTick) {
     std::vector<QImage> pictures;
     for (const std::string& key : keys) {  // every frame drawn
         Step_With(key);
-        pictures.push_back(canvas.Presented());
+        pictures.push_back(canvas.Last_Frame());
     }
     SetUp();
     Window_Canvas window(320, 200);
@@ -385,7 +385,7 @@ TEST_F(FrameStepTest, CaughtUpFramesAreThoseOfTheLastTick) {
         window.seen = true;
         EXPECT_EQ(0, Frame_Catch_Up(Test_Dialog, Surface_Control_Id, Dot_Raster));
         EXPECT_EQ(state, State_Bits()) << "tick " << i;
-        EXPECT_EQ(pictures[i], window.Presented()) << "tick " << i;
+        EXPECT_EQ(pictures[i], window.Last_Frame()) << "tick " << i;
         const int redraws = window.Redraw_Count();
         Frame_Catch_Up(Test_Dialog, Surface_Control_Id, Dot_Raster);
         EXPECT_EQ(redraws, window.Redraw_Count()) << "tick " << i << ": the frame kept, drawn again";
@@ -848,5 +848,5 @@ TEST_F(FrameStepTest, BoxFrontFaceShowsItsShadedColour) {
     const float shade = Face_Shade(front_face);
     ASSERT_GT(shade, 0.9f);
     const int red = Round_To_Int32(static_cast<long double>(shade) * 100);  // row 0: (100, 0, 0)
-    EXPECT_EQ(qRgb(red, 0, 0), screen.Presented().pixel(Round_To_Int32(x), Round_To_Int32(y)));
+    EXPECT_EQ(qRgb(red, 0, 0), screen.Last_Frame().pixel(Round_To_Int32(x), Round_To_Int32(y)));
 }

@@ -25,7 +25,7 @@ protected:
         Surface::Clear(0);
     }
 
-    // 0x00BBGGRR of the drawn (not yet presented) pixel.
+    // 0x00BBGGRR of the drawn (not yet finished) pixel.
     int32_t Pixel(int x, int y) {
         const QRgb rgb = canvas.Image().pixel(x, y);
         return qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16;
@@ -117,15 +117,15 @@ TEST_F(CanvasTest, NonFiniteOrHugeCoordinatesAreSafe) {
     EXPECT_EQ(0, Count(Red));
 }
 
-TEST_F(CanvasTest, DrawingReachesThePresentedImageOnlyOnRedraw) {
+TEST_F(CanvasTest, DrawingReachesTheLastFrameOnlyOnRedraw) {
     Surface::Clear(Blue);
-    EXPECT_NE(canvas.Image().pixel(0, 0), canvas.Presented().pixel(0, 0));
+    EXPECT_NE(canvas.Image().pixel(0, 0), canvas.Last_Frame().pixel(0, 0));
     const int redraws = canvas.Redraw_Count();
     Surface::Redraw();
     EXPECT_EQ(redraws + 1, canvas.Redraw_Count());
-    EXPECT_EQ(canvas.Image(), canvas.Presented());
-    Surface::Clear(Red);  // the presented image keeps the frame it was given
-    EXPECT_EQ(qRgb(0, 0, 255), canvas.Presented().pixel(0, 0));
+    EXPECT_EQ(canvas.Image(), canvas.Last_Frame());
+    Surface::Clear(Red);  // the last frame stays as Redraw left it
+    EXPECT_EQ(qRgb(0, 0, 255), canvas.Last_Frame().pixel(0, 0));
 }
 
 TEST_F(CanvasTest, PrintDrawsLineByLineFromTheLeft) {
@@ -206,8 +206,8 @@ TEST(CanvasHighDpi, ImageHasTwiceThePixelsAndTheSamePicture) {
         Surface::Print("W");
         Surface::Redraw();
     }
-    const QImage& small = single.Presented();
-    const QImage& large = twice.Presented();
+    const QImage& small = single.Last_Frame();
+    const QImage& large = twice.Last_Frame();
     int differing = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
@@ -278,8 +278,8 @@ void Expect_Frames_As_Drawn_Afresh(Raster::Canvas& lasting, int count, void (*dr
         Draw_On(fresh);
         draw(k);
         ASSERT_EQ(fresh.Image(), lasting.Image()) << "frame " << k;
-        ASSERT_EQ(fresh.Presented(), lasting.Presented()) << "frame " << k;
-        ASSERT_EQ(lasting.Image(), lasting.Presented()) << "frame " << k;
+        ASSERT_EQ(fresh.Last_Frame(), lasting.Last_Frame()) << "frame " << k;
+        ASSERT_EQ(lasting.Image(), lasting.Last_Frame()) << "frame " << k;
     }
 }
 
@@ -292,7 +292,7 @@ TEST(CanvasFrames, EachFrameEqualsTheSameFrameDrawnAfresh) {
     Surface::Clear(Blue);  // another colour fills everything
     Surface::Redraw();
     for (const QPoint at : {QPoint(0, 0), QPoint(199, 119), QPoint(60, 40)})
-        EXPECT_EQ(qRgb(0, 0, 255), lasting.Presented().pixel(at));
+        EXPECT_EQ(qRgb(0, 0, 255), lasting.Last_Frame().pixel(at));
 }
 
 // The lines of a help text over a face, moving and recoloured with k; some
@@ -389,7 +389,7 @@ TEST(CanvasFrames, DrawingInBandsKeepsTheCallOrder) {
         reference.Square(100 + frame, 120, 50, Blue);                                  // the general path
         reference.Triangle({{{0, 199}, {300, 150}, {310, 210}}}, Red, Red);           // past the edges
         Surface::Redraw();
-        ASSERT_EQ(reference.image, canvas.Presented()) << "frame " << frame;
+        ASSERT_EQ(reference.image, canvas.Last_Frame()) << "frame " << frame;
         ASSERT_EQ(reference.image, canvas.Image()) << "frame " << frame;
     }
 }
@@ -423,7 +423,7 @@ TEST(CanvasFrames, ClearColouredTrianglesBesideDrawnOnesKeepTheirPixels) {
                     for (Surface::Point& p : at) p = {p.X + 46.0f + float(dx), p.Y + 38.0f + float(dy)};
                     reference.Triangle(at, 0, 0);
                     Surface::Redraw();
-                    ASSERT_EQ(reference.image, canvas.Presented()) << "dx " << dx << ", dy " << dy;
+                    ASSERT_EQ(reference.image, canvas.Last_Frame()) << "dx " << dx << ", dy " << dy;
                 }
             }
         }
@@ -475,7 +475,7 @@ void Expect_Random_Frames_As_Drawn_Call_By_Call(uint32_t seed, bool clears_betwe
             }
         }
         Surface::Redraw();
-        ASSERT_EQ(reference.image, canvas.Presented()) << "frame " << frame;
+        ASSERT_EQ(reference.image, canvas.Last_Frame()) << "frame " << frame;
     }
 }
 

@@ -722,7 +722,7 @@ protected:
     }
 
     std::array<int, 3> Colour(int x, int y) const {
-        const QRgb pixel = canvas.Presented().pixel(x, y);
+        const QRgb pixel = canvas.Last_Frame().pixel(x, y);
         return {qRed(pixel), qGreen(pixel), qBlue(pixel)};
     }
 
@@ -731,7 +731,7 @@ protected:
     struct Text_Rows { int green_top = -1, green_bottom = -1, white_top = -1; };
     Text_Rows Find_Text() const {
         Text_Rows rows;
-        const QImage& image = canvas.Presented();
+        const QImage& image = canvas.Last_Frame();
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb p = image.pixel(x, y);

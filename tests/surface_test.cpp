@@ -34,11 +34,16 @@ public:
     std::string Take_Key() override { return std::exchange(key, ""); }
     void Take_Focus() override { calls.push_back("Take_Focus"); }
     bool Seen() const override { return seen; }
+    bool Takes_Frame() override {
+        ++asked_to_take;
+        return takes_frame;
+    }
     bool Keeps_Frame() const override { return keeps_frame; }
 
     std::vector<std::string> calls;
     std::string key;
-    bool seen = true, keeps_frame = false;
+    bool seen = true, takes_frame = true, keeps_frame = false;
+    int asked_to_take = 0;
 
 private:
     bool allocated_;
@@ -102,23 +107,25 @@ TEST(SurfaceRegistry, UnregisterForgetsEveryNameAndTheAttachment) {
     EXPECT_TRUE(target.calls.empty());
 }
 
-TEST(SurfaceRegistry, SeenAndKeptFrameComeFromTheTargetFoundByName) {
+TEST(SurfaceRegistry, SeenTakenAndKeptFrameComeFromTheTargetFoundByName) {
     Recording_Target target;
     Surface::Register(Test_Dialog, Surface_Control_Id, &target);
-    // seen, keeps frame | Seen, Keeps_Frame as asked of (dialog, id)
+    // seen, takes frame, keeps frame | Seen, Takes_Frame, Keeps_Frame as asked of (dialog, id)
     const struct {
-        bool seen, keeps_frame;
+        bool seen, takes_frame, keeps_frame;
         Dialog_Handle dialog;
-        bool expected_seen, expected_kept;
+        bool expected_seen, expected_taken, expected_kept;
     } cases[] = {
-        {true, false, Test_Dialog, true, false},
-        {false, true, Test_Dialog, false, true},
-        {false, true, Window_Dialog, true, false},  // no target there: drawn, never kept
+        {true, false, false, Test_Dialog, true, false, false},
+        {false, true, true, Test_Dialog, false, true, true},
+        {false, false, true, Window_Dialog, true, true, false},  // no target there: drawn, never kept
     };
     for (const auto& c : cases) {
         target.seen = c.seen;
+        target.takes_frame = c.takes_frame;
         target.keeps_frame = c.keeps_frame;
         EXPECT_EQ(c.expected_seen, Surface::Seen(c.dialog, Surface_Control_Id)) << c.dialog;
+        EXPECT_EQ(c.expected_taken, Surface::Takes_Frame(c.dialog, Surface_Control_Id)) << c.dialog;
         EXPECT_EQ(c.expected_kept, Surface::Keeps_Frame(c.dialog, Surface_Control_Id)) << c.dialog;
     }
 }
@@ -148,6 +155,45 @@ TEST(SurfaceFanOut, FrameGoesWholeToTheMembersSeenAtItsStart) {
     EXPECT_EQ(std::vector<std::string>{"Take_Focus"}, without_image.calls);
     EXPECT_EQ(std::vector<std::string>{"Clear"}, removed.calls);
     EXPECT_EQ(3u, fan_out.Size());  // seen, hidden, without_image
+}
+
+// A frame goes to the members both seen and taking one; the fan-out shows a frame
+// (seen and taking one, as the frame step asks) only where some member does. Each
+// member is asked to take the frame, seen or not, so one waiting for its
+// compositor notes the frame it wanted.
+TEST(SurfaceFanOut, FrameGoesToTheMembersSeenAndTakingOne) {
+    // first seen, takes | second seen, takes | fan-out shows it | first drawn, second drawn
+    const struct {
+        bool first_seen, first_takes, second_seen, second_takes;
+        bool shows, first_drawn, second_drawn;
+    } cases[] = {
+        {true, true, false, true, true, true, false},
+        {true, false, false, true, false, false, false},  // the one seen takes none, the one taking is unseen
+        {true, false, true, true, true, false, true},
+        {false, false, false, false, false, false, false},
+        {true, true, true, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        Recording_Target first, second;
+        first.seen = c.first_seen;
+        first.takes_frame = c.first_takes;
+        second.seen = c.second_seen;
+        second.takes_frame = c.second_takes;
+        Surface::Fan_Out fan_out;
+        fan_out.Add(&first);
+        fan_out.Add(&second);
+        Draw_On(fan_out);
+        const bool takes = fan_out.Takes_Frame();
+        EXPECT_EQ(c.shows, fan_out.Seen() && takes) << c.first_seen << c.first_takes << c.second_seen << c.second_takes;
+        first.asked_to_take = second.asked_to_take = 0;
+        Surface::Clear(Red);
+        Surface::Redraw();
+        const auto drawn = [](const Recording_Target& t) { return !t.calls.empty(); };
+        EXPECT_EQ(c.first_drawn, drawn(first)) << c.first_seen << c.first_takes << c.second_seen << c.second_takes;
+        EXPECT_EQ(c.second_drawn, drawn(second)) << c.first_seen << c.first_takes << c.second_seen << c.second_takes;
+        EXPECT_EQ(1, first.asked_to_take);
+        EXPECT_EQ(1, second.asked_to_take);
+    }
 }
 
 // The fan-out keeps its frame only while every member holds the last frame drawn:

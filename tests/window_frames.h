@@ -38,7 +38,7 @@ struct Offset_Window {
 
     // What the window system shows of the surface, once the last frame has reached it.
     QImage On_Screen() {
-        [[maybe_unused]] const bool arrived = QTest::qWaitFor([this] { return !surface->Awaiting_Screen(); }, 5000);
+        [[maybe_unused]] const bool arrived = QTest::qWaitFor([this] { return !surface->Frame_In_Flight(); }, 5000);
         const QPoint at = surface->mapTo(&top, QPoint(0, 0));
         const QImage window = top.screen()->grabWindow(top.winId()).toImage();
         return window.convertToFormat(QImage::Format_RGB32).copy(QRect(at, surface->size()));

@@ -222,6 +222,24 @@ TEST(WindowFit, FittedWidgetShowsThePictureBetweenBars) {
     }
 }
 
+// The frame cap shuts the window's frame gate, not its view: a capped window stays
+// seen while it takes no frame, and takes one again when the cap lets it.
+TEST(WindowGate, ACappedWindowIsSeenWhileItTakesNoFrame) {
+    Onscreen::Surface_Widget widget(nullptr, 16, 16, 96);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.Cap_Frames(1);
+    ASSERT_TRUE(widget.Seen());
+    ASSERT_TRUE(widget.Takes_Frame());
+    Draw_On(widget, Window_Dialog);
+    Surface::Clear(Red);
+    Surface::Redraw();
+    EXPECT_TRUE(widget.Seen());
+    EXPECT_FALSE(Surface::Takes_Frame(Window_Dialog, Surface_Control_Id));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget.Takes_Frame(); }, 5000));  // a second on
+    EXPECT_TRUE(widget.Seen());
+}
+
 // Moved to a screen of another scale, a fitted window draws at that screen's
 // resolution at once, though its logical size stays (no resize comes).
 TEST(WindowFit, FittedWidgetFollowsTheScreensScale) {

@@ -22,9 +22,11 @@ namespace {
 
 
 // Set where the X server has no MIT-SHM: frames then go through Qt's backing store;
-// and where it has no Present: frames are copied to the window as they come.
+// and where it has no Present extension: frames are copied to the window as they come.
 const bool Shared = qgetenv("DOTCLOCK_TEST_NO_SHM").isEmpty();
-const bool Presented = Shared && qgetenv("DOTCLOCK_TEST_NO_PRESENT").isEmpty();
+const bool Paced = Shared && qgetenv("DOTCLOCK_TEST_NO_PRESENT").isEmpty();
+const Onscreen::Route Expected_Route =
+    Paced ? Onscreen::Route::X_Paced : Shared ? Onscreen::Route::X_Shared : Onscreen::Route::Qt_Paint;
 
 // Whether this host lets a process make System V shared memory at all (some
 // sandboxes do not); without it the window rightly keeps Qt's path.
@@ -109,8 +111,7 @@ protected:
 TEST_F(XPresent, FramesReachTheWindowFromSharedMemory) {
     Offset_Window window(160, 120, X_Dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
-    ASSERT_EQ(Shared, window.surface->Sends_Directly());
-    ASSERT_EQ(Presented, window.surface->Presents());
+    ASSERT_EQ(Expected_Route, window.surface->Frame_Route());
     for (int k = 0; k < 40; ++k) {
         window.Draw_Frame(k);
         ASSERT_EQ(window.surface->Canvas().Image(), window.On_Screen()) << "frame " << k;
@@ -122,7 +123,7 @@ TEST_F(XPresent, FramesReachTheWindowFromSharedMemory) {
 TEST_F(XPresent, SpansApartInTheSameRowsReachTheWindow) {
     Offset_Window window(320, 120, X_Dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
-    ASSERT_EQ(Shared, window.surface->Sends_Directly());
+    ASSERT_EQ(Expected_Route, window.surface->Frame_Route());
     Surface::Attach(window.dialog, Surface_Control_Id, true);
     for (int k = 0; k < 24; ++k) {
         Surface::Clear(0);
@@ -151,7 +152,7 @@ TEST_F(XPresent, NoSegmentOutlivesTheProcess) {
             Offset_Window window(160, 120, X_Dialog);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
             for (int k = 0; k < 4; ++k) window.Draw_Frame(k);
-            EXPECT_EQ(Shared, window.surface->Sends_Directly());
+            EXPECT_EQ(Expected_Route, window.surface->Frame_Route());
         }
         Refuse_File_Memory = false;
         if (Shared) {
@@ -177,7 +178,7 @@ TEST_F(XPresent, AWindowMadeAnewShowsTheFrames) {
         window.Draw_Frame(k);
         ASSERT_EQ(window.surface->Canvas().Image(), window.On_Screen()) << "frame " << k;
     }
-    EXPECT_EQ(Shared, window.surface->Sends_Directly());
+    EXPECT_EQ(Expected_Route, window.surface->Frame_Route());
 }
 
 // Part of the window covered and uncovered again must show the last frame, not an
@@ -185,7 +186,7 @@ TEST_F(XPresent, AWindowMadeAnewShowsTheFrames) {
 TEST_F(XPresent, UncoveredPartsShowTheLastFrame) {
     Offset_Window window(160, 120, X_Dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.top));
-    ASSERT_EQ(Shared, window.surface->Sends_Directly());
+    ASSERT_EQ(Expected_Route, window.surface->Frame_Route());
     for (int k = 0; k < 12; ++k) window.Draw_Frame(k);
     {
         QWidget cover;

@@ -193,8 +193,8 @@ bool Write_Outputs(const Snap_Options& options, const Raster::Canvas& canvas,
     if (!options.Png_File.empty()) {
         const QSize size(options.Width, options.Height);
         const QImage frame = options.Fit
-                                 ? Fitted_Frame(canvas.Presented(), Raster::Fit_Into(Picture_Size, size), size)
-                                 : canvas.Presented();
+                                 ? Fitted_Frame(canvas.Last_Frame(), Raster::Fit_Into(Picture_Size, size), size)
+                                 : canvas.Last_Frame();
         const QByteArray png = Png_Bytes(frame);
         if (png.isEmpty()) {
             error = "cannot encode the frame as PNG";

@@ -52,9 +52,9 @@ bool Takes_Rgb32(xcb_connection_t* connection, xcb_window_t window) {
     return false;
 }
 
-// Whether the server can show frames by Present from a pixmap over shared memory
+// Whether the server can show frames by X Present from a pixmap over shared memory
 // (with XFixes for their changed parts); DOTCLOCK_NO_PRESENT says not to try.
-bool Can_Present(xcb_connection_t* connection) {
+bool Can_Pace(xcb_connection_t* connection) {
     if (qEnvironmentVariableIsSet("DOTCLOCK_NO_PRESENT")) return false;
     const xcb_query_extension_reply_t* present = xcb_get_extension_data(connection, &xcb_present_id);
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
@@ -131,12 +131,12 @@ std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, s
     const xcb_shm_seg_t segment = xcb_generate_id(connection);
     // The server only reads it, unless a pixmap is to lie in it: the server takes none
     // over memory it may not write.
-    const bool present = Can_Present(connection);
+    const bool paced = Can_Pace(connection);
     size_t mapped = bytes;
-    void* memory = Attach_File_Memory(connection, segment, bytes, !present);
+    void* memory = Attach_File_Memory(connection, segment, bytes, !paced);
     if (!memory) {
         mapped = 0;
-        memory = Attach_Segment(connection, segment, bytes, !present);
+        memory = Attach_Segment(connection, segment, bytes, !paced);
     }
     if (!memory) return nullptr;
 
@@ -154,11 +154,11 @@ std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, s
     image->clipped_context_ = xcb_generate_id(connection);
     xcb_create_gc(connection, image->clipped_context_, id, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
     QCoreApplication::instance()->installNativeEventFilter(image.get());
-    if (present) image->Start_Presenting();
+    if (paced) image->Start_Pacing();
     return image;
 }
 
-void X_Shared_Image::Start_Presenting() {
+void X_Shared_Image::Start_Pacing() {
     const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
     xcb_generic_error_t* error = xcb_request_check(
         connection_, xcb_shm_create_pixmap_checked(connection_, pixmap, window_, static_cast<uint16_t>(size_.width()),
@@ -182,7 +182,7 @@ X_Shared_Image::~X_Shared_Image() {
     if (pixmap_) {
         xcb_present_select_input(connection_, present_events_, window_, 0);  // which frees the context
         xcb_xfixes_destroy_region(connection_, region_);
-        xcb_free_pixmap(connection_, pixmap_);  // the server keeps it while a present still needs it
+        xcb_free_pixmap(connection_, pixmap_);  // the server keeps it while a frame on its way still needs it
     }
     xcb_free_gc(connection_, context_);
     xcb_free_gc(connection_, clipped_context_);
@@ -248,7 +248,7 @@ void X_Shared_Image::Send_Spans(const std::vector<QRect>& spans, QPoint at) {
     Put(clipped_context_, all, at + all.topLeft());
 }
 
-void X_Shared_Image::Present_Spans(const std::vector<QRect>& spans, QPoint at) {
+void X_Shared_Image::Send_Paced(const std::vector<QRect>& spans, QPoint at) {
     const QRect all = Clip_To(spans);
     if (clip_.empty() || !Fits_Request(at)) return;
     if (clip_.size() > Most_Rectangles)  // a list longer than a request may carry: what holds them all
@@ -275,12 +275,12 @@ void X_Shared_Image::Present_Spans(const std::vector<QRect>& spans, QPoint at) {
                        nullptr);
     xcb_flush(connection_);
     completed_ = idle_ = false;
-    presented_.start();
+    paced_sent_.start();
 }
 
-bool X_Shared_Image::Presenting() const {
+bool X_Shared_Image::Paced_In_Flight() const {
     constexpr qint64 longest_wait_ms = 1000;
-    return !(completed_ && idle_) && presented_.isValid() && presented_.elapsed() < longest_wait_ms;
+    return !(completed_ && idle_) && paced_sent_.isValid() && paced_sent_.elapsed() < longest_wait_ms;
 }
 
 void X_Shared_Image::Fill_Black(const QRect& rect) {

@@ -58,13 +58,13 @@ public:
     // pixmap over the same memory, copied at the screen's next refresh, so nothing
     // tears and no frame is drawn that the screen cannot show.
     bool Paces() const { return pixmap_ != 0; }
-    // Presents the spans of the image (as Send_Spans sends them) at the next
-    // refresh. The image must not change while Presenting().
-    void Present_Spans(const std::vector<QRect>& spans, QPoint at);
-    // Whether the last frame presented has not yet reached the screen, or the
+    // Sends the spans of the image (as Send_Spans sends them) by X Present, shown
+    // at the next refresh. The image must not change while Paced_In_Flight().
+    void Send_Paced(const std::vector<QRect>& spans, QPoint at);
+    // Whether the last frame sent by X Present has not yet reached the screen, or the
     // server may still read the image for it. A server that says nothing for a
     // second is taken to be done, so a lost word cannot stop the clock.
-    bool Presenting() const;
+    bool Paced_In_Flight() const;
 
     // Returns once the server has read everything sent: drawing may go on.
     void Wait_Read() {
@@ -75,9 +75,9 @@ public:
 
 private:
     void Finish_Read();
-    // The pixmap over the shared memory and what Present needs beside it, where the
-    // server has Present, XFixes and pixmaps of shared memory.
-    void Start_Presenting();
+    // The pixmap over the shared memory and what X Present needs beside it, where
+    // the server has the Present extension, XFixes and pixmaps of shared memory.
+    void Start_Pacing();
     // Sets clip_ to the spans within the image; returns the rectangle that holds them.
     QRect Clip_To(const std::vector<QRect>& spans);
     // Copies inside (image pixels) to the window at `at` through context.
@@ -96,7 +96,7 @@ private:
     std::function<void()> exposed_;
     bool reading_ = false;  // the server may still read what was sent
     xcb_get_input_focus_cookie_t read_{};  // its reply comes after every request sent before it
-    // Present: the pixmap, the region of the spans, the event context, the
+    // X Present: the pixmap, the region of the spans, the event context, the
     // extension's number in events, and the frame on its way.
     uint32_t pixmap_ = 0;
     uint32_t region_ = 0;
@@ -107,7 +107,7 @@ private:
     // The last refresh a frame reached: its count and time (microseconds of the
     // monotonic clock, as the server gives them).
     uint64_t last_msc_ = 0, last_ust_ = 0;
-    QElapsedTimer presented_;
+    QElapsedTimer paced_sent_;
 };
 
 }  // namespace Onscreen
