@@ -17,15 +17,28 @@ X_Presenter::~X_Presenter() {
 
 void X_Presenter::Reshape(Raster::Canvas& canvas, int width, int height, double device_pixel_ratio) {
     const bool shared = x_image_ != nullptr;
+    stale_ = Frame_In_Flight() ? x_image_->Serial() : 0;
     if (shared) {  // anew, at the new size: the old memory goes before the new comes
         x_image_.reset();
         canvas.Release_Image();
     }
     canvas.Reshape(width, height, device_pixel_ratio);
-    if (shared) Share_Image(false);
+    if (shared) Share_Image(false, stale_);
 }
 
-void X_Presenter::Show_Whole() { Send_Or_Paint_Whole(); }
+void X_Presenter::Show_Whole() {
+    const uint32_t stale = std::exchange(stale_, 0);
+    Send_Or_Paint_Whole();
+    Whole_Again_After(stale != 0 ? stale : Frame_In_Flight() ? x_image_->Serial() : 0);
+}
+
+void X_Presenter::Whole_Again_After(uint32_t stale) {
+    if (stale == 0 || !x_image_) return;
+    // Queued: the word comes in the middle of the X server's events.
+    x_image_->When_Landed(stale, [this] {
+        QMetaObject::invokeMethod(&picture_.widget, [this] { Send_Or_Paint_Whole(); }, Qt::QueuedConnection);
+    });
+}
 
 void X_Presenter::Send_Or_Paint_Whole() {
     if (!Send_Whole()) qt_paint_.Show_Whole();
@@ -52,7 +65,7 @@ Route X_Presenter::Frame_Route() const {
 
 bool X_Presenter::Frame_In_Flight() const { return x_image_ && x_image_->Paced_In_Flight(); }
 
-void X_Presenter::Share_Image(bool keep_picture) {
+void X_Presenter::Share_Image(bool keep_picture, uint32_t stale) {
     Raster::Canvas& canvas = picture_.canvas;
     const QSize size = canvas.Image().size();
     const WId window = picture_.Native_Window();
@@ -65,7 +78,7 @@ void X_Presenter::Share_Image(bool keep_picture) {
             released = true;
         }
         // Where the server asks for part of the window again, it is sent anew from the canvas.
-        shared = X_Shared_Image::Create(window, size, [this] { Send_Or_Paint_Whole(); });
+        shared = X_Shared_Image::Create(window, size, [this] { Send_Or_Paint_Whole(); }, stale);
     }
     if (shared && keep_picture) {
         canvas.Replace_Image(shared->Make_Image());

@@ -41,18 +41,23 @@ private:
     // The canvas draws into memory the X server reads from, where it can. Where
     // the canvas holds no picture yet (keep_picture false) its own image goes
     // first, so the two are never held at once.
-    void Share_Image(bool keep_picture = true);
+    // stale: the number of a frame still on its way from the image before (0: none).
+    void Share_Image(bool keep_picture = true, uint32_t stale = 0);
     // The whole window sent from the shared image, the bars filled black; false
     // where frames cannot go that way (then Qt paints them).
     bool Send_Whole();
     // Send_Whole, or else Qt paints the whole window when it can.
     void Send_Or_Paint_Whole();
+    // A frame on its way by X Present lands after the whole window sent now, where
+    // the picture was before a resize: the whole goes again once it has.
+    void Whole_Again_After(uint32_t stale);
 
     Window_Picture& picture_;
     Qt_Paint_Presenter& qt_paint_;
     std::function<void()> frame_lost_;
     std::vector<QRect> spans_;  // a frame's spans for the shared image, kept
     bool whole_ = true;         // the next present repaints everything, bars too
+    uint32_t stale_ = 0;        // a frame on its way when the image was made anew
     bool shown_ = false;
     std::unique_ptr<X_Visibility> x_visibility_;  // whether another window covers ours
     std::unique_ptr<X_Shared_Image> x_image_;     // what the canvas draws into, shared

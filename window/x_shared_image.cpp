@@ -118,7 +118,8 @@ void* Attach_Segment(xcb_connection_t* connection, xcb_shm_seg_t segment, size_t
 
 }  // namespace
 
-std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, std::function<void()> exposed) {
+std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, std::function<void()> exposed,
+                                                       uint32_t first_serial) {
     xcb_connection_t* connection = Qt_Connection();
     // The request's sizes are 16-bit.
     if (!connection || window == 0 || size.isEmpty() || size.width() > 32767 || size.height() > 32767)
@@ -148,6 +149,7 @@ std::unique_ptr<X_Shared_Image> X_Shared_Image::Create(WId window, QSize size, s
     image->mapped_ = mapped;
     image->size_ = size;
     image->exposed_ = std::move(exposed);
+    image->serial_ = first_serial;
     image->context_ = xcb_generate_id(connection);
     const uint32_t no_exposures = 0;
     xcb_create_gc(connection, image->context_, id, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
@@ -278,6 +280,11 @@ void X_Shared_Image::Send_Paced(const std::vector<QRect>& spans, QPoint at) {
     paced_sent_.start();
 }
 
+void X_Shared_Image::When_Landed(uint32_t serial, std::function<void()> landed) {
+    landing_ = serial;
+    landed_ = std::move(landed);
+}
+
 bool X_Shared_Image::Paced_In_Flight() const {
     constexpr qint64 longest_wait_ms = 1000;
     return !(completed_ && idle_) && paced_sent_.isValid() && paced_sent_.elapsed() < longest_wait_ms;
@@ -314,6 +321,7 @@ bool X_Shared_Image::nativeEventFilter(const QByteArray& type, void* message, qi
         if (present->evtype == XCB_PRESENT_EVENT_COMPLETE_NOTIFY) {
             const auto* complete = static_cast<const xcb_present_complete_notify_event_t*>(message);
             if (complete->serial == serial_) completed_ = true;
+            if (landed_ && complete->serial == landing_) std::exchange(landed_, {})();
             if (complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP) {
                 last_msc_ = complete->msc;
                 last_ust_ = complete->ust;

@@ -31,8 +31,11 @@ public:
     // cannot read from it: not Qt's xcb platform, no MIT-SHM (a remote display,
     // another host's memory), a window that is not 24-bit true colour with the
     // 32-bit little-endian pixels of RGB32, or no memory. exposed() is called when
-    // the server asks for part of the window to be painted again.
-    static std::unique_ptr<X_Shared_Image> Create(WId window, QSize size, std::function<void()> exposed);
+    // the server asks for part of the window to be painted again. Frames sent by
+    // X Present are numbered on from first_serial (an earlier image's last, so its
+    // frame still on its way can be told from ours).
+    static std::unique_ptr<X_Shared_Image> Create(WId window, QSize size, std::function<void()> exposed,
+                                                  uint32_t first_serial = 0);
     ~X_Shared_Image() override;
     X_Shared_Image(const X_Shared_Image&) = delete;
     X_Shared_Image& operator=(const X_Shared_Image&) = delete;
@@ -65,6 +68,11 @@ public:
     // server may still read the image for it. A server that says nothing for a
     // second is taken to be done, so a lost word cannot stop the clock.
     bool Paced_In_Flight() const;
+    // The number of the last frame sent by X Present (0: none yet).
+    uint32_t Serial() const { return serial_; }
+    // Calls landed() once the frame numbered serial (sent from this image or the
+    // one before it on the window) has reached the window.
+    void When_Landed(uint32_t serial, std::function<void()> landed);
 
     // Returns once the server has read everything sent: drawing may go on.
     void Wait_Read() {
@@ -104,6 +112,8 @@ private:
     uint8_t present_opcode_ = 0;
     uint32_t serial_ = 0;
     bool completed_ = true, idle_ = true;
+    uint32_t landing_ = 0;  // When_Landed's frame, and what it calls
+    std::function<void()> landed_;
     // The last refresh a frame reached: its count and time (microseconds of the
     // monotonic clock, as the server gives them).
     uint64_t last_msc_ = 0, last_ust_ = 0;
