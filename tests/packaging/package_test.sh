@@ -10,6 +10,7 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/../.." && pwd)
 stage=$(mktemp -d)
+export XDG_CONFIG_HOME=$stage/config  # no settings file of the developer's
 trap 'rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 prefix=$stage/prefix
