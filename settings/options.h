@@ -52,7 +52,7 @@ std::span<const Option> Option_Table();
 bool Takes(const Option& option, Program program);
 // The option of program called name (or by its letter), or null.
 const Option* Find_Option(Program program, std::string_view name);
-// "--fps", and "-geometry" as X programs spell it.
+// The name with its dashes: two, or one for -geometry as X programs spell it.
 std::string Spelled(const Option& option);
 
 // The --help text of a program, up to the words about the keys.
