@@ -124,7 +124,7 @@ while IFS='|' read -r before word offered; do
   [ "$got" = "$offered" ] || fail "completing '$before $word' offers '$got', not '$offered'"
 done <<EOF
 dotclock|--re|--readable
-dotclock|--no|--no-fit --no-status
+dotclock|--no|--no-config --no-fit --no-status
 dotclock|--b|--borderless
 dotclock|-ge|-geometry
 dotclock|--ge|--geometry
