@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "mesh/mesh.h"
@@ -131,10 +132,15 @@ TEST_F(SettingsFileTest, TheCommandLineIsSaidFirstAndAloneNeedsNoFile) {
 TEST_F(SettingsFileTest, AFileThatIsNoneOrCannotBeReadIsSaidOfTheWholeFile) {
     EXPECT_TRUE(Read_Clock_Options({}, nullptr, (folder_ / "none.conf").string(), error_));
     EXPECT_TRUE(Read_Clock_Options({}, nullptr, (folder_ / "none" / "dotclock.conf").string(), error_));
+    // Neither a folder, nor an endless device, nor a FIFO nobody writes is read.
     fs::create_directory(folder_ / "folder.conf");
-    EXPECT_FALSE(Read_Clock_Options({}, nullptr, (folder_ / "folder.conf").string(), error_));
-    EXPECT_EQ(0, error_.Line);
-    EXPECT_EQ("is not a file of settings (a folder or a device?)", error_.Text);
+    fs::create_symlink("/dev/zero", folder_ / "zero.conf");
+    ASSERT_EQ(0, mkfifo((folder_ / "fifo.conf").c_str(), 0600));
+    for (const char* name : {"folder.conf", "zero.conf", "fifo.conf"}) {
+        EXPECT_FALSE(Read_Clock_Options({}, nullptr, (folder_ / name).string(), error_)) << name;
+        EXPECT_EQ(0, error_.Line);
+        EXPECT_EQ("is not a file of settings (a folder or a device?)", error_.Text);
+    }
     EXPECT_FALSE(Read(std::string(70 * 1024, '#')));
     EXPECT_EQ(0, error_.Line);
     EXPECT_EQ("is larger than 64 KiB: not a file of settings", error_.Text);
