@@ -57,7 +57,7 @@ void Start_Clock(const Snap_Request& options) {
     Set_Clock_Settings(settings);
     Start_Dot_Text();
     Start_Ticks();
-    if (const std::string note = Cut_Clock_Text_Note(); !note.empty())
+    if (const std::string note = Cut_Clock_Text_Note(Spelled(*Find_Option(Program::Snap, "format"))); !note.empty())
         std::cerr << "dotclock-snap: " << Printable(note) << "\n";
 }
 
