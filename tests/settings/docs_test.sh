@@ -8,7 +8,8 @@ set -uo pipefail
 table=$1 source=$4
 declare -A binary=([dotclock]=$2 [dotclock-snap]=$3)
 failures=0
-export XDG_CONFIG_HOME=$(mktemp -d)  # no settings file of the developer's
+XDG_CONFIG_HOME=$(mktemp -d)  # no settings file of the developer's
+export XDG_CONFIG_HOME
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 # Names, one a line, sorted: $1 names what they come from.
