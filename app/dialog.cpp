@@ -7,6 +7,7 @@
 #include "frame/frame_step.h"
 #include "app/host.h"
 #include "dottext/dottext.h"
+#include "settings/options.h"
 #include "text/printable.h"
 
 Dialog_Handle Dialog = 0;
@@ -71,7 +72,7 @@ int Run_Clock() {
     }
     std::free(room);
     Start_Dot_Text();
-    if (const std::string note = Cut_Clock_Text_Note(); !note.empty())
+    if (const std::string note = Cut_Clock_Text_Note(Spelled(*Find_Option(Program::Clock, "format"))); !note.empty())
         std::fprintf(stderr, "dotclock: %s\n", Printable(note).c_str());
     Host::ShowModal(Dialog, Dialog_Callback);
     return 0;

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/dialog.h"
 #include "frame/frame_step.h"
 #include "app/host.h"
@@ -23,6 +22,7 @@
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
 #include "render/render.h"
+#include "settings/command_line.h"
 #include "text/printable.h"
 #include "window/foreign_window.h"
 
@@ -30,16 +30,6 @@ namespace {
 
 constexpr const char* No_Display =
     "dotclock: cannot open a display; run it in a graphical session (DISPLAY or WAYLAND_DISPLAY)\n";
-
-// The platform asked for, as Qt reads it: -platform (or --platform) on the command
-// line, else QT_QPA_PLATFORM; empty for Qt's own choice.
-std::string Asked_Platform(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "-platform" || arg == "--platform") return argv[i + 1];
-    }
-    return qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
-}
 
 // Whether every platform in a list such as "wayland;xcb" draws on a display.
 bool Display_Platforms(std::string_view list) {
@@ -57,6 +47,7 @@ bool display_refused = false;  // Qt found no display server where it looked
 
 constexpr int Least_Depth = 15;  // bits per pixel
 constexpr int Own_Map_Bytes = 1 << 20;
+constexpr size_t Room_For_The_Bridge = 1u << 20;
 
 // Qt ends the process when no platform plugin can start; say why in one line
 // instead: a display platform fails for want of a display, any other plugin itself.
@@ -149,33 +140,11 @@ int Bad_Command_Line(const std::string& error) {
     return 2;
 }
 
-Host::Placement Placement_Of(const Clock_Options& options) {
-    Host::Placement placement;
-    switch (options.Place) {
-    case Clock_Options::Where::Full_Screen:
-        placement.kind = Host::Placement::Kind::Full_Screen;
-        break;
-    case Clock_Options::Where::Window:
-        placement.kind = Host::Placement::Kind::Window;
-        break;
-    case Clock_Options::Where::Foreign_Window:
-        placement.kind = Host::Placement::Kind::Foreign;
-        break;
-    }
-    placement.width = options.Width;
-    placement.height = options.Height;
-    placement.positioned = options.Positioned;
-    placement.x = options.X;
-    placement.y = options.Y;
-    placement.x_from_right = options.X_From_Right;
-    placement.y_from_bottom = options.Y_From_Bottom;
-    placement.fit = options.Fit;
-    placement.fps = options.Fps;
-    placement.above = options.Above;
-    placement.borderless = options.Borderless;
-    placement.screen = options.Screen;
-    placement.foreign = options.Root ? 0 : options.Window_Id;
-    return placement;
+// A settings file's bad line, or the file itself, named with the file.
+int Bad_Settings_File(const Reading_Error& error) {
+    const std::string where = error.File + (error.Line > 0 ? ":" + std::to_string(error.Line) : "");
+    std::fprintf(stderr, "dotclock: %s: %s\n", Printable(where).c_str(), Printable(error.Text).c_str());
+    return 2;
 }
 
 }  // namespace
@@ -186,60 +155,72 @@ int main(int argc, char** argv) {
     // that line to the largest block freed and keeps the next ones in its heap.
     mallopt(M_MMAP_THRESHOLD, Own_Map_Bytes);
     std::set_new_handler(Out_Of_Memory);
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    std::string error;
-    const auto options = Parse_Clock_Options(arguments, std::getenv("XSCREENSAVER_WINDOW"), error);
-    if (options && (options->Help || options->Version)) {  // no display needed
-        std::fputs(options->Help ? Clock_Usage : "dotclock " DOTCLOCK_VERSION "\n", stdout);
-        if (options->Help) std::fputs(Keys_In_Words, stdout);
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    Reading_Error reading;
+    const auto request = Read_Clock_Options(words, std::getenv("XSCREENSAVER_WINDOW"), Settings_File_Path(), reading);
+    if (request && (request->Help || request->Version)) {  // no display needed
+        if (request->Help) std::fputs((Usage(Program::Clock) + Keys_In_Words).c_str(), stdout);
+        else std::fputs("dotclock " DOTCLOCK_VERSION "\n", stdout);
         return 0;
     }
-    // Every word is text, and what is not UTF-8 is said as it came, not as Qt decoded it.
+    // Every word is text, and what is not UTF-8 is said as it came.
     for (int i = 1; i < argc; ++i)
         if (!Is_Utf8(argv[i])) return Bad_Command_Line("an argument is not UTF-8 text: '" + std::string(argv[i]) + "'");
-    if (!options) return Bad_Command_Line(error);
+    if (!request) return reading.File.empty() ? Bad_Command_Line(reading.Text) : Bad_Settings_File(reading);
+    const Placement& asked = request->Place;
+    const std::optional<std::string> asked_platform = Asked_Platform(request->Qt_Options);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !Names_Platform(arguments)) {
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !asked_platform) {
         std::fputs(No_Display, stderr);
         return 1;
     }
-    if (options->Place == Clock_Options::Where::Foreign_Window && !options->Root)
-        Onscreen::Aim_At_Screen_Of(options->Window_Id);
-    platform = Asked_Platform(argc, argv);
+    if (asked.kind == Placement::Kind::Foreign && asked.foreign != 0) Onscreen::Aim_At_Screen_Of(asked.foreign);
+    // The platform as Qt reads it: -platform on the command line, else QT_QPA_PLATFORM.
+    platform = asked_platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM").toStdString());
     // A clock without a title bar: Qt's Wayland platform then loads no EGL driver,
     // which it would only for drawing one (tens of megabytes resident).
-    if ((options->Place != Clock_Options::Where::Window || options->Borderless) &&
+    if ((asked.kind != Placement::Kind::Window || asked.borderless) &&
         !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
         qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     const QtMessageHandler previous = qInstallMessageHandler(On_Qt_Message);
-    std::vector<char*> qt_arguments = Arguments_For_Qt(argc, argv);
+    // Qt sees its own options alone (-geometry is ours: Qt would place its first window by it too).
+    std::vector<std::string> qt_words{argv[0]};
+    qt_words.insert(qt_words.end(), request->Qt_Options.begin(), request->Qt_Options.end());
+    std::vector<char*> qt_arguments;
+    for (std::string& word : qt_words) qt_arguments.push_back(word.data());
+    qt_arguments.push_back(nullptr);
     int qt_count = static_cast<int>(qt_arguments.size()) - 1;
     QApplication application(qt_count, qt_arguments.data());
     qInstallMessageHandler(previous);
     Qt_Default_Handler = qInstallMessageHandler(Without_Memory_Notes);
     QGuiApplication::setDesktopFileName(DOTCLOCK_APP_ID);  // Wayland compositors match the menu entry by it
     QApplication::setWindowIcon(Clock_Icon());
+    std::string error;
     if (!Thread_Starts(error)) {
         std::fprintf(stderr, "dotclock: cannot start a thread (%s)\n", error.c_str());
         std::_Exit(1);  // taking Qt down needs memory too, and GLib aborts without it
     }
+    // The accessibility bridge's thread dies of a failed allocation (and its D-Bus
+    // connection takes the main thread down with it) where little room is left
+    // beside its stack: without a megabyte to spare the clock ends in one line first.
+    if (void* volatile room = std::malloc(Room_For_The_Bridge); room) std::free(room);
+    else Out_Of_Memory();
     QAccessible::isActive();  // the bridge and its thread, while the stack is free
-    if (options->List_Screens) {
+    if (request->List_Screens) {
         std::fputs(Host::Screen_List().c_str(), stdout);
         return 0;
     }
-    if (!Host::Place(Placement_Of(*options), error)) return Bad_Command_Line(error);
-    if (const Host::Placement& placed = Host::Chosen(); placed.kind == Host::Placement::Kind::Window &&
-                                                        (placed.width != options->Width || placed.height != options->Height))
+    if (!Host::Place(asked, error)) return Bad_Command_Line(error);
+    if (const Placement& placed = Host::Chosen();
+        placed.kind == Placement::Kind::Window && (placed.width != asked.width || placed.height != asked.height))
         std::fprintf(stderr, "dotclock: a %dx%d window is larger than the screen's free area: it is %dx%d\n",
-                     options->Width, options->Height, placed.width, placed.height);
+                     asked.width, asked.height, placed.width, placed.height);
     // Qt's raster painting has no engine for a palette screen: it would warn each frame and show nothing.
     if (const int depth = Host::Chosen_Depth(); depth < Least_Depth) {
         std::fprintf(stderr, "dotclock: the screen has %d-bit colour; it needs %d bits or more\n", depth, Least_Depth);
         return 1;
     }
-    Set_Clock_Settings(options->Settings);
+    Set_Clock_Settings(request->Settings);
     // How a screensaver daemon, a terminal or a session stops the clock: the window
     // goes first, then the signal ends the process, so the parent learns of it.
     Host::On_Stop_Signal([] { Host::EndDialog(Dialog, 0); });

@@ -8,29 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "settings/placement.h"
+
 class QScreen;
 
 namespace Host {
 
-// The screen name that asks for a clock on every screen.
-constexpr std::string_view All_Screens = "all";
-
-// Where the next dialog goes. The default: borderless, full screen on the
-// primary screen, the picture fitted to it.
-struct Placement {
-    enum class Kind { Full_Screen, Window, Foreign } kind = Kind::Full_Screen;
-    int32_t width = 0, height = 0;  // Window: its inside
-    bool positioned = false;        // Window: its frame at x, y on its screen rather than centred
-    int32_t x = 0, y = 0;           // from the screen's left and top edge, or its right and bottom
-    bool x_from_right = false, y_from_bottom = false;
-    bool above = false;             // Window: kept above other windows
-    bool borderless = false;        // Window: no frame from the window manager
-    int fps = 0;                    // the most frames drawn a second; 0: no cap
-    bool fit = true;                // the picture scaled to the window; always in a Window or Foreign
-    std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the
-                                    // primary; All_Screens: Full_Screen on each
-    uint64_t foreign = 0;           // Foreign: the X window drawn into (no keys, no clicks); 0: the root
-};
+// The record of settings/placement.h, in the Host layer's own words.
+using ::Placement;
+using ::All_Screens;
 
 // Checks placement against the screens and windows there are and keeps it for
 // the next NewDialog, a window brought down to its screen's free area. False, with

@@ -168,10 +168,10 @@ Shown_Clock_Text Clock_Text(const Clock_Time& time) {
     return shown;
 }
 
-std::string Cut_Clock_Text_Note() {
+std::string Cut_Clock_Text_Note(std::string_view format_option) {
     const Shown_Clock_Text shown = Clock_Text(Read_Once());
     if (!shown.Cut) return {};
-    return "the --format text is longer than the sign's " + std::to_string(shown.Text.size()) +
+    return "the " + std::string(format_option) + " text is longer than the sign's " + std::to_string(shown.Text.size()) +
            " characters; it shows '" + Windows_1252_Utf8(shown.Text) + "'";
 }
 

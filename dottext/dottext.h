@@ -86,8 +86,9 @@ struct Shown_Clock_Text {
 Shown_Clock_Text Clock_Text(const Clock_Time& time);
 
 // When Clock_Format's text at the clock's reading now is longer than the banner:
-// a line saying so and what the sign shows, in UTF-8; else empty.
-std::string Cut_Clock_Text_Note();
+// a line saying so, naming the option that gave the format, and what the sign
+// shows, in UTF-8; else empty.
+std::string Cut_Clock_Text_Note(std::string_view format_option);
 
 // The banner: the look comes from a first clock reading, the text from a second
 // one taken right after it; at least 16 characters, a shorter one centred in

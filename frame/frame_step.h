@@ -8,6 +8,7 @@
 
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
+#include "settings/clock_settings.h"
 #include "surface/surface.h"
 
 // Rotation angles about the x, y and z axes, degrees. Set up to -346, 1, 42.
@@ -27,19 +28,6 @@ extern int32_t Floor_At_Start;
 // 1: the automatic motion swings the view gently about the front view, so the
 // sign stays upright, whole and large; 0 (the default): the growing zoom and wobble.
 extern int32_t Readable_Motion;
-
-// What a run of the clock is asked for: the command line's choices, as dotclock,
-// dotclock-snap and the benchmarks start with them. The defaults are a plain run.
-struct Clock_Settings {
-    bool Calm = false;       // Calm_Motion
-    bool Readable = false;   // Readable_Motion
-    bool Floor = false;      // Floor_At_Start
-    bool Overlay = true;     // Overlay_Shown: the status line and the key help
-    std::string Format;      // Clock_Format, Windows-1252; empty: HH:MM:SS
-    bool Steady = false;     // Steady_Look
-    int32_t Colour = Red_Sign;  // Sign_Colour
-    std::function<Clock_Time()> Clock = Real_Local_Time;  // Read_Clock
-};
 
 // Sets the program-wide settings from one record, before Start_Ticks.
 void Set_Clock_Settings(const Clock_Settings& settings);

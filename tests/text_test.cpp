@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "text/clock_format.h"
 #include "text/code_page.h"
@@ -67,6 +68,28 @@ TEST(TextTest, OnlyConversionsOfStrftimeMakeAClockFormat) {
 TEST(TextTest, CodePageTextInUtf8) {
     EXPECT_EQ("Zürich “€” at 12:34", Windows_1252_Utf8("Z\xFCrich \x93\x80\x94 at 12:34"));
     EXPECT_EQ("", Windows_1252_Utf8(""));
+}
+
+// A character the code page lacks is one "?", whatever its length in UTF-8; so is a
+// byte that starts no character, and each byte of a broken one.
+TEST(TextTest, Utf8ToTheCodePage) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"été € 中 😀 \xFF", "\xE9t\xE9 \x80 ? ? ?"},
+        {"Zürich “€”", "Z\xFCrich \x93\x80\x94"},
+        {"", ""},
+        {"a\xC3", "a?"},                  // cut short at the end
+        {"\xE2\x82z", "??z"},            // cut short before another
+        {"\xC0\xAF", "??"},              // an overlong '/'
+        {"\xED\xA0\x80", "???"},        // a surrogate
+        {"\xF4\x90\x80\x80", "????"},  // past U+10FFFF
+        {"\x80x", "?x"},
+    };
+    for (const auto& [utf8, bytes] : cases) EXPECT_EQ(bytes, Utf8_Windows_1252(utf8)) << utf8;
+    // Every character of the code page comes back as its byte.
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        EXPECT_EQ(one, Utf8_Windows_1252(Windows_1252_Utf8(one))) << byte;
+    }
 }
 
 }  // namespace

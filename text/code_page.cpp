@@ -41,3 +41,30 @@ std::string Windows_1252_Utf8(std::string_view text) {
     }
     return utf8;
 }
+
+std::string Utf8_Windows_1252(std::string_view utf8) {
+    std::string bytes;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t character = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool whole = length != 0 && at + length <= utf8.size();
+        for (size_t i = 1; whole && i < length; ++i) {
+            const auto next = static_cast<unsigned char>(utf8[at + i]);
+            whole = (next & 0xC0) == 0x80;
+            character = character << 6 | (next & 0x3F);
+        }
+        // Overlong forms and surrogates are no characters either.
+        constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!whole || character < Least[length] || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
+            bytes += '?';
+            ++at;
+            continue;
+        }
+        const int byte = Windows_1252_Byte(character);
+        bytes += byte >= 0 ? static_cast<char>(byte) : '?';
+        at += length;
+    }
+    return bytes;
+}

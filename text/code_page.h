@@ -13,3 +13,7 @@ int Windows_1252_Byte(char32_t character);
 
 // Windows-1252 text in UTF-8, for messages.
 std::string Windows_1252_Utf8(std::string_view text);
+
+// UTF-8 text as Windows-1252 bytes: a character the code page lacks becomes "?",
+// one for each character; so does each byte that is not UTF-8.
+std::string Utf8_Windows_1252(std::string_view utf8);

@@ -24,7 +24,7 @@ bool Asks_For_Help(const std::vector<std::string>& words);
 // The same for the version (-v, -version, --version).
 bool Asks_For_Version(const std::vector<std::string>& words);
 
-// "unknown option '--bogus'", "option --format needs a value", "option --fit takes
+// "unknown option '--bogus'", "option --keys needs a value", "option --fit takes
 // no value", "unexpected argument 'x'".
 std::string Unknown_Option(const Option_Word& option);
 std::string Missing_Value(const Option_Word& option);

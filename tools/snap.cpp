@@ -25,6 +25,7 @@
 #include "text/code_page.h"
 #include "surface/surface.h"
 #include "surface/registry.h"
+#include "settings/options.h"
 #include "tools/options.h"
 #include "tools/output.h"
 
@@ -42,7 +43,7 @@ void Quiet_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& 
 }
 
 // Start-up and dialog initialisation as the window program does them.
-void Start_Clock(const Snap_Options& options) {
+void Start_Clock(const Snap_Request& options) {
     Clock_Settings settings = options.Settings;
     if (options.Time || options.Date) {
         settings.Clock = [time = options.Time, date = options.Date] {
@@ -56,7 +57,7 @@ void Start_Clock(const Snap_Options& options) {
     Set_Clock_Settings(settings);
     Start_Dot_Text();
     Start_Ticks();
-    if (const std::string note = Cut_Clock_Text_Note(); !note.empty())
+    if (const std::string note = Cut_Clock_Text_Note(Spelled(*Find_Option(Program::Snap, "format"))); !note.empty())
         std::cerr << "dotclock-snap: " << Printable(note) << "\n";
 }
 
@@ -106,14 +107,14 @@ private:
 };
 
 // The key put before tick (from the second on), "" for none.
-std::string Key_Before(const Snap_Options& options, long tick) {
+std::string Key_Before(const Snap_Request& options, long tick) {
     const auto at = static_cast<size_t>(tick - 2);
     return tick >= 2 && at < options.Keys.size() ? options.Keys[at] : std::string();
 }
 
 // Runs the ticks; returns the tick that read Escape, or 0. Only the frames that
 // can be the last one drawn are drawn: the last tick's, and those around an Escape.
-long Run_Ticks(const Snap_Options& options, Snap_Canvas& canvas, std::vector<std::string>& mesh_text) {
+long Run_Ticks(const Snap_Request& options, Snap_Canvas& canvas, std::vector<std::string>& mesh_text) {
     const long ticks = std::max<long>(options.Ticks, static_cast<long>(options.Keys.size()) + 1);
     Progress progress(ticks);
     for (long tick = 1; tick <= ticks; ++tick) {
@@ -188,7 +189,7 @@ QByteArray Mesh_Bytes(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-bool Write_Outputs(const Snap_Options& options, const Raster::Canvas& canvas,
+bool Write_Outputs(const Snap_Request& options, const Raster::Canvas& canvas,
                    const std::vector<std::string>& mesh_text, std::string& error) {
     if (!options.Png_File.empty()) {
         const QSize size(options.Width, options.Height);
@@ -216,7 +217,7 @@ int Fail(const std::string& error) {
     return 1;
 }
 
-int Snap(const Snap_Options& options) {
+int Snap(const Snap_Request& options) {
     // The tool draws off-screen whatever the session offers, and its arguments are
     // its own: Qt sees only the program name.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -261,7 +262,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->Help)
-        return Write_Standard_Output(std::string(Snap_Usage) + Keys_In_Words, error) ? 0 : Fail(error);
+        return Write_Standard_Output(Usage(Program::Snap) + Keys_In_Words, error) ? 0 : Fail(error);
     if (options->Version) return Write_Standard_Output("dotclock-snap " DOTCLOCK_VERSION "\n", error) ? 0 : Fail(error);
     try {
         return Snap(*options);

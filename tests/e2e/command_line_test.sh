@@ -80,7 +80,49 @@ stray|$no_display|2|err|^dotclock: unexpected argument 'stray' \(see --help\)$
 --status --no-status|$no_display|2|err|--status and --no-status exclude each other
 --window -geometry 400x300|$no_display|2|err|--window and -geometry exclude each other
 -geometry 400x300+0+0 --root|$no_display|2|err|-geometry excludes --root
+--fps 0|$no_display|2|err|^dotclock: --fps wants a number of frames a second from 1 to 100, not '0' \(see --help\)$
+--fps 101|$no_display|2|err|--fps wants .* not '101'
+--fps 3.5|$no_display|2|err|--fps wants .* not '3.5'
+--fps 30abc|$no_display|2|err|--fps wants .* not '30abc'
+--fps=|$no_display|2|err|--fps wants .* not ''
+--fps|$no_display|2|err|^dotclock: option --fps needs a value \(see --help\)$
+--fps 30|$no_display|1|err|cannot open a display
+--fps=100 --fps 1|$no_display|1|err|cannot open a display
+--no-config --fps 0|$no_display|2|err|--fps wants
+--no-config=1|$no_display|2|err|option --no-config takes no value
+--platform=offscreen --list-screens|$no_display|0|out|^0 .*primary$
+-platform=offscreen --list-screens|$no_display|0|out|^0 .*primary$
+--platform offscreen --list-screens|$no_display|0|out|^0 .*primary$
 CASES
+
+# The settings file: its options count unless the command line or --no-config says
+# otherwise; a bad line is said with the file's name and the line's number.
+conf=$XDG_CONFIG_HOME/dotclock/dotclock.conf
+mkdir -p "${conf%/*}"
+while IFS='|' read -r text args rc stream pattern; do
+  printf '%b' "$text" >"$conf"
+  check "$args" "$no_display" "$rc" "$stream" "$pattern"
+done <<CASES
+||1|err|cannot open a display
+readable\nfps = 0|--window|2|err|^dotclock: $conf:2: --fps wants a number of frames a second from 1 to 100, not '0'\$
+# settings\nbogus|--window|2|err|^dotclock: $conf:2: unknown option 'bogus'\$
+fit = 1||2|err|^dotclock: $conf:1: option fit takes no value\$
+fps||2|err|^dotclock: $conf:1: option fps needs a value\$
+help||2|err|^dotclock: $conf:1: 'help' is for the command line
+readable\nfps = 0|--no-config|1|err|cannot open a display
+readable\nfps = 0|--fps 30|1|err|cannot open a display
+bogus|--help|0|out|^usage: dotclock
+bogus|--version|0|out|^dotclock [0-9]
+window = 800x600|--root --window|2|err|--window excludes --root
+window = 800x600\nno-fit||2|err|^dotclock: $conf:2: --no-fit is for full screen
+no-fit|--no-fit|1|err|cannot open a display
+CASES
+rm "$conf"
+check "" "$no_display" 1 err "cannot open a display"
+mkdir "$conf"
+check "" "$no_display" 2 err "^dotclock: $conf: is not a file of settings"
+check "--no-config" "$no_display" 1 err "cannot open a display"
+rmdir "$conf"
 
 # A word that is not UTF-8 is said as it came, escaped, not as decoded.
 check "--format %"$'\xff' "$no_display" 2 err "^dotclock: an argument is not UTF-8 text: '%\\\\xff' \\(see --help\\)$"

@@ -5,6 +5,7 @@ set -euo pipefail
 E2E_WIDTH=${E2E_WIDTH:-1920}
 E2E_HEIGHT=${E2E_HEIGHT:-1080}
 E2E_TMP=$(mktemp -d)
+export XDG_CONFIG_HOME=$E2E_TMP/config  # the clock reads no settings file of the developer's
 # Every deadline below is stretched this many times, and DOTCLOCK_E2E_GRACE seconds
 # added: a wait ends as soon as its condition holds, so a busy or slow machine (or
 # a sanitizer build) only waits longer, while a real failure still ends the test.

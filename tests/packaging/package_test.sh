@@ -10,6 +10,7 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/../.." && pwd)
 stage=$(mktemp -d)
+export XDG_CONFIG_HOME=$stage/config  # no settings file of the developer's
 trap 'rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 prefix=$stage/prefix
@@ -123,7 +124,7 @@ while IFS='|' read -r before word offered; do
   [ "$got" = "$offered" ] || fail "completing '$before $word' offers '$got', not '$offered'"
 done <<EOF
 dotclock|--re|--readable
-dotclock|--no|--no-fit --no-status
+dotclock|--no|--no-config --no-fit --no-status
 dotclock|--b|--borderless
 dotclock|-ge|-geometry
 dotclock|--ge|--geometry

@@ -5,6 +5,7 @@ snap=$(realpath "$1")
 tmp=$(mktemp -d)
 trap 'umount "$tmp/full" 2>/dev/null; rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME=$tmp/config  # no settings file of the developer's
 failures=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
 
@@ -63,6 +64,13 @@ for size in 800x450 1100x618 1536x864 1680x945 1920x1080; do
   "$snap" --time 12:34:56 --keys space,home,, --size "$size" --fit --png "$tmp/again.png" 2>/dev/null
   check "a still picture at $size --fit drawn again is unchanged" 'cmp -s "$tmp/once.png" "$tmp/again.png"'
 done
+
+# dotclock's settings file is not dotclock-snap's: a run is the same wherever it runs.
+mkdir -p "$XDG_CONFIG_HOME/dotclock"
+printf 'bogus\nfloor\ncolour = #00ff00\n' >"$XDG_CONFIG_HOME/dotclock/dotclock.conf"
+"$snap" --time 12:34:56 --ticks 3 --size 640x360 --png "$tmp/conf.png" 2>"$tmp/err"
+check "dotclock-snap reads no settings file" 'cmp -s "$tmp/a.png" "$tmp/conf.png" && [ ! -s "$tmp/err" ]'
+rm -r "$XDG_CONFIG_HOME"
 
 check "--help prints the usage" '"$snap" --help | grep -q "^usage: dotclock-snap"'
 check "--version prints the version" '"$snap" --version | grep -qx "dotclock-snap [0-9]*\.[0-9]*\.[0-9]*"'

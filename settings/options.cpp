@@ -1,0 +1,523 @@
+// The table of options, the usage made from it, and what each option's value means.
+#include "settings/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <utility>
+
+#include "mesh/mesh.h"
+#include "surface/keys.h"
+#include "text/clock_format.h"
+#include "text/code_page.h"
+#include "text/command_words.h"
+#include "text/printable.h"
+
+namespace {
+
+using enum Program;
+using enum Setting;
+using namespace Option_Flag;
+
+constexpr unsigned Qt_Flags = Hidden | Command_Line_Only;
+
+const Option Options[] = {
+    {"time", Snap, Time, "HH:MM:SS", "the local time the clock reads on every tick (default: now)"},
+    {"date", Snap, Date, "YYYY-MM-DD", "the date it reads, for --format's date parts (default: today)"},
+    {"ticks", Snap, Ticks, "N", "ticks to run (default 1)"},
+    {"keys", Snap, Keys, "LIST",
+     "comma-separated keys, one before each tick from the second on:\n"
+     "a printable character, space, comma, esc, enter, backspace, tab,\n"
+     "up, down, left, right, pgup, pgdn, home, end, ins, del, f1-f12;\n"
+     "an empty entry presses nothing on its tick (\"q,,,space\")"},
+    {"size", Snap, Size, "WxH", "surface size in pixels (default 1920x1080)", New_Line},
+    {"window", Clock, Place, "WxH",
+     "an ordinary resizable window of WxH pixels (default 960x540),\n"
+     "its frame at X, Y on its screen (-X, -Y: from the right, bottom edge)",
+     Optional_Value, {}, "--window[=WxH[+X+Y]]"},
+    {"geometry", Clock, Place, "GEOMETRY",
+     "the same, as X programs take it: WxH, +X+Y\n"
+     "(or -X-Y), or both",
+     Or_Last, {}, "-geometry GEOMETRY, --geometry GEOMETRY", "-geometry GEOMETRY"},
+    {"above", Clock, Above, {}, "the window stays above other windows"},
+    {"borderless", Clock, Borderless, {}, "the window has no frame from the window manager"},
+    {"fit", Clock, Fit, {}, "the 1920x1080 picture scaled to the screen and centred (the default)", New_Line},
+    {"fit", Snap, Fit, {}, "the 1920x1080 picture scaled to --size and centred, as dotclock fits it"},
+    {"no-fit", Clock, Fit, {}, "full screen, the 1920x1080 picture 1:1 from the screen's top-left", Or_Last},
+    {"calm", Clock, Calm, {}, "the automatic zoom keeps its first, slow pace for ever"},
+    {"calm", Snap, Calm, {}, "each time the zoom wraps, the motion starts again at its first pace"},
+    {"readable", Both, Readable, {}, "the automatic motion keeps the sign upright, whole and large", Saver},
+    {"floor", Clock, Floor, {}, "the chequered floor is on from the start (as Q turns it on)", Saver},
+    {"floor", Snap, Floor, {}, "the chequered floor is on from the first tick (as Q turns it on)"},
+    {"status", Clock, Overlay, {}, "the status line and key help in a screensaver too", Saver},
+    {"no-status", Clock, Overlay, {}, "neither the status line nor the key help is drawn", Or_Last},
+    {"no-status", Snap, Overlay, {},
+     "neither the status line nor the key help is drawn (--status\n"
+     "still prints the line)"},
+    {"fps", Clock, Fps, "N",
+     "at most N frames a second (1 to 100), for less work; the motion\n"
+     "keeps its pace",
+     Saver | New_Line},
+    {"format", Clock, Format, "FMT",
+     "the text shown in place of HH:MM:SS, with the conversions of\n"
+     "strftime(3) in the locale's language, as in --format '%I:%M %p'",
+     Saver},
+    {"format", Snap, Format, "FMT", "the text shown in place of HH:MM:SS, as dotclock --format takes it", New_Line},
+    {"steady", Clock, Steady, {}, "the same look every second: colons, round digits, three stars", Saver},
+    {"steady", Snap, Steady, {}, "the same look every second, as in dotclock"},
+    {"colour", Both, Colour, "#RRGGBB", "the colour the sign is shaded from (default #ff0000)", Saver},
+    {"screen", Clock, Screen, "N|NAME|all", "the monitor to cover, by number or name (see --list-screens)",
+     New_Line, {}, "--screen N|NAME", "--screen N|NAME|all", "--screen all",
+     "a clock on every monitor, one motion on all, monitors added later too"},
+    {"list-screens", Clock, List_Screens, {}, "print the monitors, one a line: number, name, geometry",
+     Command_Line_Only},
+    {"root", Clock, Place, {}, "draw on the root window, as a screensaver (implies --calm)"},
+    {"window-id", Clock, Place, "ID",
+     "draw into the X window ID (decimal or 0x hex), as a screensaver\n"
+     "(with --root too); XSCREENSAVER_WINDOW, when set, names the window\n"
+     "instead"},
+    {"no-config", Clock, No_Config, {}, "read no settings file (see below)", Command_Line_Only},
+    {"png", Snap, Png, "FILE", "write the last drawn frame as PNG (- for standard output)"},
+    {"mesh", Snap, Mesh, "FILE", "write the last tick's scene as mesh text (- for standard output)"},
+    {"raster", Snap, Print_Raster, {}, "print the dot raster (7 lines of 108 '#' or '.')", New_Line},
+    {"status", Snap, Print_Status, {}, "print the status line of the last drawn frame"},
+    {"state", Snap, Print_State, {}, "print the frame step's state as name=value lines"},
+    {"help", Clock, Help, {}, "print this text", New_Line | Command_Line_Only, "h"},
+    {"version", Clock, Version, {}, "print the version", Command_Line_Only, "v"},
+    {"help", Snap, Help, {}, "print this text, or the version, and exit", Help_Only, "h", "--help, --version"},
+    {"version", Snap, Version, {}, {}, Hidden, "v"},
+    // Qt's own: known, so that they are left to Qt.
+    {"platform", Clock, Qt, "value", {}, Qt_Flags},
+    {"platformpluginpath", Clock, Qt, "value", {}, Qt_Flags},
+    {"platformtheme", Clock, Qt, "value", {}, Qt_Flags},
+    {"plugin", Clock, Qt, "value", {}, Qt_Flags},
+    {"qwindowgeometry", Clock, Qt, "value", {}, Qt_Flags},
+    {"qwindowicon", Clock, Qt, "value", {}, Qt_Flags},
+    {"qwindowtitle", Clock, Qt, "value", {}, Qt_Flags},
+    {"style", Clock, Qt, "value", {}, Qt_Flags},
+    {"stylesheet", Clock, Qt, "value", {}, Qt_Flags},
+    {"session", Clock, Qt, "value", {}, Qt_Flags},
+    {"display", Clock, Qt, "value", {}, Qt_Flags},
+    {"name", Clock, Qt, "value", {}, Qt_Flags},
+    {"title", Clock, Qt, "value", {}, Qt_Flags},
+    {"qmljsdebugger", Clock, Qt, "value", {}, Qt_Flags},
+    {"visual", Clock, Qt, "value", {}, Qt_Flags},
+    {"ncols", Clock, Qt, "value", {}, Qt_Flags},
+    {"cmap", Clock, Qt, "value", {}, Qt_Flags},
+    {"im", Clock, Qt, "value", {}, Qt_Flags},
+    {"inputstyle", Clock, Qt, "value", {}, Qt_Flags},
+    {"reverse", Clock, Qt, {}, {}, Qt_Flags},
+    {"widgetcount", Clock, Qt, {}, {}, Qt_Flags},
+    {"nograb", Clock, Qt, {}, {}, Qt_Flags},
+    {"dograb", Clock, Qt, {}, {}, Qt_Flags},
+    {"sync", Clock, Qt, {}, {}, Qt_Flags},
+    {"noxim", Clock, Qt, {}, {}, Qt_Flags},
+};
+
+constexpr std::string_view Clock_Heading = "Shows the time of day as a 3D dot-matrix sign, full screen on the primary monitor.\n";
+constexpr std::string_view Clock_Ending =
+    "Qt's own options, such as -platform NAME, are handed to Qt.\n"
+    "Settings: $XDG_CONFIG_HOME/dotclock/dotclock.conf (else ~/.config/dotclock/dotclock.conf)\n"
+    "  holds options of the list above, one a line, as 'format = %H:%M' or 'readable';\n"
+    "  '#' starts a comment line; an option the command line sets replaces the file's.\n";
+constexpr std::string_view Snap_Heading = "Runs dotclock's ticks on an off-screen surface and writes what the last one drew.\n";
+
+constexpr size_t Help_Column = 19;  // where each option's words start
+
+// "--name VALUE", after "-l" and between for a letter.
+std::string Spelled_With_Value(const Option& option, std::string_view between) {
+    std::string word;
+    if (!option.Letter.empty()) word.append("-").append(option.Letter).append(between);
+    word.append(Spelled(option));
+    if (!option.Value.empty()) word.append(" ").append(option.Value);
+    return word;
+}
+
+std::string Label_Of(const Option& option) {
+    return option.Label.empty() ? Spelled_With_Value(option, ", ") : std::string(option.Label);
+}
+
+std::string Synopsis_Of(const Option& option) {
+    if (!option.Synopsis.empty()) return std::string(option.Synopsis);
+    return option.Label.empty() ? Spelled_With_Value(option, " | ") : std::string(option.Label);
+}
+
+void Add_Help_Entry(std::string& text, std::string_view label, std::string_view help) {
+    text += "  ";
+    text += label;
+    text += label.size() + 3 <= Help_Column ? std::string(Help_Column - 2 - label.size(), ' ') : "  ";
+    for (const char c : help) {
+        text += c;
+        if (c == '\n') text += std::string(Help_Column, ' ');
+    }
+    text += '\n';
+}
+
+// A whole decimal number in [low, high], or nothing.
+std::optional<long> Whole_Number(std::string_view text, long low, long high) {
+    long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A number as Qt reads one: blanks round it and a sign allowed.
+std::optional<unsigned long long> Unsigned_Number(std::string_view text, int base) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    unsigned long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+std::optional<int> Fps_Of(std::string_view text) {
+    text = Trimmed(text);
+    const bool negative = text.starts_with('-');
+    if (negative) text.remove_prefix(1);
+    const auto number = Unsigned_Number(text, 10);
+    if (!number || negative || *number < 1 || *number > 100) return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+std::optional<uint64_t> Window_Id_Of(std::string_view text) {
+    text = Trimmed(text);
+    const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const auto id = hex ? Unsigned_Number(text.substr(2), 16) : Unsigned_Number(text, 10);
+    if (!id || *id == 0 || *id > 0xFFFFFFFFu) return std::nullopt;  // X ids are 32-bit, never 0
+    return *id;
+}
+
+constexpr int Largest_Side = 16384;
+constexpr int Largest_Offset = 32767;  // X coordinates are 16-bit
+
+// Digits at text[at...]: their count, and their value (0 past an int's range, refused with the rest).
+size_t Digits(std::string_view text, size_t at, int& value) {
+    size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    const auto number = Whole_Number(text.substr(at, end - at), 0, 0x7FFFFFFF);
+    value = number ? static_cast<int>(*number) : 0;
+    return end - at;
+}
+
+// A window's size and place as X geometry gives them: WxH, +X+Y (either sign), or
+// both. Why it cannot be used, in a few words; empty when it can.
+std::string Read_Geometry(std::string_view text, Placement& place) {
+    const std::string form = "wants WxH, +X+Y or WxH+X+Y (-X, -Y from the right, bottom edge)";
+    if (text.starts_with('=')) text.remove_prefix(1);
+    size_t at = 0;
+    int width = 0, height = 0;
+    bool sized = false;
+    if (const size_t w = Digits(text, 0, width); w > 0 && w < text.size() && (text[w] == 'x' || text[w] == 'X')) {
+        const size_t h = Digits(text, w + 1, height);
+        if (h == 0) return form;
+        sized = true;
+        at = w + 1 + h;
+    }
+    const bool positioned = at < text.size();
+    int x = 0, y = 0;
+    size_t x_digits = 0, y_digits = 0;
+    bool x_from_right = false, y_from_bottom = false;
+    if (positioned) {
+        const auto sign = [&](bool& from_end) {
+            if (at >= text.size() || (text[at] != '+' && text[at] != '-')) return false;
+            from_end = text[at++] == '-';
+            return true;
+        };
+        if (!sign(x_from_right) || (x_digits = Digits(text, at, x)) == 0) return form;
+        at += x_digits;
+        if (!sign(y_from_bottom) || (y_digits = Digits(text, at, y)) == 0) return form;
+        at += y_digits;
+        if (at != text.size()) return form;
+    }
+    if (!sized && !positioned) return form;
+    if (sized) {
+        place.width = width;
+        place.height = height;
+        if (width < 1 || width > Largest_Side || height < 1 || height > Largest_Side)
+            return "wants sizes from 1 to " + std::to_string(Largest_Side);
+    }
+    place.positioned = positioned;
+    if (positioned) {
+        place.x_from_right = x_from_right;
+        place.x = x;
+        place.y_from_bottom = y_from_bottom;
+        place.y = y;
+        if (x_digits > 5 || y_digits > 5 || x > Largest_Offset || y > Largest_Offset)
+            return "wants offsets from 0 to " + std::to_string(Largest_Offset);
+    }
+    return {};
+}
+
+std::optional<Clock_Time> Parse_Time(const std::string& text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+    for (int at : {0, 1, 3, 4, 6, 7})
+        if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    const auto field = [&](int at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const Clock_Time time{field(0), field(3), field(6)};
+    if (time.Hour > 23 || time.Minute > 59 || time.Second > 59) return std::nullopt;
+    return time;
+}
+
+std::optional<Clock_Time> Parse_Date(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto year = Whole_Number(text.substr(0, 4), 1, 9999);
+    const auto month = Whole_Number(text.substr(5, 2), 1, 12);
+    const auto day = Whole_Number(text.substr(8, 2), 1, 31);
+    if (!year || !month || !day) return std::nullopt;
+    Clock_Time date;
+    date.Year = static_cast<int>(*year);
+    date.Month = static_cast<int>(*month);
+    date.Day = static_cast<int>(*day);
+    const std::chrono::year_month_day calendar{std::chrono::year(date.Year),
+                                               std::chrono::month(static_cast<unsigned>(date.Month)),
+                                               std::chrono::day(static_cast<unsigned>(date.Day))};
+    if (!calendar.ok()) return std::nullopt;  // 2026-02-30
+    return date;
+}
+
+bool Parse_Size(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    const auto w = Whole_Number(std::string_view(text).substr(0, x), 1, 16384);
+    const auto h = Whole_Number(std::string_view(text).substr(x + 1), 1, 16384);
+    if (!w || !h) return false;
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+    return true;
+}
+
+// One character typed as itself: a printable character of the code page, in UTF-8.
+std::optional<std::string> Typed_Character(const std::string& name) {
+    const std::string byte = Utf8_Windows_1252(name);
+    if (byte.size() != 1 || Windows_1252_Utf8(byte) != name) return std::nullopt;
+    const char32_t character = Windows_1252_Unicode(static_cast<unsigned char>(byte.front()));
+    // Controls (C0, DEL, C1) and the soft hyphen draw nothing of their own.
+    if (character < 0x20 || (character >= 0x7F && character <= 0x9F) || character == 0xAD) return std::nullopt;
+    return byte;
+}
+
+// The key text the window delivers for a key name ("q", "space", "f1", ...), or
+// nothing for an unknown name. "tab" gives "": the window does not collect it.
+std::optional<std::string> Key_Text_Of(const std::string& name) {
+    if (auto text = Surface::Key_Text_Of_Name(name)) return text;
+    return Typed_Character(name);
+}
+
+bool Parse_Keys(const std::string& list, std::vector<std::string>& keys, std::string& error) {
+    size_t start = 0;
+    while (true) {
+        const size_t comma = list.find(',', start);
+        const std::string name = list.substr(start, comma - start);
+        const auto text = name.empty() ? std::optional<std::string>("") : Key_Text_Of(name);
+        if (!text) {
+            error = "unknown key name '" + Printable(name) + "' in " + Spelled(*Find_Option(Program::Snap, "keys"));
+            return false;
+        }
+        keys.push_back(*text);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+// The format's text in the code page, or why it cannot be shown.
+std::string Read_Format(const std::string& value, Clock_Settings& settings) {
+    settings.Format = Utf8_Windows_1252(value);
+    if (const std::string why = Clock_Format_Error(settings.Format); !why.empty()) return "--format: " + why;
+    return {};
+}
+
+std::string Read_Colour(const std::string& value, Clock_Settings& settings) {
+    const std::optional<int32_t> colour = Colour_Of_Text(value);
+    if (!colour) return "--colour wants #RRGGBB in hex digits, as #ffbf00, not '" + value + "'";
+    settings.Colour = *colour;
+    return {};
+}
+
+}  // namespace
+
+std::span<const Option> Option_Table() { return Options; }
+
+bool Takes(const Option& option, Program program) {
+    return (static_cast<unsigned>(option.Takes) & static_cast<unsigned>(program)) != 0;
+}
+
+const Option* Find_Option(Program program, std::string_view name) {
+    for (const Option& option : Options)
+        if (Takes(option, program) && (option.Name == name || (!option.Letter.empty() && option.Letter == name)))
+            return &option;
+    return nullptr;
+}
+
+std::string Spelled(const Option& option) {
+    return std::string(option.Name == "geometry" ? "-" : "--").append(option.Name);
+}
+
+std::string Usage(Program program) {
+    const std::string start = program == Program::Clock ? "usage: dotclock " : "usage: dotclock-snap ";
+    std::string text = start;
+    bool first = true;
+    for (const Option& option : Options) {
+        if (!Takes(option, program) || (option.Flags & (Hidden | Help_Only)) != 0) continue;
+        if (option.Flags & Or_Last) {
+            text += " | ";
+        } else {
+            if (!first) text += (option.Flags & New_Line) ? "]\n" + std::string(start.size(), ' ') : "] ";
+            text += '[';
+        }
+        first = false;
+        text += Synopsis_Of(option);
+    }
+    text += program == Program::Clock ? "] [qt-option ...]\n" : "]\n";
+    text += program == Program::Clock ? Clock_Heading : Snap_Heading;
+    for (const Option& option : Options) {
+        if (!Takes(option, program) || (option.Flags & Hidden) != 0) continue;
+        Add_Help_Entry(text, Label_Of(option), option.Help);
+        if (!option.More_Label.empty()) Add_Help_Entry(text, option.More_Label, option.More_Help);
+    }
+    if (program == Program::Clock) text += Clock_Ending;
+    return text;
+}
+
+std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>& given,
+                                                 const char* screensaver_window, Option_Error& error) {
+    // The last of each counts, as on any command line.
+    const auto last = [&](std::string_view name) -> const Given_Option* {
+        for (auto at = given.rbegin(); at != given.rend(); ++at)
+            if (at->Is->Name == name) return &*at;
+        return nullptr;
+    };
+    const auto fail = [&](std::string text, const Given_Option* at) {
+        error = {std::move(text), at};
+        return std::nullopt;
+    };
+    const Given_Option *fit = last("fit"), *no_fit = last("no-fit"), *status = last("status"),
+                       *no_status = last("no-status"), *window = last("window"), *geometry = last("geometry"),
+                       *root = last("root"), *window_id = last("window-id"), *format = last("format"),
+                       *fps = last("fps"), *colour = last("colour"), *screen = last("screen");
+    const std::pair<const Given_Option*, const Given_Option*> rivals[] = {
+        {fit, no_fit}, {status, no_status}, {window, geometry}};
+    for (const auto& [one, other] : rivals)
+        if (one && other)
+            return fail(Spelled(*one->Is) + " and " + Spelled(*other->Is) + " exclude each other",
+                        one->Line > other->Line ? one : other);
+
+    Clock_Request request;
+    Placement& place = request.Place;
+    place.width = 960;
+    place.height = 540;
+    place.fit = !no_fit;
+    Clock_Settings& settings = request.Settings;
+    settings.Calm = last("calm");
+    settings.Floor = last("floor");
+    settings.Overlay = !no_status;
+    settings.Readable = last("readable");
+    if (format)
+        if (const std::string why = Read_Format(*format->Value, settings); !why.empty()) return fail(why, format);
+    if (fps) {
+        const auto frames = Fps_Of(*fps->Value);
+        if (!frames)
+            return fail("--fps wants a number of frames a second from 1 to 100, not '" + *fps->Value + "'", fps);
+        place.fps = *frames;
+    }
+    settings.Steady = last("steady");
+    if (colour)
+        if (const std::string why = Read_Colour(*colour->Value, settings); !why.empty()) return fail(why, colour);
+    request.List_Screens = last("list-screens");
+    if (screen) {
+        place.screen = *screen->Value;
+        if (place.screen.empty()) return fail("--screen wants a monitor's number or name", screen);
+    }
+    // xscreensaver names its window in the environment and may pass the options of the hack's entry too.
+    const bool from_environment = screensaver_window && *screensaver_window;
+    const Given_Option* placing = geometry ? geometry : window;
+    if (placing && !from_environment) {
+        const std::string name = Spelled(*placing->Is);
+        if (root || window_id) return fail(name + " excludes --root and --window-id", placing);
+        const std::string value = placing->Value.value_or("960x540");
+        if (const std::string why = Read_Geometry(value, place); !why.empty())
+            return fail(name + " " + why + ", not '" + value + "'", placing);
+        place.kind = Placement::Kind::Window;
+        if (no_fit) return fail("--no-fit is for full screen: a window always fits its picture", no_fit);
+    }
+    if (place.screen == All_Screens && place.kind == Placement::Kind::Window)
+        return fail("--screen all is for full screen: a window goes on one monitor", screen);
+    const Given_Option *above = last("above"), *borderless = last("borderless");
+    place.above = above;
+    place.borderless = borderless;
+    if ((above || borderless) && place.kind != Placement::Kind::Window && !from_environment)
+        return fail(std::string(above ? "--above" : "--borderless") + " is for a window: add --window or -geometry",
+                    above ? above : borderless);
+    if (root) place.kind = Placement::Kind::Foreign;
+    if (from_environment || window_id) {
+        const std::string text = from_environment ? screensaver_window : *window_id->Value;
+        const auto id = Window_Id_Of(text);
+        if (!id)
+            return fail(std::string(from_environment ? "XSCREENSAVER_WINDOW" : "--window-id") +
+                            " wants an X window id (decimal or 0x hex), not '" + text + "'",
+                        from_environment ? nullptr : window_id);
+        place.kind = Placement::Kind::Foreign;
+        place.foreign = *id;
+    }
+    if (place.kind == Placement::Kind::Foreign) {
+        settings.Calm = true;         // a screensaver must not flash,
+        settings.Overlay = status;    // nor show key help where no key reaches it
+    }
+    return request;
+}
+
+bool Apply_Snap_Option(const Given_Option& given, Snap_Request& request, std::string& error) {
+    Clock_Settings& settings = request.Settings;
+    const std::string option = Spelled(*given.Is);
+    const std::string value = given.Value.value_or("");
+    switch (given.Is->Sets) {
+    case Print_Raster: request.Raster = true; break;
+    case Print_Status: request.Status = true; break;
+    case Print_State: request.State = true; break;
+    case Fit: request.Fit = true; break;
+    case Calm: settings.Calm = true; break;
+    case Floor: settings.Floor = true; break;
+    case Overlay: settings.Overlay = false; break;
+    case Readable: settings.Readable = true; break;
+    case Steady: settings.Steady = true; break;
+    case Time:
+        request.Time = Parse_Time(value);
+        if (!request.Time) error = option + " wants HH:MM:SS of a 24-hour clock, not '" + Printable(value) + "'";
+        break;
+    case Date:
+        request.Date = Parse_Date(value);
+        if (!request.Date) error = option + " wants YYYY-MM-DD of a real day, not '" + Printable(value) + "'";
+        break;
+    case Format:
+        if (!Is_Utf8(value)) error = "--format wants UTF-8 text, not '" + Printable(value) + "'";
+        else error = Read_Format(value, settings);
+        break;
+    case Colour: error = Read_Colour(value, settings); break;
+    case Ticks:
+        if (const auto ticks = Whole_Number(value, 1, 100'000'000)) request.Ticks = *ticks;
+        else error = option + " wants a whole number from 1 to 100000000, not '" + Printable(value) + "'";
+        break;
+    case Keys: Parse_Keys(value, request.Keys, error); break;
+    case Size:
+        if (!Parse_Size(value, request.Width, request.Height))
+            error = option + " wants WxH with both from 1 to 16384, not '" + Printable(value) + "'";
+        break;
+    case Png:
+    case Mesh:
+        if (value.empty()) error = "option " + Printable(given.Typed) + " needs a file name";
+        else (given.Is->Sets == Png ? request.Png_File : request.Mesh_File) = value;
+        break;
+    default: break;  // help and version are read before any other word
+    }
+    return error.empty();
+}
+

@@ -1,0 +1,201 @@
+// The table of options and the readers of both command lines and of dotclock's settings file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "settings/command_line.h"
+#include "settings/options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "settings_test.XXXXXX").string();
+        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+        folder_ = pattern;
+        file_ = (folder_ / "dotclock.conf").string();
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Reads words with the file holding text.
+    std::optional<Clock_Request> Read(const std::string& text, const std::vector<std::string>& words = {}) {
+        std::ofstream(file_, std::ios::binary) << text;
+        return Read_Clock_Options(words, nullptr, file_, error_);
+    }
+
+    fs::path folder_;
+    std::string file_;
+    Reading_Error error_;
+};
+
+int32_t Colour(const char* text) { return *Colour_Of_Text(text); }
+
+TEST_F(SettingsFileTest, GoodFilesSetWhatTheySayAndTheCommandLineWins) {
+    using Kind = Placement::Kind;
+    struct Case {
+        const char* file;
+        std::vector<std::string> words;
+        bool readable;
+        std::string format;
+        int32_t colour;
+        Kind kind;
+        int width, fps;
+        bool fit, overlay;
+    };
+    const int32_t red = Red_Sign;
+    const Case cases[] = {
+        {"", {}, false, "", red, Kind::Full_Screen, 960, 0, true, true},
+        {"\n   \n# readable\n", {}, false, "", red, Kind::Full_Screen, 960, 0, true, true},
+        {"readable\nformat = %H:%M\ncolour = #00ff00\n", {}, true, "%H:%M", Colour("#00ff00"), Kind::Full_Screen, 960, 0, true, true},
+        {"  readable  \r\n\tformat=%H:%M # and more\r\n  # colour = #00ff00\n", {}, true, "%H:%M # and more", red, Kind::Full_Screen, 960, 0, true, true},
+        {"fps = 30", {}, false, "", red, Kind::Full_Screen, 960, 30, true, true},
+        {"fps = 0\n", {"--fps", "20"}, false, "", red, Kind::Full_Screen, 960, 20, true, true},
+        {"window = 800x600\n", {}, false, "", red, Kind::Window, 800, 0, true, true},
+        {"window\n", {}, false, "", red, Kind::Window, 960, 0, true, true},
+        {"window = 800x600\n", {"--root"}, false, "", red, Kind::Foreign, 960, 0, true, false},
+        {"window = 800x600\n", {"-geometry", "640x360"}, false, "", red, Kind::Window, 640, 0, true, true},
+        {"no-fit\n", {"--fit"}, false, "", red, Kind::Full_Screen, 960, 0, true, true},
+        {"status\nformat = %H\n", {"--no-status", "--format", "%M"}, false, "%M", red, Kind::Full_Screen, 960, 0, true, false},
+        {"fps = 0\nbogus\n", {"--no-config"}, false, "", red, Kind::Full_Screen, 960, 0, true, true},
+        {"format = caf\xC3\xA9", {}, false, "caf\xE9", red, Kind::Full_Screen, 960, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("file '") + c.file + "'");
+        const std::optional<Clock_Request> request = Read(c.file, c.words);
+        ASSERT_TRUE(request) << error_.Text;
+        EXPECT_EQ(c.readable, request->Settings.Readable);
+        EXPECT_EQ(c.format, request->Settings.Format);
+        EXPECT_EQ(c.colour, request->Settings.Colour);
+        EXPECT_EQ(c.kind, request->Place.kind);
+        EXPECT_EQ(c.width, request->Place.width);
+        EXPECT_EQ(c.fps, request->Place.fps);
+        EXPECT_EQ(c.fit, request->Place.fit);
+        EXPECT_EQ(c.overlay, request->Settings.Overlay);
+    }
+}
+
+TEST_F(SettingsFileTest, BadLinesAreNamedWithTheirLine) {
+    struct Case {
+        std::string file;
+        int line;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"readable\nfps = 0\n", 2, "--fps wants a number of frames a second from 1 to 100, not '0'"},
+        {"# settings\nbogus\n", 2, "unknown option 'bogus'"},
+        {"readable = yes", 1, "option readable takes no value"},
+        {"fps", 1, "option fps needs a value"},
+        {"colour =red", 1, "--colour wants #RRGGBB in hex digits, as #ffbf00, not 'red'"},
+        {"help", 1, "'help' is for the command line, not a settings file"},
+        {"version", 1, "'version' is for the command line, not a settings file"},
+        {"list-screens", 1, "'list-screens' is for the command line, not a settings file"},
+        {"no-config", 1, "'no-config' is for the command line, not a settings file"},
+        {"platform = xcb", 1, "unknown option 'platform'"},
+        {"time = 12:00:00", 1, "unknown option 'time'"},
+        {"= 5", 1, "unknown option ''"},
+        {"fit\n\nno-fit\n", 3, "--fit and --no-fit exclude each other"},
+        {"window = 800x600\nno-fit\n", 2, "--no-fit is for full screen: a window always fits its picture"},
+        {"window = 0x5\n", 1, "--window wants sizes from 1 to 16384, not '0x5'"},
+        {"readable\nformat = %\xFF\n", 2, "the line is not UTF-8 text: 'format = %\xFF'"},
+        {std::string("format = a\0b", 12), 1, "the line holds a NUL byte: 'format = a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("file '" + c.file + "'");
+        EXPECT_FALSE(Read(c.file));
+        EXPECT_EQ(file_, error_.File);
+        EXPECT_EQ(c.line, error_.Line);
+        EXPECT_EQ(0u, error_.Text.find(c.said)) << error_.Text;
+    }
+}
+
+TEST_F(SettingsFileTest, TheCommandLineIsSaidFirstAndAloneNeedsNoFile) {
+    const std::string bad = "bogus\n";
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"--help"}, {"--version"}, {"--no-config"}})
+        EXPECT_TRUE(Read(bad, words)) << words.front();
+    EXPECT_FALSE(Read(bad, {"--fps", "0"}));
+    EXPECT_EQ("", error_.File);
+    EXPECT_EQ("--fps wants a number of frames a second from 1 to 100, not '0'", error_.Text);
+    // An error of the command line's own word stays the command line's.
+    EXPECT_FALSE(Read("window = 800x600\n", {"--no-fit"}));
+    EXPECT_EQ("", error_.File);
+}
+
+TEST_F(SettingsFileTest, AFileThatIsNoneOrCannotBeReadIsSaidOfTheWholeFile) {
+    EXPECT_TRUE(Read_Clock_Options({}, nullptr, (folder_ / "none.conf").string(), error_));
+    EXPECT_TRUE(Read_Clock_Options({}, nullptr, (folder_ / "none" / "dotclock.conf").string(), error_));
+    // Neither a folder, nor an endless device, nor a FIFO nobody writes is read.
+    fs::create_directory(folder_ / "folder.conf");
+    fs::create_symlink("/dev/zero", folder_ / "zero.conf");
+    ASSERT_EQ(0, mkfifo((folder_ / "fifo.conf").c_str(), 0600));
+    for (const char* name : {"folder.conf", "zero.conf", "fifo.conf"}) {
+        EXPECT_FALSE(Read_Clock_Options({}, nullptr, (folder_ / name).string(), error_)) << name;
+        EXPECT_EQ(0, error_.Line);
+        EXPECT_EQ("is not a file of settings (a folder or a device?)", error_.Text);
+    }
+    EXPECT_FALSE(Read(std::string(70 * 1024, '#')));
+    EXPECT_EQ(0, error_.Line);
+    EXPECT_EQ("is larger than 64 KiB: not a file of settings", error_.Text);
+}
+
+TEST(SettingsFilePath, FollowsXdgConfigHomeElseHome) {
+    struct Case {
+        const char *config, *home, *path;
+    };
+    const Case cases[] = {
+        {"/x/config", "/home/me", "/x/config/dotclock/dotclock.conf"},
+        {"", "/home/me", "/home/me/.config/dotclock/dotclock.conf"},
+        {"relative", "/home/me", "/home/me/.config/dotclock/dotclock.conf"},  // not absolute: not used
+        {nullptr, "/home/me", "/home/me/.config/dotclock/dotclock.conf"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        c.config ? setenv("XDG_CONFIG_HOME", c.config, 1) : unsetenv("XDG_CONFIG_HOME");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        EXPECT_EQ(c.path, Settings_File_Path());
+    }
+}
+
+TEST(ClockCommandLine, QtGetsItsOwnOptionsWithTheirValuesAsWordsOfTheirOwn) {
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> qt;
+        std::optional<std::string> platform;
+    };
+    const Case cases[] = {
+        {{"-platform", "offscreen"}, {"-platform", "offscreen"}, "offscreen"},
+        {{"--platform", "offscreen", "--readable"}, {"--platform", "offscreen"}, "offscreen"},
+        {{"--platform=offscreen"}, {"--platform", "offscreen"}, "offscreen"},
+        {{"-platform=wayland;xcb"}, {"-platform", "wayland;xcb"}, "wayland;xcb"},
+        {{"-geometry", "400x300", "-reverse", "--fps=5"}, {"-reverse"}, std::nullopt},
+        {{"-qmljsdebugger=port:1234"}, {"-qmljsdebugger=port:1234"}, std::nullopt},
+        {{"--format", "-platform"}, {}, std::nullopt},  // a value, not an option
+    };
+    for (const Case& c : cases) {
+        Reading_Error error;
+        const auto request = Read_Clock_Options(c.words, nullptr, "", error);
+        ASSERT_TRUE(request) << c.words.front() << ": " << error.Text;
+        EXPECT_EQ(c.qt, request->Qt_Options) << c.words.front();
+        EXPECT_EQ(c.platform, Asked_Platform(request->Qt_Options)) << c.words.front();
+    }
+}
+
+TEST(OptionTable, EachNameIsOneOptionOfAProgram) {
+    for (const Program program : {Program::Clock, Program::Snap}) {
+        for (const Option& option : Option_Table()) {
+            if (!Takes(option, program)) continue;
+            SCOPED_TRACE(std::string(option.Name));
+            EXPECT_EQ(&option, Find_Option(program, option.Name));
+        }
+    }
+}
+
+}  // namespace
