@@ -132,13 +132,13 @@ void Stage_Paint(benchmark::State& state) {
     });
 }
 
-void Stage_Overlay(benchmark::State& state) {
+void Stage_Status(benchmark::State& state) {
     Start(true);
     Surface::Attach(Bench_Dialog, Surface_Control_Id, true);
     // Presented, as every frame is: a frame's lines are known again in the next.
-    Timed(state, "stage/overlay_text", [] {
+    Timed(state, "stage/status_text", [] {
         Surface::SetFont("courier new", 12);
-        Draw_Overlay(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+        Draw_Status(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
         Surface::Redraw();
     });
 }
@@ -150,7 +150,7 @@ void In_Tick_Phases(benchmark::State& state) {
     Start(true);
     using Clock = std::chrono::steady_clock;
     const char* const names[] = {"in_tick/scene_build",  "in_tick/normals",       "in_tick/rotate_project",
-                                 "in_tick/order",        "in_tick/face_planning", "in_tick/overlay_text",
+                                 "in_tick/order",        "in_tick/face_planning", "in_tick/status_text",
                                  "in_tick/bands_present"};
     for (const char* name : names) {
         samples[name].clear();
@@ -174,7 +174,7 @@ void In_Tick_Phases(benchmark::State& state) {
         at[4] = Clock::now();
         Paint_Faces();
         at[5] = Clock::now();
-        Draw_Overlay(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
+        Draw_Status(Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z);
         at[6] = Clock::now();
         Surface::Redraw();
         at[7] = Clock::now();
@@ -261,7 +261,7 @@ BENCHMARK(Stage_Normals)->Name("stage/normals");
 BENCHMARK(Stage_Rotate)->Name("stage/rotate_project");
 BENCHMARK(Stage_Order)->Name("stage/order");
 BENCHMARK(Stage_Paint)->Name("stage/face_painting");
-BENCHMARK(Stage_Overlay)->Name("stage/overlay_text");
+BENCHMARK(Stage_Status)->Name("stage/status_text");
 BENCHMARK(In_Tick_Phases)->Name("in_tick/phases")->MinTime(0.5);
 BENCHMARK(Reader_Boxes)->Name("reader/box_objects_1MB");
 BENCHMARK(Reader_Alternating)->Name("reader/alternating_headers_1MB");

@@ -217,7 +217,7 @@ void Set_Clock_Settings(const Clock_Settings& settings) {
     Calm_Motion = settings.Calm ? 1 : 0;
     Readable_Motion = settings.Readable ? 1 : 0;
     Floor_At_Start = settings.Floor ? 1 : 0;
-    Overlay_Shown = settings.Overlay ? 1 : 0;
+    Status_Shown = settings.Status ? 1 : 0;
     Clock_Format = settings.Format;
     Steady_Look = settings.Steady ? 1 : 0;
     Sign_Colour = Plain_Sign_Colour = settings.Colour;

@@ -1,4 +1,4 @@
-// One frame: clear, turn, project, order, paint far to near, overlay text, present.
+// One frame: clear, turn, project, order, paint far to near, status line and help, present.
 #include <algorithm>
 #include <array>
 
@@ -80,13 +80,13 @@ void Draw_Frame(Dialog_Handle dialog, int32_t control_id, float angle_x, float a
     Project_Vertices();
     Order_Faces(Face_Depth, Face_Order);
     Paint_Faces();
-    Draw_Overlay(angle_x, angle_y, angle_z);
+    Draw_Status(angle_x, angle_y, angle_z);
     Surface::Redraw();
 }
 
-void Draw_Overlay(float angle_x, float angle_y, float angle_z) {
+void Draw_Status(float angle_x, float angle_y, float angle_z) {
     Write_Status_Line(Last_Status_Line, angle_x, angle_y, angle_z);
-    if (Overlay_Shown == 0) return;
+    if (Status_Shown == 0) return;
     Surface::SetPos(0, 0);
     Surface::SetColor(Status_Colour, Surface::Transparent);
     Surface::Print(Last_Status_Line);

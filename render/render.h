@@ -94,7 +94,7 @@ std::string Status_Line(float angle_x, float angle_y, float angle_z);
 void Write_Status_Line(std::string& out, float angle_x, float angle_y, float angle_z);
 
 // 0: the status line and help text are not drawn (their text is still written).
-extern int32_t Overlay_Shown;
+extern int32_t Status_Shown;
 // The status line as printed by the last Draw_Frame.
 extern std::string Last_Status_Line;
 
@@ -106,7 +106,7 @@ void Draw_Frame(Dialog_Handle dialog, int32_t control_id, float angle_x, float a
 // The phases of Draw_Frame after ordering: every lit face in the painter's order,
 // then the status line and the help text.
 void Paint_Faces();
-void Draw_Overlay(float angle_x, float angle_y, float angle_z);
+void Draw_Status(float angle_x, float angle_y, float angle_z);
 
 // Fills and outlines face's projected triangle in colour (0x00BBGGRR); a face
 // or corner outside the tables draws nothing.

@@ -5,7 +5,7 @@ Camera_Record Camera;
 Light_Record Light_Dir;
 std::string Key_Echo;
 std::string Last_Status_Line;
-int32_t Overlay_Shown = 1;
+int32_t Status_Shown = 1;
 
 void Reset_View() {
     Camera = {};

@@ -14,7 +14,7 @@ struct Clock_Settings {
     bool Calm = false;       // Calm_Motion
     bool Readable = false;   // Readable_Motion
     bool Floor = false;      // Floor_At_Start
-    bool Overlay = true;     // Overlay_Shown: the status line and the key help
+    bool Status = true;      // Status_Shown: the status line and the key help
     std::string Format;      // Clock_Format, Windows-1252; empty: HH:MM:SS
     bool Steady = false;     // Steady_Look
     int32_t Colour = Red_Sign;  // Sign_Colour

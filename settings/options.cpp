@@ -49,9 +49,9 @@ const Option Options[] = {
     {"readable", Both, Readable, {}, "the automatic motion keeps the sign upright, whole and large", Saver},
     {"floor", Clock, Floor, {}, "the chequered floor is on from the start (as Q turns it on)", Saver},
     {"floor", Snap, Floor, {}, "the chequered floor is on from the first tick (as Q turns it on)"},
-    {"status", Clock, Overlay, {}, "the status line and key help in a screensaver too", Saver},
-    {"no-status", Clock, Overlay, {}, "neither the status line nor the key help is drawn", Or_Last},
-    {"no-status", Snap, Overlay, {},
+    {"status", Clock, Status, {}, "the status line and key help in a screensaver too", Saver},
+    {"no-status", Clock, Status, {}, "neither the status line nor the key help is drawn", Or_Last},
+    {"no-status", Snap, Status, {},
      "neither the status line nor the key help is drawn (--status\n"
      "still prints the line)"},
     {"fps", Clock, Fps, "N",
@@ -419,7 +419,7 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
     Clock_Settings& settings = request.Settings;
     settings.Calm = last("calm");
     settings.Floor = last("floor");
-    settings.Overlay = !no_status;
+    settings.Status = !no_status;
     settings.Readable = last("readable");
     if (format)
         if (const std::string why = Read_Format(*format->Value, settings); !why.empty()) return fail(why, format);
@@ -470,7 +470,7 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
     }
     if (place.kind == Placement::Kind::Foreign) {
         settings.Calm = true;         // a screensaver must not flash,
-        settings.Overlay = status;    // nor show key help where no key reaches it
+        settings.Status = status;    // nor show key help where no key reaches it
     }
     return request;
 }
@@ -486,7 +486,7 @@ bool Apply_Snap_Option(const Given_Option& given, Snap_Request& request, std::st
     case Fit: request.Fit = true; break;
     case Calm: settings.Calm = true; break;
     case Floor: settings.Floor = true; break;
-    case Overlay: settings.Overlay = false; break;
+    case Status: settings.Status = false; break;
     case Readable: settings.Readable = true; break;
     case Steady: settings.Steady = true; break;
     case Time:

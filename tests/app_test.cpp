@@ -208,12 +208,12 @@ TEST_F(FrameStepTest, FloorAtStartTurnsTheFloorOnFromTheFirstStep) {
 TEST_F(FrameStepTest, SettingsReachTheProgramAndResetBringsBackAPlainRun) {
     const auto settings_now = [] {
         const auto* clock = Read_Clock.target<Clock_Time (*)()>();
-        return std::tuple(Calm_Motion, Readable_Motion, Floor_At_Start, Overlay_Shown, Clock_Format, Steady_Look,
+        return std::tuple(Calm_Motion, Readable_Motion, Floor_At_Start, Status_Shown, Clock_Format, Steady_Look,
                           Sign_Colour, clock && *clock == Real_Local_Time ? -1 : Read_Clock().Hour);
     };
     Clock_Settings asked;
     asked.Calm = asked.Readable = asked.Floor = asked.Steady = true;
-    asked.Overlay = false;
+    asked.Status = false;
     asked.Format = "%H";
     asked.Colour = Bgr(0, 255, 0);
     asked.Clock = [] { return Clock_Time{7, 0, 0}; };
@@ -225,9 +225,9 @@ TEST_F(FrameStepTest, SettingsReachTheProgramAndResetBringsBackAPlainRun) {
 
 // --no-status: the corner where the status line and help stand stays as the
 // background, though the line is still written for whoever reads it.
-TEST_F(FrameStepTest, WithoutTheOverlayTheCornerStaysBlack) {
+TEST_F(FrameStepTest, WithoutTheStatusTheCornerStaysBlack) {
     for (const int32_t shown : {1, 0}) {
-        Overlay_Shown = shown;
+        Status_Shown = shown;
         Last_Status_Line.clear();
         Spin_Time = 0;
         Step();
@@ -235,7 +235,7 @@ TEST_F(FrameStepTest, WithoutTheOverlayTheCornerStaysBlack) {
         int lit = 0;
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 120; ++x) lit += image.pixel(x, y) != qRgb(0, 0, 0);
-        EXPECT_EQ(shown != 0, lit > 50) << lit << " lit pixels, overlay " << shown;
+        EXPECT_EQ(shown != 0, lit > 50) << lit << " lit pixels, status " << shown;
         EXPECT_NE("", Last_Status_Line);
     }
 }

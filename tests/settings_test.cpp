@@ -49,7 +49,7 @@ TEST_F(SettingsFileTest, GoodFilesSetWhatTheySayAndTheCommandLineWins) {
         int32_t colour;
         Kind kind;
         int width, fps;
-        bool fit, overlay;
+        bool fit, status;
     };
     const int32_t red = Red_Sign;
     const Case cases[] = {
@@ -79,7 +79,7 @@ TEST_F(SettingsFileTest, GoodFilesSetWhatTheySayAndTheCommandLineWins) {
         EXPECT_EQ(c.width, request->Place.width);
         EXPECT_EQ(c.fps, request->Place.fps);
         EXPECT_EQ(c.fit, request->Place.fit);
-        EXPECT_EQ(c.overlay, request->Settings.Overlay);
+        EXPECT_EQ(c.status, request->Settings.Status);
     }
 }
 
