@@ -8,8 +8,6 @@
 # Usage: desktop_test.sh DOTCLOCK DOTCLOCK-SNAP DOTCLOCK-IMAGE-COUNTER DESKTOP-FILE
 source "$(dirname "$0")/lib.sh"
 app=$1 snap=$2 image_counter=$3 desktop_file=$4
-faketime_library=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n 1)
-[ -n "$faketime_library" ] || fail "libfaketime is not installed (scripts/deps test installs it)"
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps test installs it)"
 WM_PID=""
 trap 'kill $WM_PID 2>/dev/null || true; e2e_cleanup' EXIT
@@ -32,11 +30,8 @@ screen_with_manager() {
 start_frozen() {
   mkdir -p "$E2E_TMP/bin"
   ln -sf "$(readlink -f "$app")" "$E2E_TMP/bin/dotclock"
-  start_app env PATH="$E2E_TMP/bin:$PATH" LD_PRELOAD="$faketime_library" FAKETIME="2026-12-14 12:34:56" \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$@"
+  start_frozen_app PATH="$E2E_TMP/bin:$PATH" "$@"
 }
-
-anything_drawn() { shot "$E2E_TMP/first.png" && [ "$(convert "$E2E_TMP/first.png" -format '%[max]' info:)" != 0 ]; }
 
 # Checks that the running clock, paused and reset, covers the screen with what
 # dotclock-snap draws with the options $2 at the screen's size; $1 names the case.
@@ -48,12 +43,7 @@ shows_as_snap() {
     QT_QPA_PLATFORM=offscreen "$snap" --time 12:34:56 --keys "${picture#*:}" --size "${E2E_WIDTH}x${E2E_HEIGHT}" \
       $snap_options --png "$E2E_TMP/${picture%%:*}.png" 2>/dev/null || fail "$what: dotclock-snap $snap_options failed"
   done
-  start_image_counter "$image_counter"
-  wait_for 10 anything_drawn || fail "$what: nothing drawn"
-  # The program keeps only the newest unread key: Home goes once Space has stopped the frames.
-  keys space
-  wait_for 10 no_images_while_waking 20 || fail "$what: frames still come after Space"
-  keys Home
+  pause_at_home "$image_counter" anything_drawn "$what"
   DIFFERING=unknown
   wait_for 10 picture_is shot "$E2E_TMP/snap.png" ||
     fail "$what: $DIFFERING pixels differ from dotclock-snap $snap_options"

@@ -329,3 +329,31 @@ key_drawn() {
 # Types keys into the focused window, one every 100 ms: the program keeps only the
 # newest unread key, so keys must not come faster than it ticks (slow builds included).
 keys() { xdotool key --delay 100 "$@"; }
+
+# Starts "$@" (variables for env may come first) as start_app does, with the wall
+# clock frozen at 2026-12-14 12:34:56 (libfaketime); the monotonic and boot clocks
+# go on, so ticks and counts run.
+start_frozen_app() {
+  local library
+  library=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n 1)
+  [ -n "$library" ] || fail "libfaketime is not installed (scripts/deps test installs it)"
+  # ASan must come first among the libraries unless told otherwise.
+  start_app env LD_PRELOAD="$library" FAKETIME="2026-12-14 12:34:56" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$@"
+}
+
+# Succeeds when the screen shows anything but black.
+anything_drawn() { shot "$E2E_TMP/first.png" && [ "$(convert "$E2E_TMP/first.png" -format '%[max]' info:)" != 0 ]; }
+
+# Starts the image counter $1 on the app's window and, once the command $2 says
+# something is drawn, pauses the motion with Space and, once the frames stop,
+# starts the view afresh with Home: the view of dotclock-snap --keys space,home.
+# ($3 names the case in a failure.) The program keeps only the newest unread key,
+# so Home goes only once Space has stopped the frames.
+pause_at_home() {
+  start_image_counter "$1"
+  wait_for 10 "$2" || fail "$3: nothing drawn"
+  keys space
+  wait_for 10 no_images_while_waking 20 || fail "$3: frames still come after Space"
+  keys Home
+}

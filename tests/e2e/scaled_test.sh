@@ -13,8 +13,6 @@ variant=${4:-}
 [ "$variant" = no-present ] && export DOTCLOCK_NO_PRESENT=1
 source "$(dirname "$0")/lib.sh"
 app=$1 snap=$2 image_counter=$3
-faketime_library=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n 1)
-[ -n "$faketime_library" ] || fail "libfaketime is not installed (scripts/deps test installs it)"
 start_xvfb
 
 # Saves a shot of the window to $1.
@@ -31,15 +29,8 @@ while IFS='|' read -r scale size; do
     QT_QPA_PLATFORM=offscreen "$snap" --time 12:34:56 --keys "${picture#*:}" --size "$size" --fit \
       --png "$E2E_TMP/${picture%%:*}.png" 2>/dev/null || fail "dotclock-snap --size $size --keys ${picture#*:} failed"
   done
-  # ASan must come first among the libraries unless told otherwise.
-  start_app env LD_PRELOAD="$faketime_library" FAKETIME="2026-12-14 12:34:56" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" QT_SCALE_FACTOR="$scale" "$app" --window=640x360
-  start_image_counter "$image_counter"
-  wait_for 10 clock_in_window || fail "scale $scale: nothing drawn in the window"
-  # The program keeps only the newest unread key: Home goes once Space has stopped the frames.
-  keys space
-  wait_for 10 no_images_while_waking 20 || fail "scale $scale: frames still come after Space"
-  keys Home
+  start_frozen_app QT_SCALE_FACTOR="$scale" "$app" --window=640x360
+  pause_at_home "$image_counter" clock_in_window "scale $scale"
   xdotool windowsize "$APP_WINDOW" "${size%x*}" "${size#*x}"
   DIFFERING=unknown
   wait_for 10 picture_is window_shot "$E2E_TMP/snap.png" ||
