@@ -95,12 +95,12 @@ void Notify(const std::string& summary, const std::string& body, Report report) 
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
         (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ||
          access((qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus").toLocal8Bit().constData(), F_OK) != 0)) {
-        Say(report, summary + " (no desktop notification: no session bus)");
+        Say(report, "no desktop notification: no session bus");
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        Say(report, summary + " (no desktop notification: " + bus.lastError().message().toStdString() + ")");
+        Say(report, "no desktop notification: " + bus.lastError().message().toStdString());
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
@@ -108,10 +108,10 @@ void Notify(const std::string& summary, const std::string& body, Report report) 
     call << QStringLiteral("dotclock") << 0u << QStringLiteral("dotclock") << QString::fromStdString(summary)
          << QString::fromStdString(body) << QStringList() << QVariantMap() << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [=](QDBusPendingCallWatcher* done) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [report](QDBusPendingCallWatcher* done) {
         const QDBusPendingReply<uint> reply = *done;
         if (reply.isError())
-            Say(report, summary + " (no desktop notification: " + reply.error().message().toStdString() + ")");
+            Say(report, "no desktop notification: " + reply.error().message().toStdString());
         done->deleteLater();
     });
 }

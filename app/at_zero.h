@@ -18,7 +18,8 @@ void Run_Detached(const std::string& command, Report report = {});
 
 // Asks the session bus's notification service (org.freedesktop.Notifications) to
 // show summary and body. Without a session bus or such a service, or when the
-// call fails, says so through report; never waits for the answer.
+// call fails, says why through report ("no desktop notification: no session
+// bus"); never waits for the answer.
 void Notify(const std::string& summary, const std::string& body, Report report = {});
 
 }  // namespace Host

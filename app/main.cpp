@@ -14,19 +14,24 @@
 #include <string_view>
 #include <vector>
 
+#include "app/at_zero.h"
 #include "app/dialog.h"
-#include "frame/frame_step.h"
 #include "app/host.h"
 #include "app/place.h"
 #include "app/stop_signals.h"
-#include "dottext/dottext.h"
-#include "mesh/mesh.h"
-#include "render/render.h"
+#include "frame/count_step.h"
+#include "frame/frame_step.h"
 #include "settings/command_line.h"
 #include "text/printable.h"
 #include "window/foreign_window.h"
 
 namespace {
+
+// What the notification at zero says of the count: its duration or deadline as given.
+std::string Count_At_Zero_Words(const Count_Setting& count) {
+    if (count.Kind == Count_Kind::Countdown) return "The countdown of " + count.Typed + " is over.";
+    return "It is " + count.Typed + ".";
+}
 
 constexpr const char* No_Display =
     "dotclock: cannot open a display; run it in a graphical session (DISPLAY or WAYLAND_DISPLAY)\n";
@@ -221,6 +226,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     Set_Clock_Settings(request->Settings);
+    On_Count_Zero = [count = request->Settings.Count, command = request->At_Zero] {
+        Host::Notify("dotclock: time is up", Count_At_Zero_Words(count), [](const std::string& why) {
+            std::fprintf(stderr, "dotclock: time is up (%s)\n", Printable(why).c_str());
+        });
+        if (!command.empty()) Host::Run_Detached(command);
+    };
     // How a screensaver daemon, a terminal or a session stops the clock: the window
     // goes first, then the signal ends the process, so the parent learns of it.
     Host::On_Stop_Signal([] { Host::EndDialog(Dialog, 0); });

@@ -30,10 +30,10 @@ int32_t Dimmed(int32_t colour, double brightness) {
 
 }  // namespace
 
-void Start_Count_Step(Count_Kind kind, int64_t duration_ms, int64_t deadline_ms) {
-    const Count_Clocks now = Now();
-    Shown_Count = Start_Count(kind, duration_ms, deadline_ms, now);
-    Zero_Behind = Count_Done(Shown_Count, now);
+void Start_Count_Step(Count_Kind kind, int64_t duration_ms, int64_t deadline_ms, std::optional<Count_Clocks> started) {
+    const Count_Clocks start = started.value_or(Now());
+    Shown_Count = Start_Count(kind, duration_ms, deadline_ms, start);
+    Zero_Behind = Count_Done(Shown_Count, start);
 }
 
 void Reset_Count_Step() {

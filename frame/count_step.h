@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,14 @@ extern std::function<Count_Clocks()> Read_Count_Clocks;
 // count writes Sign_Colour from them on every step.
 extern int32_t Plain_Sign_Colour;
 extern int32_t Alert_Sign_Colour;
-constexpr int32_t Amber_Sign = 0x00b0ff;  // #ffb000, red in the low byte
 // Called on the step that finds the count at zero, once for each time it gets
 // there (again after a restart); not for a count that was past zero from its start.
 extern std::function<void()> On_Count_Zero;
 
-// Starts the count shown at the clocks' reading now; Kind None shows the time again.
-void Start_Count_Step(Count_Kind kind, int64_t duration_ms, int64_t deadline_ms);
+// Starts the count shown at the clocks' reading started (none: now); Kind None
+// shows the time again.
+void Start_Count_Step(Count_Kind kind, int64_t duration_ms, int64_t deadline_ms,
+                      std::optional<Count_Clocks> started = std::nullopt);
 
 // No count, the real clocks, amber at zero, nothing called: as at start-up.
 void Reset_Count_Step();

@@ -222,6 +222,11 @@ void Set_Clock_Settings(const Clock_Settings& settings) {
     Steady_Look = settings.Steady ? 1 : 0;
     Sign_Colour = Plain_Sign_Colour = settings.Colour;
     Read_Clock = settings.Clock;
+    Read_Count_Clocks = settings.Count_Clock;
+    Alert_Sign_Colour = settings.Alert_Colour;
+    const Count_Setting& count = settings.Count;
+    Start_Count_Step(count.Kind, count.Duration_Ms, count.Deadline_Ms, count.Started);
+    Count_Step();  // the count's text is the clock text from the start
 }
 
 void Start_Ticks() {
@@ -245,7 +250,8 @@ const char* const Keys_In_Words =
     "Keys: the arrows move the picture; Page Up and Page Down tip it over; y and Y turn it,\n"
     "  z and Z roll it; + and - zoom in and out; e and E bring the camera nearer and\n"
     "  farther; Space pauses the motion; Home starts the view afresh; Q turns the floor\n"
-    "  on and off; any other key is shown on the status line; Escape quits.\n"
+    "  on and off; with a count, p pauses and resumes it and r starts it afresh; any\n"
+    "  other key is shown on the status line; Escape quits.\n"
     "Flashing: left alone, the zoom speeds up until it flashes; --calm and --readable never do.\n";
 
 int32_t Apply_Key(const std::string& key) {

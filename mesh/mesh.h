@@ -130,6 +130,7 @@ void Build_Floor_Grid(int32_t origin_x, int32_t origin_y, int32_t columns, int32
 // The colour the dot boxes are shaded from, red unless the user chose another.
 extern int32_t Sign_Colour;
 constexpr int32_t Red_Sign = Bgr(255, 0, 0);
+constexpr int32_t Amber_Sign = Bgr(255, 176, 0);  // #ffb000: a count at zero
 
 // The colour of "#RRGGBB" or "RRGGBB" (hex digits of either case), or nothing.
 std::optional<int32_t> Colour_Of_Text(std::string_view text);

@@ -213,7 +213,7 @@ std::optional<Clock_Request> Read_Clock_Options(const std::vector<std::string>& 
     std::vector<Given_Option> merged;
     for (Given_Option& given : *lines)
         if (std::none_of(line->Given.begin(), line->Given.end(),
-                         [&](const Given_Option& typed) { return typed.Is->Sets == given.Is->Sets; }))
+                         [&](const Given_Option& typed) { return Rivals(typed.Is->Sets, given.Is->Sets); }))
             merged.push_back(std::move(given));
     if (merged.empty()) {
         error = {};

@@ -66,6 +66,21 @@ const Option Options[] = {
     {"steady", Clock, Steady, {}, "the same look every second: colons, round digits, three stars", Saver},
     {"steady", Snap, Steady, {}, "the same look every second, as in dotclock"},
     {"colour", Both, Colour, "#RRGGBB", "the colour the sign is shaded from (default #ff0000)", Saver},
+    {"countdown", Both, Count, "DURATION",
+     "count down DURATION in place of the time: 90, 90s, 25m, 1h30m,\n"
+     "25:00 (minutes) or 1:30:00; at zero the sign turns amber and counts up",
+     New_Line},
+    {"until", Both, Count, "TIME",
+     "count down to TIME: 14:30 or 14:30:15 (the next such time),\n"
+     "2027-01-01 00:00, or 2027-01-01T00:00:00+01:00 with its zone",
+     Or_Last},
+    {"stopwatch", Both, Count, {}, "count up from 0 from the start", Or_Last},
+    {"started", Snap, Started, "HH:MM:SS", "the moment a count started, on --date, at or before --time\n(default: --time)"},
+    {"alert-colour", Both, Alert_Colour, "#RRGGBB", "the sign's colour from a count's zero on (default #ffb000)"},
+    {"at-zero", Clock, At_Zero, "COMMAND",
+     "run COMMAND through /bin/sh -c when the count reaches zero,\n"
+     "detached, its output not ours",
+     New_Line},
     {"screen", Clock, Screen, "N|NAME|all", "the monitor to cover, by number or name (see --list-screens)",
      New_Line, {}, "--screen N|NAME", "--screen N|NAME|all", "--screen all",
      "a clock on every monitor, one motion on all, monitors added later too"},
@@ -336,16 +351,49 @@ std::string Read_Format(const std::string& value, Clock_Settings& settings) {
     return {};
 }
 
-std::string Read_Colour(const std::string& value, Clock_Settings& settings) {
-    const std::optional<int32_t> colour = Colour_Of_Text(value);
-    if (!colour) return "--colour wants #RRGGBB in hex digits, as #ffbf00, not '" + value + "'";
-    settings.Colour = *colour;
+// A colour option's value into colour, or why it cannot be.
+std::string Read_Colour(const Given_Option& given, int32_t& colour) {
+    const std::string& value = *given.Value;
+    const std::optional<int32_t> read = Colour_Of_Text(value);
+    if (!read) return Spelled(*given.Is) + " wants #RRGGBB in hex digits, as #ffbf00, not '" + value + "'";
+    colour = *read;
     return {};
+}
+
+// A count option into count, its deadline read at the real clock's now_ms; or why it cannot be.
+std::string Read_Count(const Given_Option& given, int64_t now_ms, Count_Setting& count) {
+    const std::string value = given.Value.value_or("");
+    count.Typed = value;
+    std::string why;
+    if (given.Is->Name == "stopwatch") {
+        count.Kind = Count_Kind::Stopwatch;
+        return {};
+    }
+    if (given.Is->Name == "countdown") {
+        count.Kind = Count_Kind::Countdown;
+        if (const std::optional<int64_t> duration = Read_Duration(value, why)) count.Duration_Ms = *duration;
+    } else {
+        count.Kind = Count_Kind::Until;
+        if (const std::optional<int64_t> deadline = Read_Deadline(value, now_ms, why)) count.Deadline_Ms = *deadline;
+    }
+    return why.empty() ? std::string() : Spelled(*given.Is) + " " + why + ", not '" + Printable(value) + "'";
+}
+
+bool Is_Count(const Option& option) { return option.Sets == Setting::Count; }
+
+// The option that asks for a kind of count.
+std::string Count_Option(Count_Kind kind) {
+    return kind == Count_Kind::Countdown ? "--countdown" : kind == Count_Kind::Until ? "--until" : "--stopwatch";
 }
 
 }  // namespace
 
 std::span<const Option> Option_Table() { return Options; }
+
+bool Rivals(Setting one, Setting other) {
+    const auto place = [](Setting setting) { return setting == Setting::Count ? Setting::Format : setting; };
+    return place(one) == place(other);
+}
 
 bool Takes(const Option& option, Program program) {
     return (static_cast<unsigned>(option.Takes) & static_cast<unsigned>(program)) != 0;
@@ -431,7 +479,27 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
     }
     settings.Steady = last("steady");
     if (colour)
-        if (const std::string why = Read_Colour(*colour->Value, settings); !why.empty()) return fail(why, colour);
+        if (const std::string why = Read_Colour(*colour, settings.Colour); !why.empty()) return fail(why, colour);
+    if (const Given_Option* alert = last("alert-colour"))
+        if (const std::string why = Read_Colour(*alert, settings.Alert_Colour); !why.empty()) return fail(why, alert);
+    const Given_Option* count = nullptr;  // two counts, or a count with --format, cannot share the sign
+    for (const Given_Option& option : given) {
+        if (!Is_Count(*option.Is)) continue;
+        if (count && count->Is != option.Is)
+            return fail(Spelled(*count->Is) + " and " + Spelled(*option.Is) + " exclude each other", &option);
+        count = &option;
+    }
+    if (count && format)
+        return fail(Spelled(*format->Is) + " and " + Spelled(*count->Is) +
+                        " exclude each other: a count is shown in place of the time",
+                    count->Line > format->Line ? count : format);
+    if (count)
+        if (const std::string why = Read_Count(*count, Real_Count_Clocks().Real_Ms, settings.Count); !why.empty())
+            return fail(why, count);
+    if (const Given_Option* command = last("at-zero")) {
+        request.At_Zero = *command->Value;
+        if (Trimmed(request.At_Zero).empty()) return fail("--at-zero wants a command", command);
+    }
     request.List_Screens = last("list-screens");
     if (screen) {
         place.screen = *screen->Value;
@@ -498,10 +566,30 @@ bool Apply_Snap_Option(const Given_Option& given, Snap_Request& request, std::st
         if (!request.Date) error = option + " wants YYYY-MM-DD of a real day, not '" + Printable(value) + "'";
         break;
     case Format:
-        if (!Is_Utf8(value)) error = "--format wants UTF-8 text, not '" + Printable(value) + "'";
+        request.Format_Given = true;
+        if (settings.Count.Kind != Count_Kind::None)
+            error = "--format and " + Count_Option(settings.Count.Kind) +
+                    " exclude each other: a count is shown in place of the time";
+        else if (!Is_Utf8(value)) error = "--format wants UTF-8 text, not '" + Printable(value) + "'";
         else error = Read_Format(value, settings);
         break;
-    case Colour: error = Read_Colour(value, settings); break;
+    case Colour: error = Read_Colour(given, settings.Colour); break;
+    case Alert_Colour: error = Read_Colour(given, settings.Alert_Colour); break;
+    case Count: {
+        const Count_Kind before = settings.Count.Kind;
+        // The form is checked now; a deadline is read against the count's start once all is known.
+        error = Read_Count(given, 0, settings.Count);
+        if (before != Count_Kind::None && before != settings.Count.Kind)
+            error = Count_Option(before) + " and " + option + " exclude each other";
+        else if (request.Format_Given)
+            error = "--format and " + option + " exclude each other: a count is shown in place of the time";
+        if (settings.Count.Kind == Count_Kind::Until) request.Until = value;
+        break;
+    }
+    case Started:
+        request.Started = Parse_Time(value);
+        if (!request.Started) error = option + " wants HH:MM:SS of a 24-hour clock, not '" + Printable(value) + "'";
+        break;
     case Ticks:
         if (const auto ticks = Whole_Number(value, 1, 100'000'000)) request.Ticks = *ticks;
         else error = option + " wants a whole number from 1 to 100000000, not '" + Printable(value) + "'";

@@ -19,7 +19,9 @@ enum class Setting : unsigned char {
     Help, Version, No_Config, List_Screens,
     Place,  // window, geometry, root, window-id
     Above, Borderless, Fit, Calm, Readable, Floor, Status, Fps, Format, Steady, Colour, Screen,
-    Time, Date, Ticks, Keys, Size, Png, Mesh, Print_Raster, Print_Status, Print_State,
+    Count,  // countdown, until, stopwatch: a rival of Format too, as it takes the clock text's place
+    Alert_Colour, At_Zero,
+    Time, Date, Ticks, Keys, Size, Png, Mesh, Print_Raster, Print_Status, Print_State, Started,
     Qt,  // Qt's own, handed to Qt
 };
 
@@ -50,6 +52,9 @@ struct Option {
 std::span<const Option> Option_Table();
 
 bool Takes(const Option& option, Program program);
+// Whether options that set one and the other are rivals: the same setting, or a
+// count and --format, which show in the same place.
+bool Rivals(Setting one, Setting other);
 // The option of program called name (or by its letter), or null.
 const Option* Find_Option(Program program, std::string_view name);
 // The name with its dashes: two, or one for -geometry as X programs spell it.

@@ -14,6 +14,7 @@ struct Clock_Request {
     Placement Place;  // its size a window's default (960x540) unless one is given
     Clock_Settings Settings;  // a screensaver's: calm, and no status, since no key reaches it
     bool List_Screens = false, Help = false, Version = false;
+    std::string At_Zero;  // a command run through /bin/sh -c when a count reaches zero; empty: none
     // Qt's own options, as Qt reads them: each value a word of its own.
     std::vector<std::string> Qt_Options;
 };
@@ -29,5 +30,8 @@ struct Snap_Request {
     bool Raster = false, Status = false, State = false;
     bool Fit = false;   // the 1920x1080 picture fitted into the size, as a window or a screen shows it
     Clock_Settings Settings;  // how the clock moves and looks; its Clock is set from Time and Date
+    std::optional<Clock_Time> Started;  // a count's start, on Date, at or before Time; none: at Time
+    std::string Until;                  // --until as typed, read against Started
+    bool Format_Given = false;          // --format, which no count may come with
     bool Help = false, Version = false;
 };

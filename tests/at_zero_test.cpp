@@ -74,7 +74,7 @@ TEST(AtZeroTest, WithoutASessionBusTheNotificationIsOneLine) {
     if (dir.isNull()) qunsetenv("XDG_RUNTIME_DIR");
     else qputenv("XDG_RUNTIME_DIR", dir);
     ASSERT_EQ(1u, said.size());
-    EXPECT_EQ("dotclock: time is up (no desktop notification: no session bus)", said.front());
+    EXPECT_EQ("no desktop notification: no session bus", said.front());
 }
 
 }  // namespace

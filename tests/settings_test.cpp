@@ -188,6 +188,77 @@ TEST(ClockCommandLine, QtGetsItsOwnOptionsWithTheirValuesAsWordsOfTheirOwn) {
     }
 }
 
+// Counts in both programs: their values read, two at once or with --format refused,
+// and the command line's count replacing a file's format.
+TEST(CountOptions, CountsAreReadAndExcludeOneAnotherAndTheFormat) {
+    struct Case {
+        std::vector<std::string> words;
+        Count_Kind kind;
+        int64_t duration_ms;
+        const char* said;  // the one line of a refused command line
+    };
+    const Case cases[] = {
+        {{"--countdown", "25m"}, Count_Kind::Countdown, 1'500'000, ""},
+        {{"--countdown=1:30:00"}, Count_Kind::Countdown, 5'400'000, ""},
+        {{"--stopwatch"}, Count_Kind::Stopwatch, 0, ""},
+        {{"--until", "2027-01-01 00:00"}, Count_Kind::Until, 0, ""},
+        {{"--countdown", "-5m"}, {}, 0, "--countdown wants a duration such as 90, 90s, 25m, 1h30m, 25:00 or 1:30:00, not '-5m'"},
+        {{"--countdown", "25x"}, {}, 0, "--countdown wants a duration such as"},
+        {{"--countdown", "99:99"}, {}, 0, "--countdown wants a duration such as"},
+        {{"--countdown", ""}, {}, 0, "--countdown wants a duration such as"},
+        {{"--countdown", "99999999999999999999"}, {}, 0, "--countdown wants a duration of at most 9999 days"},
+        {{"--countdown"}, {}, 0, "option --countdown needs a value"},
+        {{"--until", "2027-02-30 00:00"}, {}, 0, "--until wants a time such as 14:30"},
+        {{"--until", "25:00"}, {}, 0, "--until wants a time such as 14:30"},
+        {{"--until", ""}, {}, 0, "--until wants a time such as 14:30"},
+        {{"--stopwatch=now"}, {}, 0, "option --stopwatch takes no value"},
+        {{"--countdown", "5m", "--until", "14:30"}, {}, 0, "--countdown and --until exclude each other"},
+        {{"--stopwatch", "--countdown", "5m"}, {}, 0, "--stopwatch and --countdown exclude each other"},
+        {{"--format", "%H", "--stopwatch"}, {}, 0, "--format and --stopwatch exclude each other"},
+        {{"--countdown", "5m", "--format", "%H"}, {}, 0, "--format and --countdown exclude each other"},
+        {{"--alert-colour", "amber"}, {}, 0, "--alert-colour wants #RRGGBB in hex digits, as #ffbf00, not 'amber'"},
+        {{"--at-zero", " "}, {}, 0, "--at-zero wants a command"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front() + (c.words.size() > 1 ? " " + c.words[1] : ""));
+        Reading_Error error;
+        const std::optional<Clock_Request> clock = Read_Clock_Options(c.words, nullptr, "", error);
+        std::string snap_error;
+        std::vector<std::string> snap_words;
+        for (const std::string& word : c.words)
+            if (word != "--at-zero" && word != " ") snap_words.push_back(word);
+        const std::optional<Snap_Request> snap = Read_Snap_Options(snap_words, snap_error);
+        if (*c.said) {
+            EXPECT_FALSE(clock);
+            EXPECT_EQ(0u, error.Text.find(c.said)) << error.Text;
+            if (c.words.front() != "--at-zero") {
+                EXPECT_FALSE(snap);
+                EXPECT_EQ(0u, snap_error.find(c.said)) << snap_error;
+            }
+            continue;
+        }
+        ASSERT_TRUE(clock) << error.Text;
+        ASSERT_TRUE(snap) << snap_error;
+        EXPECT_EQ(c.kind, clock->Settings.Count.Kind);
+        EXPECT_EQ(c.kind, snap->Settings.Count.Kind);
+        EXPECT_EQ(c.duration_ms, clock->Settings.Count.Duration_Ms);
+    }
+}
+
+TEST_F(SettingsFileTest, ACountOnTheCommandLineReplacesTheFilesFormatAndCount) {
+    const std::optional<Clock_Request> request =
+        Read("format = %H:%M\nalert-colour = #00ff00\nat-zero = touch done\n", {"--countdown", "90"});
+    ASSERT_TRUE(request) << error_.Text;
+    EXPECT_EQ(Count_Kind::Countdown, request->Settings.Count.Kind);
+    EXPECT_EQ("", request->Settings.Format);
+    EXPECT_EQ(Colour("#00ff00"), request->Settings.Alert_Colour);
+    EXPECT_EQ("touch done", request->At_Zero);
+    EXPECT_TRUE(Read("countdown = 25m\n", {"--format", "%H"}));
+    EXPECT_EQ(Count_Kind::None, Read("countdown = 25m\n", {"--format", "%H"})->Settings.Count.Kind);
+    EXPECT_FALSE(Read("countdown = 25m\nformat = %H\n"));
+    EXPECT_EQ(2, error_.Line);
+}
+
 TEST(OptionTable, EachNameIsOneOptionOfAProgram) {
     for (const Program program : {Program::Clock, Program::Snap}) {
         for (const Option& option : Option_Table()) {

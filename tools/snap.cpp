@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "frame/count_step.h"
 #include "frame/frame_step.h"
 #include "mesh/mesh.h"
 #include "raster/canvas.h"
@@ -42,8 +43,41 @@ void Quiet_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& 
     std::_Exit(1);  // one line and an exit code, not Qt's abort
 }
 
+// The moment a clock reading names, as both clocks a count reads: the real clock's
+// milliseconds (the boot clock goes as the real one here). A day back: the reading's day before.
+Count_Clocks Clocks_At(const Clock_Time& reading, int days_back = 0) {
+    std::tm calendar = Calendar_Time(reading);
+    calendar.tm_mday -= days_back;
+    calendar.tm_isdst = -1;
+    const int64_t ms = static_cast<int64_t>(std::mktime(&calendar)) * 1000;
+    return {ms, ms};
+}
+
+// A count read at each tick's clock reading, started at --started (the latest such
+// moment at or before the first reading), a deadline read against that start.
+bool Set_Up_Count(const Snap_Request& options, Clock_Settings& settings, std::string& error) {
+    Count_Setting& count = settings.Count;
+    if (count.Kind == Count_Kind::None) return true;
+    const Clock_Time now = settings.Clock();
+    Clock_Time start = now;
+    if (options.Started) std::tie(start.Hour, start.Minute, start.Second) = std::tie(options.Started->Hour, options.Started->Minute, options.Started->Second);
+    count.Started = Clocks_At(start);
+    if (count.Started->Real_Ms > Clocks_At(now).Real_Ms) count.Started = Clocks_At(start, 1);
+    if (count.Kind == Count_Kind::Until) {
+        std::string why;
+        const std::optional<int64_t> deadline = Read_Deadline(options.Until, count.Started->Real_Ms, why);
+        if (!deadline) {
+            error = "--until " + why + ", not '" + Printable(options.Until) + "'";
+            return false;
+        }
+        count.Deadline_Ms = *deadline;
+    }
+    settings.Count_Clock = [clock = settings.Clock] { return Clocks_At(clock()); };
+    return true;
+}
+
 // Start-up and dialog initialisation as the window program does them.
-void Start_Clock(const Snap_Request& options) {
+bool Start_Clock(const Snap_Request& options, std::string& error) {
     Clock_Settings settings = options.Settings;
     if (options.Time || options.Date) {
         settings.Clock = [time = options.Time, date = options.Date] {
@@ -54,11 +88,13 @@ void Start_Clock(const Snap_Request& options) {
             return reading;
         };
     }
+    if (!Set_Up_Count(options, settings, error)) return false;
     Set_Clock_Settings(settings);
     Start_Dot_Text();
     Start_Ticks();
     if (const std::string note = Cut_Clock_Text_Note(Spelled(*Find_Option(Program::Snap, "format"))); !note.empty())
         std::cerr << "dotclock-snap: " << Printable(note) << "\n";
+    return true;
 }
 
 // The canvas of a run: ticks whose frame nobody sees are run as for a hidden
@@ -159,6 +195,10 @@ std::string State_Text() {
     text += "Key_Echo=" + Quoted(Windows_1252_Utf8(Key_Echo)) + "\n";
     text += "Vertex_Count=" + std::to_string(Vertex_Count) + "\n";
     text += "Face_Count=" + std::to_string(Face_Count) + "\n";
+    if (Shown_Count.Kind != Count_Kind::None) {
+        text += "count=" + Quoted(Shown_Count_Text()) + "\n";
+        text += "count_state=" + std::string(Shown_Count_State()) + "\n";
+    }
     return text;
 }
 
@@ -227,7 +267,11 @@ int Snap(const Snap_Request& options) {
     static char* qt_argv[] = {program, nullptr};
     QGuiApplication application(qt_argc, qt_argv);
 
-    Start_Clock(options);
+    std::string error;
+    if (!Start_Clock(options, error)) {
+        std::cerr << "dotclock-snap: " << Printable(error) << " (see --help)\n";
+        return 2;
+    }
     const QSize size(options.Width, options.Height);
     const Raster::Fitting fitting = Raster::Fit_Into(Picture_Size, size);
     // Fitted: the picture's own size at the scale that fits it in, as the window draws it.
@@ -243,7 +287,6 @@ int Snap(const Snap_Request& options) {
 
     if (const long stopped = Run_Ticks(options, canvas, mesh_text))
         std::cerr << "dotclock-snap: Escape read at tick " << stopped << "; stopped there\n";
-    std::string error;
     if (!Write_Outputs(options, canvas, mesh_text, error)) return Fail(error);
     return 0;
 }

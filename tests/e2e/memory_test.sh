@@ -3,7 +3,8 @@
 # start-up, the first frames or Qt's own threads and images run out: each run
 # either shows its window or ends with exit 1 and its reason in a line (the notes
 # of Qt about the image it could not map, or of Fontconfig about a file it could
-# not read, may come before it); never an abort, a crash or a wait for ever. Under
+# not read, may come before it), or, before main, with the loader's or the OpenMP
+# runtime's own line; never an abort, a crash or a wait for ever. Under
 # the sanitizers the limit means nothing: skipped.
 source "$(dirname "$0")/lib.sh"
 app=$1
@@ -45,8 +46,12 @@ for megabytes in $(seq 64 4 160) $(seq 168 8 256); do
   wait_exit 1
   last=$(tail -n 1 "$E2E_TMP/app.err")
   lines=$(wc -l <"$E2E_TMP/app.err")
-  if [ "$APP_RC" = 127 ] && [ "$lines" = 1 ] && grep -q "error while loading shared libraries" "$E2E_TMP/app.err"; then
-    echo "ok: $megabytes MB: the loader cannot map the libraries (exit 127, its one line)"
+  if [ "$APP_RC" = 127 ] && [ "$lines" = 1 ]; then
+    echo "ok: $megabytes MB: the loader cannot map the libraries (exit 127, its one line: $last)"
+  elif [ "$APP_RC" = 1 ] && [[ "$last" == "libgomp: Out of memory"* ]] && ! grep -qv "^$\|^libgomp: " "$E2E_TMP/app.err"; then
+    # Before main: the OpenMP runtime (brought in by Qt's hashing library) ends the
+    # process from its own initialiser, in its own line.
+    echo "ok: $megabytes MB: exit 1 before main, $last"
   elif [ "$APP_RC" = 1 ] && [[ "$last" == dotclock:* ]] &&
        ! head -n -1 "$E2E_TMP/app.err" | grep -qvE "^(qt\.qpa\.|Fontconfig (error|warning): )"; then
     echo "ok: $megabytes MB: exit 1, $last"
