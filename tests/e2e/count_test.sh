@@ -60,22 +60,23 @@ hues() {
 shows_in_amber() {
   [ -f "$E2E_TMP/$1.mask.png" ] || { snap_text "$1" "$E2E_TMP/$1.red.png"; lit_mask "$E2E_TMP/$1.red.png" "$E2E_TMP/$1.mask.png"; }
   window_shot "$E2E_TMP/now.png" && lit_mask "$E2E_TMP/now.png" "$E2E_TMP/now_mask.png" || return 1
+  [ "$(pixels_differing "$E2E_TMP/now_mask.png" "$E2E_TMP/$1.mask.png")" = 0 ] || return 1
   read -r AMBER RED < <(hues "$E2E_TMP/now.png")
-  [ "$(pixels_differing "$E2E_TMP/now_mask.png" "$E2E_TMP/$1.mask.png")" = 0 ] && [ "$AMBER" -gt 200 ] && [ "$RED" -lt 20 ]
+  [ "$AMBER" -gt 200 ] && [ "$RED" -lt 20 ]
 }
 
 # 1. 00:03 to 00:00 in turn (what came before them went by while the view was set), then
 # +00:01 in amber; one notification, the command run once.
 start_frozen --countdown 8s --no-status --at-zero "echo ran >> '$E2E_TMP/at_zero'"
-seen=() AMBER=unknown RED=unknown
+seen=() AMBER=unknown RED=unknown plus_one=no
 deadline=$(( $(date +%s) + 20 * E2E_STRETCH ))
 while [ "$(date +%s)" -lt "$deadline" ]; do
   now=$(showing 00:08 00:07 00:06 00:05 00:04 00:03 00:02 00:01)
   [ -z "$now" ] && shows_in_amber 00:00 && now=amber-00:00
   if [ -n "$now" ] && { [ ${#seen[@]} = 0 ] || [ "${seen[-1]}" != "$now" ]; }; then seen+=("$now"); fi
-  shows_in_amber +00:01 && break
+  shows_in_amber +00:01 && { plus_one=yes; break; }
 done
-shows_in_amber +00:01 || fail "no +00:01 in amber (amber $AMBER, red $RED pixels); seen: ${seen[*]}"
+[ "$plus_one" = yes ] || fail "no +00:01 in amber (amber $AMBER, red $RED pixels); seen: ${seen[*]}"
 [[ " ${seen[*]}" == *" 00:03 00:02 00:01 amber-00:00" ]] &&
   [[ "00:08 00:07 00:06 00:05 00:04 00:03 00:02 00:01 amber-00:00" == *"${seen[*]}" ]] ||
   fail "the count showed ${seen[*]}, not 00:03 to 00:00 (amber) in turn"

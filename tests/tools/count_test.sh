@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2016,SC2034  # check's commands are evaluated where they stand
 # Counts as dotclock-snap pictures them: at any moment a countdown, a deadline or a
 # stopwatch draws exactly what --format draws for the text the count shows then;
 # from zero the sign is amber, breathing for a minute, then amber as --colour
