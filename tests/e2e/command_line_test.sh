@@ -89,6 +89,19 @@ stray|$no_display|2|err|^dotclock: unexpected argument 'stray' \(see --help\)$
 --fps 30|$no_display|1|err|cannot open a display
 --fps=100 --fps 1|$no_display|1|err|cannot open a display
 --no-config --fps 0|$no_display|2|err|--fps wants
+--countdown -5m|$no_display|2|err|^dotclock: --countdown wants a duration such as 90, 90s, 25m, 1h30m, 25:00 or 1:30:00, not '-5m' \(see --help\)$
+--countdown 25x|$no_display|2|err|--countdown wants a duration .* not '25x'
+--countdown 99:99|$no_display|2|err|--countdown wants a duration .* not '99:99'
+--countdown=|$no_display|2|err|--countdown wants a duration .* not ''
+--countdown 123456789012345678901|$no_display|2|err|--countdown wants a duration of at most 9999 days
+--until 2027-02-30T00:00|$no_display|2|err|--until wants a time such as 14:30, .* not '2027-02-30T00:00'
+--until 24:00|$no_display|2|err|--until wants a time such as
+--countdown 5m --stopwatch|$no_display|2|err|^dotclock: --countdown and --stopwatch exclude each other \(see --help\)$
+--until 14:30 --format %H|$no_display|2|err|--format and --until exclude each other
+--countdown 25m --alert-colour 12345|$no_display|2|err|--alert-colour wants #RRGGBB
+--countdown 1:30:00 --until=2027-01-01T00:00:00+01:00|$no_display|2|err|exclude each other
+--countdown 1:30:00|$no_display|1|err|cannot open a display
+--until 2027-01-01T00:00:00+01:00 --at-zero true|$no_display|1|err|cannot open a display
 --no-config=1|$no_display|2|err|option --no-config takes no value
 --platform=offscreen --list-screens|$no_display|0|out|^0 .*primary$
 -platform=offscreen --list-screens|$no_display|0|out|^0 .*primary$
