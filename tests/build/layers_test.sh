@@ -3,7 +3,8 @@
 # folders includes and links only what its row of the table there lets it use, itself
 # or through the rows it names; each breach is named with its file, line and rule.
 # The check is then shown to catch a wrong-way include and a wrong-way link planted
-# in a copy.
+# in a copy. Within window/, no file calls both X11's and Wayland's back end, and the
+# widget neither.
 # Usage: layers_test.sh SOURCE_DIR LAYERS   (LAYERS: layers.txt, written by the configure)
 set -euo pipefail
 source=$(cd "$1" && pwd)
@@ -48,4 +49,15 @@ sed -E 's/^(render\|[^|]*\|[^|]*\|)/\1raster;/' "$layers" >"$work/layers"
 grep -q '^render/CMakeLists.txt:[0-9]*: render links raster: render may use ' "$work/said" ||
   fail "the wrong-way link is not named with its file, line and rule: $(cat "$work/said")"
 echo "ok: a wrong-way link fails: $(head -n 1 "$work/said")"
+
+# window/: each display back end's calls in files of their own, and none in the widget.
+x_calls='xcb_(shm|present)_'
+wayland_calls='wl_(surface|buffer|shm|callback|display)_'
+for file in "$source"/window/*.cpp "$source"/window/*.h; do
+  name=${file#"$source"/}
+  x=$(grep -cE "$x_calls" "$file" || true) wayland=$(grep -cE "$wayland_calls" "$file" || true)
+  [ "$x" = 0 ] || [ "$wayland" = 0 ] || fail "$name calls both X11's shared image or Present and Wayland's buffers"
+  case $name in window/widget.*) [ "$x" = 0 ] && [ "$wayland" = 0 ] || fail "$name calls a display back end itself" ;; esac
+done
+echo "ok: no file of window/ calls both X11's shared image or Present and Wayland's buffers; the widget neither"
 echo "PASS: the build keeps the arrows of docs/architecture.md"
