@@ -571,6 +571,42 @@ TEST_F(ReadableMotionTest, KeysMoveTheViewAndTheMotionCarriesOn) {
     EXPECT_EQ(State_Bits(), home);
 }
 
+// A window reshaped under the readable view takes it along: the middle moves with
+// the picture's, the zoom grows with the sign's room, what keys did stays; back in
+// the standard picture it is the view that never left it. Home sets it up anew
+// for the shape it has.
+TEST_F(ReadableMotionTest, AReshapedWindowTakesTheViewAlong) {
+    Shaped_Canvas shaped{320, 200};
+    Surface::Register(Test_Dialog, Surface_Control_Id, &shaped);
+    shaped.seen = false;
+    Step();
+    for (const std::string& key : {"+"s, "\0M"s, "\0M"s}) {  // zoom in, right twice
+        shaped.Put_Key(key);
+        Step();
+    }
+    const Camera_Record standard = Camera;
+    shaped.shaped = {7200, 1080};  // 800x120's
+    Step();
+    EXPECT_NEAR(standard.X + 2640, Camera.X, 0.01f);
+    EXPECT_EQ(standard.Y, Camera.Y);
+    EXPECT_NEAR(standard.Zoom * 3.75f, Camera.Zoom, Camera.Zoom * 1e-3f);  // breathing a step on
+    shaped.shaped = {};
+    Step();
+    EXPECT_NEAR(standard.X, Camera.X, 0.01f);
+    EXPECT_NEAR(standard.Zoom, Camera.Zoom, Camera.Zoom * 1e-3f);
+
+    shaped.shaped = {1920, 3840};  // 300x600's: the width binds, as in the standard picture
+    shaped.Put_Key("\0G"s);
+    Step();
+    Step();
+    const Camera_Record portrait = Camera;
+    SetUp();
+    Step();
+    EXPECT_EQ(Camera.X, portrait.X);
+    EXPECT_EQ(Camera.Y + 1380, portrait.Y);
+    EXPECT_EQ(Camera.Zoom, portrait.Zoom);
+}
+
 // ---- The dialog callback ----------------------------------------------------
 
 class DialogTest : public FrameStepTest {
