@@ -61,9 +61,9 @@ int64_t Readable_Ticks = 0;  // steps since the set-up
 
 // A picture grown to its window's shape (Surface::Shaped_Picture) shows the sign
 // larger: as much as the picture is wider than the standard one, unless its
-// height binds first (strips wider than 7:1). In the standard picture the sign,
-// tilted, reaches at most 116 pixels above the camera's point, which stands 520
-// below the top: scaled for a picture Sign_Room high, it reaches 500 of them.
+// height binds first (strips wider than about 7.7:1). In the standard picture
+// the sign, tilted, reaches at most 116 pixels above the camera's point, which
+// stands 520 below the top: scaled for a picture Sign_Room high, it reaches 500.
 constexpr Extended_Real Sign_Room = 250;
 struct Aim_Record {
     Extended_Real width = Picture_Width, height = Picture_Height;
