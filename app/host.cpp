@@ -16,6 +16,7 @@
 
 #include "app/place.h"
 #include "app/screens.h"
+#include "frame/frame_step.h"
 #include "render/render.h"
 #include "surface/registry.h"
 #include "window/foreign_window.h"
@@ -145,6 +146,9 @@ Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, const
         std::fputs("dotclock: cannot paint the window (out of memory)\n", stderr);
         std::_Exit(1);
     };
+    // The readable sign fills its window's shape; every screen shares one frame, so
+    // there each keeps the standard picture.
+    surface->Shape_To_Window(Readable_Motion != 0 && !Host::Every_Screen());
     Refit(*surface);
     if (Chosen().kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
     if (Chosen().kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);

@@ -58,6 +58,34 @@ constexpr Swing Swing_Z{3, 0.3065L, 0.4L};   // roll, 41 s
 constexpr Swing Swing_Zoom{0.03L, 0.5236L, -1.2L};
 constexpr Extended_Real Readable_Zoom = 3500;
 int64_t Readable_Ticks = 0;  // steps since the set-up
+
+// A picture grown to its window's shape (Surface::Shaped_Picture) shows the sign
+// larger: as much as the picture is wider than the standard one, unless its
+// height binds first (strips wider than about 7.7:1). In the standard picture
+// the sign, tilted, reaches at most 116 pixels above the camera's point, which
+// stands 520 below the top: scaled for a picture Sign_Room high, it reaches 500.
+constexpr Extended_Real Sign_Room = 250;
+struct Aim_Record {
+    Extended_Real width = Picture_Width, height = Picture_Height;
+};
+Aim_Record Readable_Aim;  // the picture the readable view is aimed at
+Extended_Real Sign_Scale(const Aim_Record& aim) {
+    return std::min(aim.width / Picture_Width, aim.height / Sign_Room);
+}
+
+// Moves the readable view from the picture it was aimed at to the surface's:
+// the same middle, the sign scaled with the picture, and what keys did kept.
+void Aim_Readable_View(Dialog_Handle dialog, int32_t control_id) {
+    const Surface::Picture_Size size = Surface::Shaped_Picture(dialog, control_id);
+    const Aim_Record aim = size.Width > 0 && size.Height > 0 ? Aim_Record{Extended_Real(size.Width), Extended_Real(size.Height)}
+                                                             : Aim_Record{};
+    if (aim.width == Readable_Aim.width && aim.height == Readable_Aim.height) return;
+    Camera.X = static_cast<float>(Extended_Real{Camera.X} + (aim.width - Readable_Aim.width) / 2);
+    Camera.Y = static_cast<float>(Extended_Real{Camera.Y} + (aim.height - Readable_Aim.height) / 2);
+    Camera.Zoom = static_cast<float>(
+        std::min(Most_Zoom, Extended_Real{Camera.Zoom} * Sign_Scale(aim) / Sign_Scale(Readable_Aim)));
+    Readable_Aim = aim;
+}
 Extended_Real Readable_Time() { return 1 + Extended_Real(Readable_Ticks) * Extended_Real{Spin_Step}; }
 
 // Whether the zoom has a ceiling: in our own motions; the growing zoom keeps none.
@@ -77,6 +105,7 @@ void Set_Up_View() {
     }
     Spin_Time = 1;
     Readable_Ticks = 0;
+    Readable_Aim = {};
 }
 
 // Moves each value by its swing's change since the last step, so what keys did to
@@ -239,6 +268,7 @@ void Reset_Frame_Step() {
     Spin_Time = 0;
     Paused = 0;
     Readable_Ticks = 0;
+    Readable_Aim = {};
     Reset_Count_Step();
     Set_Clock_Settings({});
     Built_Scene = {};
@@ -318,6 +348,7 @@ void Draw_And_Remember(Dialog_Handle dialog, int32_t control_id) {
 
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     if (Spin_Time == 0) Set_Up_View();
+    if (Readable_Motion != 0) Aim_Readable_View(dialog, control_id);
     Advance_Motion();
     const bool shown = Shows_Frame(dialog, control_id);
     const bool kept = Surface::Keeps_Frame(dialog, control_id);

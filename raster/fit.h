@@ -17,4 +17,9 @@ struct Fitting {
 };
 Fitting Fit_Into(QSize scene, QSize target);
 
+// The scene grown along one side to target's shape, at the scale Fit_Into gives
+// the scene: fitted into target it fills it, with no bars. A scene of target's
+// shape (1920x1080 on a 16:9 screen) stays as it is.
+QSize Shaped_Scene(QSize scene, QSize target);
+
 }  // namespace Raster

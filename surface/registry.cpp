@@ -55,6 +55,11 @@ bool Keeps_Frame(Dialog_Handle dialog, int32_t control_id) {
     return target && target->Keeps_Frame();
 }
 
+Picture_Size Shaped_Picture(Dialog_Handle dialog, int32_t control_id) {
+    const Target* target = Find(dialog, control_id);
+    return target ? target->Shaped_Picture() : Picture_Size{};
+}
+
 void Attach(Dialog_Handle dialog, int32_t control_id, bool /*buffered*/) {
     // Every target draws off-screen until Redraw, so buffered and unbuffered look the same.
     Target* const found = Find(dialog, control_id);

@@ -35,6 +35,11 @@ struct Point {
     float X = 0, Y = 0;  // pixels, origin top-left, y down
 };
 
+// A picture's width and height in logical pixels; 0 x 0 names the standard 1920x1080 one.
+struct Picture_Size {
+    int32_t Width = 0, Height = 0;
+};
+
 // All operations below act on the surface chosen by the last Attach; before the
 // first Attach (or when the last Attach found nothing) they do nothing and
 // ReadKey returns "".
@@ -86,6 +91,12 @@ bool Takes_Frame(Dialog_Handle dialog, int32_t control_id);
 // a frame of the same view may be left out. False for an off-screen surface (every
 // frame counts there) or none.
 bool Keeps_Frame(Dialog_Handle dialog, int32_t control_id);
+
+// The picture surface (dialog, control_id) takes the shape of its window with:
+// the standard picture grown along one side to the window's shape, so the
+// readable view can fill that shape. 0 x 0 where the surface shows the standard
+// picture (the default, and for no surface).
+Picture_Size Shaped_Picture(Dialog_Handle dialog, int32_t control_id);
 
 // Returns the pending key and empties the slot: "" for none, one Windows-1252
 // character for a character key, or "\0" plus the PC scan code for a navigation

@@ -40,6 +40,8 @@ public:
     // Whether what is shown is still the last frame, whole, so a frame drawn from
     // the same view may be left out. Off-screen targets count every frame.
     virtual bool Keeps_Frame() const { return false; }
+    // The picture grown to the window's shape, or 0 x 0: the standard picture.
+    virtual Picture_Size Shaped_Picture() const { return {}; }
 };
 
 }  // namespace Surface

@@ -18,6 +18,7 @@
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
 #include "raster/canvas.h"
+#include "raster/fit.h"
 #include "render/render.h"
 #include "surface/registry.h"
 #include "window/widget.h"
@@ -460,35 +461,66 @@ TEST_F(ReadableMotionTest, NoKeySequenceTakesTheViewPastFiniteValues) {
     }
 }
 
+// A window's canvas whose picture takes the window's shape, as a readable window's does.
+class Shaped_Canvas : public Window_Canvas {
+public:
+    using Window_Canvas::Window_Canvas;
+    Surface::Picture_Size Shaped_Picture() const override { return shaped; }
+    Surface::Picture_Size shaped;
+};
+
 // Wherever the motion is, and in each of the banner's looks, the sign faces front
-// within 30 degrees about each axis, lies wholly inside the 1920x1080 picture and
-// spans 70% to 90% of its width.
+// within 30 degrees about each axis, lies wholly inside the picture, and fills
+// 70% to 90% of its width or of its height, whichever binds first: in the
+// 1920x1080 picture and in pictures grown to windows of any shape, 4:1 strips to
+// portrait. In a strip so wide that the height binds, the sign's height swings
+// with its tilt and roll, from 47% to 83%.
 TEST_F(ReadableMotionTest, TheSignStaysUprightWholeAndLarge) {
     const Clock_Time looks[] = {{12, 34, 56}, {12, 34, 57}, {12, 34, 55}};
-    float narrowest = INFINITY, widest = 0;
-    for (long step = 1, sample = 0; step <= 60000; step = step < 250 ? 250 : step + 250, ++sample) {
-        Read_Clock = [look = looks[sample % 3]] { return look; };
-        Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
-        Step_To(step);
-        for (const float angle : {Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z})
-            ASSERT_LE(std::abs(Turn(angle)), 30.0f) << "step " << step;
-        float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
-        for (int32_t i = 0; i < Vertices_In_Use(); ++i) {
-            left = std::min(left, Screen_Point[i].X);
-            right = std::max(right, Screen_Point[i].X);
-            top = std::min(top, Screen_Point[i].Y);
-            bottom = std::max(bottom, Screen_Point[i].Y);
+    const struct {
+        QSize window;
+        float least;  // of the width or height filled
+    } shapes[] = {{{1920, 1080}, 0.70f}, {{800, 120}, 0.70f}, {{1600, 400}, 0.70f}, {{300, 600}, 0.70f},
+                  {{1280, 720}, 0.70f},  {{720, 1280}, 0.70f}, {{1000, 1000}, 0.70f}, {{2400, 200}, 0.45f}};
+    Shaped_Canvas shaped{320, 200};
+    for (const auto& shape : shapes) {
+        const QSize& window_size = shape.window;
+        const QSize picture = Raster::Shaped_Scene({Picture_Width, Picture_Height}, window_size);
+        SCOPED_TRACE(std::to_string(window_size.width()) + "x" + std::to_string(window_size.height()) +
+                     " (picture " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ")");
+        SetUp();
+        shaped.shaped = {picture.width(), picture.height()};
+        Surface::Register(Test_Dialog, Surface_Control_Id, &shaped);
+        float least = INFINITY, most = 0;
+        for (long step = 1, sample = 0; step <= 60000; step = step < 250 ? 250 : step + 250, ++sample) {
+            Read_Clock = [look = looks[sample % 3]] { return look; };
+            Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
+            shaped.seen = false;
+            for (; steps < step - 1; ++steps) Step();
+            shaped.seen = true;
+            Step();
+            ++steps;
+            for (const float angle : {Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z})
+                ASSERT_LE(std::abs(Turn(angle)), 30.0f) << "step " << step;
+            float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+            for (int32_t i = 0; i < Vertices_In_Use(); ++i) {
+                left = std::min(left, Screen_Point[i].X);
+                right = std::max(right, Screen_Point[i].X);
+                top = std::min(top, Screen_Point[i].Y);
+                bottom = std::max(bottom, Screen_Point[i].Y);
+            }
+            ASSERT_GT(Vertices_In_Use(), 0);
+            ASSERT_GE(left, 0) << "step " << step;
+            ASSERT_LE(right, picture.width()) << "step " << step;
+            ASSERT_GE(top, 0) << "step " << step;
+            ASSERT_LE(bottom, picture.height()) << "step " << step;
+            const float filled = std::max((right - left) / picture.width(), (bottom - top) / picture.height());
+            least = std::min(least, filled);
+            most = std::max(most, filled);
         }
-        ASSERT_GT(Vertices_In_Use(), 0);
-        ASSERT_GE(left, 0) << "step " << step;
-        ASSERT_LE(right, Picture_Width) << "step " << step;
-        ASSERT_GE(top, 0) << "step " << step;
-        ASSERT_LE(bottom, Picture_Height) << "step " << step;
-        narrowest = std::min(narrowest, (right - left) / Picture_Width);
-        widest = std::max(widest, (right - left) / Picture_Width);
+        EXPECT_GE(least, shape.least);
+        EXPECT_LE(most, 0.90f);
     }
-    EXPECT_GE(narrowest, 0.70f);
-    EXPECT_LE(widest, 0.90f);
 }
 
 // The zoom breathes no faster than the growing zoom's first sweep (899 steps).
@@ -537,6 +569,42 @@ TEST_F(ReadableMotionTest, KeysMoveTheViewAndTheMotionCarriesOn) {
     SetUp();
     Step();
     EXPECT_EQ(State_Bits(), home);
+}
+
+// A window reshaped under the readable view takes it along: the middle moves with
+// the picture's, the zoom grows with the sign's room, what keys did stays; back in
+// the standard picture it is the view that never left it. Home sets it up anew
+// for the shape it has.
+TEST_F(ReadableMotionTest, AReshapedWindowTakesTheViewAlong) {
+    Shaped_Canvas shaped{320, 200};
+    Surface::Register(Test_Dialog, Surface_Control_Id, &shaped);
+    shaped.seen = false;
+    Step();
+    for (const std::string& key : {"+"s, "\0M"s, "\0M"s}) {  // zoom in, right twice
+        shaped.Put_Key(key);
+        Step();
+    }
+    const Camera_Record standard = Camera;
+    shaped.shaped = {7200, 1080};  // 800x120's
+    Step();
+    EXPECT_NEAR(standard.X + 2640, Camera.X, 0.01f);
+    EXPECT_EQ(standard.Y, Camera.Y);
+    EXPECT_NEAR(standard.Zoom * 3.75f, Camera.Zoom, Camera.Zoom * 1e-3f);  // breathing a step on
+    shaped.shaped = {};
+    Step();
+    EXPECT_NEAR(standard.X, Camera.X, 0.01f);
+    EXPECT_NEAR(standard.Zoom, Camera.Zoom, Camera.Zoom * 1e-3f);
+
+    shaped.shaped = {1920, 3840};  // 300x600's: the width binds, as in the standard picture
+    shaped.Put_Key("\0G"s);
+    Step();
+    Step();
+    const Camera_Record portrait = Camera;
+    SetUp();
+    Step();
+    EXPECT_EQ(Camera.X, portrait.X);
+    EXPECT_EQ(Camera.Y + 1380, portrait.Y);
+    EXPECT_EQ(Camera.Zoom, portrait.Zoom);
 }
 
 // ---- The dialog callback ----------------------------------------------------

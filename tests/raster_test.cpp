@@ -249,6 +249,31 @@ TEST(CanvasFit, PictureScalesUniformlyAndCentres) {
     }
 }
 
+// The picture grown to a target's shape fills it with no bars, at the scale the
+// standard picture fits it with; a target of the picture's shape leaves it as it is.
+TEST(CanvasFit, ShapedPictureFillsTheTarget) {
+    struct Case {
+        QSize target, scene;
+        bool fills;  // no bars: too small a target is left at the least scale
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {1920, 1080}, true}, {{1280, 720}, {1920, 1080}, true},  {{3840, 2160}, {1920, 1080}, true},
+        {{1366, 768}, {1920, 1080}, true},  {{800, 120}, {7200, 1080}, true},   {{1600, 400}, {4320, 1080}, true},
+        {{300, 600}, {1920, 3840}, true},   {{720, 1280}, {1920, 3413}, true},  {{800, 600}, {1920, 1440}, true},
+        {{1, 1}, {1920, 1080}, false},      {{0, 0}, {1920, 1080}, false},      {{100000, 1}, {1000000, 1080}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.target.width()) + "x" + std::to_string(c.target.height()));
+        const QSize scene = Raster::Shaped_Scene({1920, 1080}, c.target);
+        EXPECT_EQ(c.scene, scene);
+        const Raster::Fitting fitting = Raster::Fit_Into(scene, c.target);
+        EXPECT_DOUBLE_EQ(Raster::Fit_Into({1920, 1080}, c.target).Ratio, fitting.Ratio);
+        if (c.fills) {
+            EXPECT_EQ(QRect(QPoint(0, 0), c.target), fitting.Image);
+        }
+    }
+}
+
 // One frame of shapes and text that move with k.
 void Draw_Moving_Frame(int k) {
     Surface::Clear(0);

@@ -222,6 +222,43 @@ TEST(WindowFit, FittedWidgetShowsThePictureBetweenBars) {
     }
 }
 
+// A widget shaped to its window grows the fitted picture to the window's shape and
+// says its size; so drawn, the picture's far corner is the window's, with no bars.
+// Unshaped again, it is the plain fitted picture between bars.
+TEST(WindowFit, ShapedWidgetGrowsThePictureToItsShape) {
+    Onscreen::Surface_Widget widget(nullptr, 16, 16, 96);
+    widget.resize(400, 300);
+    widget.Fit(200, 100);
+    widget.Shape_To_Window(true);
+    Surface::Register(Test_Dialog, Surface_Control_Id, &widget);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    struct Case {
+        QSize window;
+        bool shaped;
+        QSize picture;  // what Shaped_Picture says; 0 x 0: the standard picture
+    };
+    const Case cases[] = {{{400, 300}, true, {200, 150}}, {{400, 100}, true, {400, 100}},
+                          {{100, 300}, true, {200, 600}}, {{400, 300}, false, {0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.window.width()) + "x" + std::to_string(c.window.height()));
+        widget.Shape_To_Window(c.shaped);
+        widget.resize(c.window);
+        const Surface::Picture_Size picture = Surface::Shaped_Picture(Test_Dialog, Surface_Control_Id);
+        EXPECT_EQ(c.picture, QSize(picture.Width, picture.Height));
+        Surface::Attach(Test_Dialog, Surface_Control_Id, true);
+        Surface::Clear(White);
+        const float right = c.shaped ? static_cast<float>(c.picture.width()) : 200;
+        const float bottom = c.shaped ? static_cast<float>(c.picture.height()) : 100;
+        const Surface::Point corner[] = {{right - 20, bottom - 20}, {right, bottom - 20}, {right, bottom}, {right - 20, bottom}};
+        Surface::Polygon(corner, Red, Red);
+        Surface::Redraw();
+        const QImage shown = widget.grab().toImage();
+        EXPECT_EQ(c.shaped ? qRgb(255, 0, 0) : qRgb(0, 0, 0), shown.pixel(c.window.width() - 2, c.window.height() - 2));
+        EXPECT_EQ(qRgb(255, 255, 255), shown.pixel(c.window.width() / 2, c.window.height() / 2));
+    }
+}
+
 // The frame cap shuts the window's frame gate, not its view: a capped window stays
 // seen while it takes no frame, and takes one again when the cap lets it.
 TEST(WindowGate, ACappedWindowIsSeenWhileItTakesNoFrame) {

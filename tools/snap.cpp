@@ -103,8 +103,17 @@ class Snap_Canvas : public Raster::Canvas {
 public:
     using Canvas::Canvas;
     bool Seen() const override { return seen; }
+    Surface::Picture_Size Shaped_Picture() const override { return shaped; }
     bool seen = true;
+    Surface::Picture_Size shaped;  // fitted and readable: the picture grown to --size's shape
 };
+
+// The picture's logical size: the readable one fitted takes --size's shape, as
+// the window's does.
+QSize Scene_Size(const Snap_Request& options) {
+    if (!options.Fit || !options.Settings.Readable) return Picture_Size;
+    return Raster::Shaped_Scene(Picture_Size, QSize(options.Width, options.Height));
+}
 
 // How far a long run has come, as one line kept up to date on a terminal's stderr;
 // nothing where stderr is not a terminal, nor in a run shorter than Quiet_Start.
@@ -234,7 +243,7 @@ bool Write_Outputs(const Snap_Request& options, const Raster::Canvas& canvas,
     if (!options.Png_File.empty()) {
         const QSize size(options.Width, options.Height);
         const QImage frame = options.Fit
-                                 ? Fitted_Frame(canvas.Last_Frame(), Raster::Fit_Into(Picture_Size, size), size)
+                                 ? Fitted_Frame(canvas.Last_Frame(), Raster::Fit_Into(Scene_Size(options), size), size)
                                  : canvas.Last_Frame();
         const QByteArray png = Png_Bytes(frame);
         if (png.isEmpty()) {
@@ -273,11 +282,13 @@ int Snap(const Snap_Request& options) {
         return 2;
     }
     const QSize size(options.Width, options.Height);
-    const Raster::Fitting fitting = Raster::Fit_Into(Picture_Size, size);
+    const QSize scene = Scene_Size(options);
+    const Raster::Fitting fitting = Raster::Fit_Into(scene, size);
     // Fitted: the picture's own size at the scale that fits it in, as the window draws it.
-    Snap_Canvas canvas(options.Fit ? Picture_Width : options.Width,
-                           options.Fit ? Picture_Height : options.Height, 96.0,
+    Snap_Canvas canvas(options.Fit ? scene.width() : options.Width,
+                           options.Fit ? scene.height() : options.Height, 96.0,
                            options.Fit ? fitting.Ratio : 1.0);
+    if (scene != Picture_Size) canvas.shaped = {scene.width(), scene.height()};
     if (!canvas.Allocated())
         return Fail("cannot allocate a " + std::to_string(options.Width) + "x" +
                     std::to_string(options.Height) + " surface (out of memory)");

@@ -23,7 +23,7 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
                                double device_pixel_ratio)
     : QWidget(parent), canvas_(width, height, dots_per_inch_y, device_pixel_ratio, this),
       picture_{*this, canvas_, QRect(), canvas_.Pixel_Ratio()},
-      qt_paint_(picture_), presenter_(&qt_paint_) {
+      qt_paint_(picture_), presenter_(&qt_paint_), drawn_(width, height) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -47,18 +47,30 @@ void Surface_Widget::Fit(int scene_width, int scene_height) {
     Refit();
 }
 
+void Surface_Widget::Shape_To_Window(bool on) {
+    shaped_ = on;
+    if (!scene_.isEmpty()) Refit();
+}
+
+Surface::Picture_Size Surface_Widget::Shaped_Picture() const {
+    if (!shaped_ || scene_.isEmpty()) return {};  // not fitted: drawn 1:1 as laid out
+    return {drawn_.width(), drawn_.height()};
+}
+
 void Surface_Widget::Refit() {
     presenter_->Want_Whole();
     if (scene_.isEmpty()) return;
     const double ratio = devicePixelRatioF();
     const QSize target(static_cast<int>(std::lround(width() * ratio)),
                        static_cast<int>(std::lround(height() * ratio)));
-    const Raster::Fitting fitting = Raster::Fit_Into(scene_, target);
+    const QSize scene = shaped_ ? Raster::Shaped_Scene(scene_, target) : scene_;
+    const Raster::Fitting fitting = Raster::Fit_Into(scene, target);
     picture_.ratio = ratio;
-    if (fitting.Ratio != canvas_.Pixel_Ratio() || fitting.Image.size() != picture_.image.size()) {
+    if (fitting.Ratio != canvas_.Pixel_Ratio() || fitting.Image.size() != picture_.image.size() || scene != drawn_) {
         frame_kept_ = false;  // the image is blank until the next frame
-        presenter_->Reshape(canvas_, scene_.width(), scene_.height(), fitting.Ratio);
+        presenter_->Reshape(canvas_, scene.width(), scene.height(), fitting.Ratio);
     }
+    drawn_ = scene;
     picture_.image = fitting.Image;
     presenter_->Show_Whole();
 }

@@ -41,6 +41,10 @@ public:
     // logical pixels scaled uniformly to fit the widget, centred between black
     // bars, at the widget's device resolution; it follows the widget's size.
     void Fit(int scene_width, int scene_height);
+    // On: the fitted picture is grown along one side to the widget's shape
+    // (Raster::Shaped_Scene), so it fills the widget with no bars, and
+    // Shaped_Picture says its size; the readable view is aimed at it.
+    void Shape_To_Window(bool on);
     // Off: keys and clicks are left alone and the surface never takes the focus.
     void Set_Input(bool on);
     // Hides the pointer over the surface after idle_ms without motion.
@@ -67,6 +71,7 @@ public:
     // What the frame gate says: the cap, the presenter's room, the compositor.
     bool Takes_Frame() override { return gate_.Takes_Frame(presenter_->Ready()); }
     bool Keeps_Frame() const override { return frame_kept_; }
+    Surface::Picture_Size Shaped_Picture() const override;
     // How frames go to the screen now, and whether the last is still on its way.
     Route Frame_Route() const { return presenter_->Frame_Route(); }
     bool Frame_In_Flight() const { return presenter_->Frame_In_Flight(); }
@@ -98,6 +103,8 @@ private:
     std::unique_ptr<Onscreen::Presenter> own_;  // the X11 or Wayland presenter, if any
     Onscreen::Presenter* presenter_;            // own_, or else qt_paint_
     QSize scene_;              // fitted: the picture's logical size; empty: not fitted
+    bool shaped_ = false;      // the picture grown to the widget's shape
+    QSize drawn_;              // the logical size the canvas draws now
     bool input_ = true;
     bool frame_kept_ = false;  // what is shown is the last frame whole
     QTimer pointer_timer_;

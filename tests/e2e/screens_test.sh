@@ -49,14 +49,16 @@ shoot_monitors() {
 }
 # Succeeds when the part of monitor $1 shows the whole sign of the readable clock,
 # fitted as dotclock-snap --fit fits it to that size: its status line where snap's
-# is, black bars where snap has them, and every red box inside the picture, clear
-# of its edges. Sets WHY when not.
+# is, black bars $2 where snap has them, and every red box inside the picture, clear
+# of its edges. On every screen the standard picture stays between bars, in the
+# part $3 (WxH+X+Y) of the monitor: snap draws that part. Sets WHY when not.
 fitted_clock() {
-  local size=${!1%%+*} bars=$2 box expected red
-  QT_QPA_PLATFORM=offscreen "$snap" --size "$size" --fit --readable --png "$E2E_TMP/snap.png" 2>/dev/null
-  local top="${size%x*}x$((${size#*x} / 4))+0+0"
-  expected=$(green_box "$E2E_TMP/snap.png" "$top")
-  box=$(green_box "$E2E_TMP/$1.png" "$top")
+  local size=${!1%%+*} bars=$2 part=${3:-${!1%%+*}+0+0} box expected red
+  local drawn=${part%%+*} at=${part#*+}
+  QT_QPA_PLATFORM=offscreen "$snap" --size "$drawn" --fit --readable --png "$E2E_TMP/snap.png" 2>/dev/null
+  local top="${drawn%x*}x$((${drawn#*x} / 4))"
+  expected=$(green_box "$E2E_TMP/snap.png" "$top+0+0")
+  box=$(green_box "$E2E_TMP/$1.png" "$top+$at")
   same_place "$box" "$expected" || { WHY="status line at $box, snap's at $expected"; return 1; }
   for bar in $bars; do black "$E2E_TMP/$1.png" "$bar" || { WHY="no black bar at $bar"; return 1; }; done
   # The box round the red pixels, sampled every 4th: x0 y0 x1 y1.
@@ -73,8 +75,12 @@ fitted_clock() {
 }
 monitors_fitted() {
   shoot_monitors "${@%%:*}"
-  local each
-  for each in "$@"; do fitted_clock "${each%%:*}" "$(tr , ' ' <<<"${each#*:}")" || { WHY="$each: $WHY"; return 1; }; done
+  local each rest
+  for each in "$@"; do
+    rest=${each#*:}
+    fitted_clock "${each%%:*}" "$(tr , ' ' <<<"${rest%%:*}")" "$([[ $rest != *:* ]] || echo "${rest#*:}")" ||
+      { WHY="$each: $WHY"; return 1; }
+  done
 }
 # The status line of each monitor in the last shots, its green text alone (drawn
 # scaled, its edges blend into the black).
@@ -143,7 +149,7 @@ echo "ok: the monitor RIGHT removed, its window went within a second; LEFT took 
 monitor THIRD "$THIRD"
 wait_for 10 windows_are "$LEFT" "$THIRD" || fail "THIRD added, the windows are at: $(shown_windows)"
 keys space  # paused, so the readable sign keeps still while its place is judged
-wait_for 10 monitors_fitted LEFT: THIRD:800x75+0+0,800x75+0+525 || fail "THIRD added: $WHY"
+wait_for 10 monitors_fitted LEFT: THIRD:800x75+0+0,800x75+0+525:800x450+0+75 || fail "THIRD added: $WHY"
 echo "ok: the monitor THIRD added got its clock, fitted between black bars"
 xdotool windowfocus --sync "$(window_at "$THIRD")"
 keys Escape
