@@ -16,6 +16,8 @@
 
 namespace Onscreen {
 
+struct Layer_Place;
+
 // The window's drawing surface: it holds the canvas the operations draw on,
 // takes Qt's events, and hands each frame the canvas finishes to the presenter
 // of the window system's back end, chosen when it is made.
@@ -41,6 +43,12 @@ public:
     // logical pixels scaled uniformly to fit the widget, centred between black
     // bars, at the widget's device resolution; it follows the widget's size.
     void Fit(int scene_width, int scene_height);
+    // Wayland: frames go from now on to a surface of its own on the compositor's
+    // layer, and the widget's window is not to be shown; closed() is called when the
+    // compositor takes that surface away. False, with why set to a few words, and
+    // nothing changed, where there is no layer shell.
+    bool Put_On_Layer(const Layer_Place& place, std::function<void()> closed, std::string& why);
+    bool On_Layer() const { return on_layer_; }
     // Off: keys and clicks are left alone and the surface never takes the focus.
     void Set_Input(bool on);
     // Hides the pointer over the surface after idle_ms without motion.
@@ -99,6 +107,7 @@ private:
     Onscreen::Presenter* presenter_;            // own_, or else qt_paint_
     QSize scene_;              // fitted: the picture's logical size; empty: not fitted
     bool input_ = true;
+    bool on_layer_ = false;
     bool frame_kept_ = false;  // what is shown is the last frame whole
     QTimer pointer_timer_;
 };
