@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -140,13 +141,14 @@ void Refit(Onscreen::Surface_Widget& surface) {
 void Put_On_Layer(Onscreen::Surface_Widget& surface, QScreen* screen, std::function<void()> closed) {
     using Layer = Placement::Layer;
     const Placement& placed = Chosen();
-    if (placed.layer == Layer::None) return;
+    const Layer layer = placed.layer;  // the layer asked for, where --layer or the desk clock names one
+    if (layer == Layer::None) return;
     Onscreen::Layer_Place place;
     using Layer_Of = Onscreen::Layer_Place::Layer;
-    place.layer = placed.layer == Layer::Background ? Layer_Of::Background
-                  : placed.layer == Layer::Bottom   ? Layer_Of::Bottom
-                  : placed.layer == Layer::Top      ? Layer_Of::Top
-                                                    : Layer_Of::Overlay;
+    place.layer = layer == Layer::Background ? Layer_Of::Background
+                  : layer == Layer::Bottom   ? Layer_Of::Bottom
+                  : layer == Layer::Top      ? Layer_Of::Top
+                                             : Layer_Of::Overlay;
     // On the screen asked for, or every one; else where the compositor puts it.
     place.screen = Host::Every_Screen() || !placed.screen.empty() ? screen : nullptr;
     if (placed.kind == Placement::Kind::Window) {
@@ -162,7 +164,7 @@ void Put_On_Layer(Onscreen::Surface_Widget& surface, QScreen* screen, std::funct
         place.size = surface.size();
         place.top = place.bottom = place.left = place.right = true;
     }
-    place.keys = placed.layer == Layer::Overlay;
+    place.keys = layer == Layer::Overlay;
     std::string why;
     if (surface.Put_On_Layer(place, std::move(closed), why)) return;
     static bool said = false;
@@ -191,7 +193,15 @@ Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, QScre
     if (Chosen().kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
     if (Chosen().kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);
     if (Chosen().fps > 0) surface->Cap_Frames(Chosen().fps);
-    Put_On_Layer(*surface, screen, [handle = host->Handle()] { Host::EndDialog(handle, 0); });
+    // A screen's clock of --screen all goes with its screen; a single clock whose
+    // surface the compositor takes away (its output gone) ends.
+    std::function<void()> closed;
+    if (!Host::Every_Screen())
+        closed = [handle = host->Handle()] {
+            std::fputs("dotclock: the compositor took the clock's layer surface away\n", stderr);
+            Host::EndDialog(handle, 0);
+        };
+    Put_On_Layer(*surface, screen, std::move(closed));
     return surface;
 }
 
