@@ -64,6 +64,24 @@ for request in 'set_size(640, 200)' 'set_anchor(9)' 'set_margin(0, 0, 0, 0)' 'se
 done
 grep -q 'xdg_wm_base@[0-9]*\.get_xdg_surface' "$E2E_TMP/protocol.log" && fail "--layer bottom made a window too"
 echo "ok: --layer bottom -geometry 640x200-0+0: the sign at the top right, sway's background round it"
+# Paced by frame callbacks: the surface is committed no more often than they come
+# (a few more at the start).
+commits_and_callbacks() {
+  awk '/-> wl_surface@[0-9]+\.frame\(new id wl_callback@/ { match($0, /wl_callback@[0-9]+/); asked[substr($0, RSTART, RLENGTH)] = 1 }
+       /-> wl_surface@[0-9]+\.commit\(\)/ { commits++ }
+       /wl_callback@[0-9]+\.done\(/ { match($0, /wl_callback@[0-9]+/); id = substr($0, RSTART, RLENGTH); if (id in asked) { done++; delete asked[id] } }
+       END { print commits + 0, done + 0 }' "$E2E_TMP/protocol.log"
+}
+until_time=$(deadline)
+callbacks=0
+while [ "$callbacks" -lt 50 ] && [ "$(date +%s)" -lt "$until_time" ]; do
+  sleep 0.2
+  read -r commits callbacks < <(commits_and_callbacks)
+done
+read -r commits callbacks < <(commits_and_callbacks)
+[ "$callbacks" -ge 50 ] && [ "$commits" -le $((callbacks + 5)) ] ||
+  fail "--layer bottom: $commits surface commits for $callbacks frame callbacks"
+echo "ok: --layer bottom: $commits surface commits for $callbacks frame callbacks"
 stop_clock
 stop_sway
 
