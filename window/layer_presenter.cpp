@@ -141,8 +141,6 @@ std::unique_ptr<Layer_Presenter> Layer_Presenter::Create(Window_Picture& picture
     made->shell_ = globals.shell;
     made->seat_ = globals.seat;
     made->surface_ = wl_compositor_create_surface(globals.compositor);
-    made->scale_ = place.screen ? std::max(1, static_cast<int>(std::lround(place.screen->devicePixelRatio()))) : 1;
-    if (made->scale_ > 1) wl_surface_set_buffer_scale(made->surface_, made->scale_);
     auto* output = place.screen && native
                        ? static_cast<wl_output*>(native->nativeResourceForScreen("output", place.screen))
                        : nullptr;
@@ -276,6 +274,12 @@ void Layer_Presenter::Wait_Until_Read() {
 bool Layer_Presenter::Has_Buffers() {
     if (!configured_ || closed_) return false;
     Raster::Canvas& canvas = picture_.canvas;
+    // Whole device pixels a surface pixel, at least the picture's: the image lies within.
+    const int scale = std::max(1, static_cast<int>(std::ceil(picture_.ratio - 1e-6)));
+    if (scale != scale_) {
+        wl_surface_set_buffer_scale(surface_, scale);  // applies with the next buffer's commit
+        scale_ = scale;
+    }
     const QSize size = picture_.widget.size() * scale_;
     const QRect image = picture_.image;
     if (wl_buffers_ && wl_buffers_->Size() == size && wl_buffers_->Image_Rect() == image) return true;

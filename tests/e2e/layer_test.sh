@@ -2,7 +2,8 @@
 # Wayland's desktop layers: sway headless (it has the layer shell) as an
 # unprivileged user, the real binary as that user, grim for its screenshots.
 # --layer bottom -geometry 640x200-0+0 is a layer surface on the bottom layer at
-# the top right, sway's background colour round the picture and everywhere else;
+# the top right, sway's background colour round the picture and everywhere else,
+# paced by frame callbacks, and at output scale 2 the same in device pixels;
 # --layer overlay --screen all covers each of two outputs and takes the keyboard,
 # and a stop signal takes it away. Under weston (no layer shell) --layer is a
 # borderless window, said in one line. Skipped only where sway or grim is missing.
@@ -82,6 +83,23 @@ read -r commits callbacks < <(commits_and_callbacks)
 [ "$callbacks" -ge 50 ] && [ "$commits" -le $((callbacks + 5)) ] ||
   fail "--layer bottom: $commits surface commits for $callbacks frame callbacks"
 echo "ok: --layer bottom: $commits surface commits for $callbacks frame callbacks"
+stop_clock
+stop_sway
+
+# At output scale 2 the same place in device pixels, from a geometry half the size:
+# the buffers are drawn at twice the surface's pixels.
+E2E_SWAY_SCALE=2 start_sway "$background"
+start_clock --layer bottom -geometry 320x100-0+0 --no-status
+until_time=$(deadline)
+until shoot && [ "$(red_in 356x200+782+0)" -gt 100 ]; do
+  [ "$(date +%s)" -lt "$until_time" ] || fail "--layer bottom at scale 2: no sign at the top right"
+  sleep 0.2
+done
+for rect in 640x720+0+0 640x520+640+200 140x200+640+0 140x200+1140+0; do
+  others=$(not_background_in "$rect")
+  [ "$others" = 0 ] || fail "--layer bottom at scale 2: $others pixels of $rect are not sway's background"
+done
+echo "ok: --layer bottom at scale 2: the sign at the top right, in device pixels"
 stop_clock
 stop_sway
 

@@ -124,7 +124,7 @@ stop_weston() {
 }
 
 # Starts sway headless (the wlroots compositor, with the layer shell) with
-# E2E_SWAY_OUTPUTS outputs (1 unless set) and the background a solid colour $1
+# E2E_SWAY_OUTPUTS outputs (1 unless set) at scale E2E_SWAY_SCALE (1) and the background a solid colour $1
 # (#RRGGBB), from a config of the test's own, as the unprivileged user nobody:
 # sway will not run as root. Its runtime folder is its own; waits for its socket,
 # sets SWAY_PID and exports XDG_RUNTIME_DIR, WAYLAND_DISPLAY and SWAYSOCK (its
@@ -136,7 +136,7 @@ start_sway() {
   local colour=$1 home="$E2E_TMP/sway-$SWAY_STARTS"  # a fresh folder: no socket left by the one before
   chmod o+x "$E2E_TMP"  # nobody reaches its own folder below
   mkdir -p "$home/runtime"
-  printf 'output * bg %s solid_color\n' "$colour" >"$home/config"
+  printf 'output * bg %s solid_color scale %s\n' "$colour" "${E2E_SWAY_SCALE:-1}" >"$home/config"
   chown -R nobody:nogroup "$home"
   chmod 700 "$home/runtime"
   export XDG_RUNTIME_DIR="$home/runtime"
