@@ -5,9 +5,10 @@
 # the top right, sway's background colour round the picture and everywhere else,
 # paced by frame callbacks, and at output scale 2 the same in device pixels;
 # --layer overlay --screen all covers each of two outputs and takes the keyboard,
-# and a stop signal takes it away. Under weston (no layer shell) --layer is a
-# borderless window, said in one line. Skipped only where sway or grim is missing.
-command -v sway >/dev/null && command -v grim >/dev/null || { echo "SKIP: sway or grim is not installed"; exit 77; }
+# and Escape ends it. Under weston (no layer shell) --layer is a borderless window,
+# said in one line. Skipped only where sway, grim or wtype is missing.
+command -v sway >/dev/null && command -v grim >/dev/null && command -v wtype >/dev/null ||
+  { echo "SKIP: sway, grim or wtype is not installed"; exit 77; }
 source "$(dirname "$0")/lib.sh"
 app=$1
 background='#336699'
@@ -103,8 +104,8 @@ echo "ok: --layer bottom at scale 2: the sign at the top right, in device pixels
 stop_clock
 stop_sway
 
-# Two outputs: --layer overlay --screen all covers each and takes the keyboard; a
-# stop signal ends it (the headless sway has no keyboard to press Escape on).
+# Two outputs: --layer overlay --screen all covers each and takes the keyboard, and
+# Escape, typed by wtype on a virtual keyboard, ends it.
 E2E_SWAY_OUTPUTS=2 start_sway "$background"
 start_clock --layer overlay --screen all
 until_time=$(deadline)
@@ -120,17 +121,24 @@ surfaces=$(grep -cE 'get_layer_surface\(new id zwlr_layer_surface_v1@[0-9]+, wl_
 [ "$(grep -c 'zwlr_layer_surface_v1@[0-9]*\.set_keyboard_interactivity(1)' "$E2E_TMP/protocol.log")" = 2 ] ||
   fail "--layer overlay does not take the keyboard"
 echo "ok: --layer overlay --screen all: each output covered, the keyboard taken"
-kill "$APP_PID"
+# Each wtype brings a keyboard of its own, which the clock takes only once the seat
+# says it has one: wtype waits a little before the key, and tries again.
+until_time=$(deadline)
+while kill -0 "$APP_PID" 2>/dev/null; do
+  [ "$(date +%s)" -lt "$until_time" ] || fail "--layer overlay: Escape does not end it"
+  as_sway_user wtype -s 300 -k Escape
+  sleep 0.2
+done
 rc=0
 wait "$APP_PID" || rc=$?
 APP_PID=""
-[ "$rc" = 143 ] || fail "--layer overlay ended by SIGTERM with $rc"
+[ "$rc" = 0 ] || fail "--layer overlay ended by Escape with $rc"
 until_time=$(deadline)
 until as_sway_user grim - >"$E2E_TMP/shot.png" && [ "$(not_background_in 2560x720+0+0)" = 0 ]; do
   [ "$(date +%s)" -lt "$until_time" ] || fail "the overlay stayed after the clock ended"
   sleep 0.2
 done
-echo "ok: SIGTERM ends the overlay, and sway's background shows again"
+echo "ok: Escape ends the overlay, and sway's background shows again"
 stop_sway
 
 # weston has no layer shell: a borderless window, and one line.
