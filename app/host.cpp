@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "surface/registry.h"
 #include "window/foreign_window.h"
 #include "window/frame_extents.h"
+#include "window/layer_presenter.h"
 #include "window/widget.h"
 
 namespace {
@@ -37,7 +39,9 @@ public:
     explicit Host_Dialog(Dialog_Handle handle) : handle_(handle) {
         const bool window = Chosen().kind == Placement::Kind::Window;
         Qt::WindowFlags flags = Qt::Window;
-        if (!window || Chosen().borderless) flags |= Qt::FramelessWindowHint;
+        // On a layer the window is never shown, or it is shown in the layer's stead, borderless.
+        if (!window || Chosen().borderless || Chosen().layer != Placement::Layer::None)
+            flags |= Qt::FramelessWindowHint;
         if (window && Chosen().above) flags |= Qt::WindowStaysOnTopHint;
         setWindowFlags(flags);
         setAttribute(Qt::WA_DeleteOnClose, false);
@@ -46,6 +50,8 @@ public:
     void Send(uint32_t message, uintptr_t first = 0, intptr_t second = 0) {
         if (procedure && !destroyed) procedure(handle_, message, first, second);
     }
+
+    Dialog_Handle Handle() const { return handle_; }
 
     Dialog_Procedure procedure = nullptr;
     bool destroyed = false;
@@ -130,8 +136,46 @@ void Refit(Onscreen::Surface_Widget& surface) {
     if (Fitted()) surface.Fit(Picture_Width, Picture_Height);
 }
 
+// On Wayland, the surface's frames on the compositor's layer that the placement
+// names, a Window's geometry anchoring it, else covering screen; where there is
+// no layer shell, the window borderless as it is, said once in one line.
+void Put_On_Layer(Onscreen::Surface_Widget& surface, QScreen* screen, std::function<void()> closed) {
+    using Layer = Placement::Layer;
+    const Placement& placed = Chosen();
+    const Layer layer = placed.layer;  // the layer asked for, where --layer or the desk clock names one
+    if (layer == Layer::None) return;
+    Onscreen::Layer_Place place;
+    using Layer_Of = Onscreen::Layer_Place::Layer;
+    place.layer = layer == Layer::Background ? Layer_Of::Background
+                  : layer == Layer::Bottom   ? Layer_Of::Bottom
+                  : layer == Layer::Top      ? Layer_Of::Top
+                                             : Layer_Of::Overlay;
+    // On the screen asked for, or every one; else where the compositor puts it.
+    place.screen = Host::Every_Screen() || !placed.screen.empty() ? screen : nullptr;
+    if (placed.kind == Placement::Kind::Window) {
+        place.size = QSize(placed.width, placed.height);
+        if (placed.positioned) {  // as X geometry places a window: -0+0 is the top right corner
+            place.right = placed.x_from_right;
+            place.left = !placed.x_from_right;
+            place.bottom = placed.y_from_bottom;
+            place.top = !placed.y_from_bottom;
+            place.margins = QMargins(placed.x, placed.y, placed.x, placed.y);
+        }
+    } else {
+        place.size = surface.size();
+        place.top = place.bottom = place.left = place.right = true;
+    }
+    place.keys = layer == Layer::Overlay;
+    std::string why;
+    if (surface.Put_On_Layer(place, std::move(closed), why)) return;
+    static bool said = false;
+    if (!said)
+        std::fprintf(stderr, "dotclock: --layer: %s: an ordinary borderless window instead\n", why.c_str());
+    said = true;
+}
+
 // The clock's surface over window, which goes on screen, as the placement asks.
-Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, const QScreen* screen, QRect geometry,
+Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, QScreen* screen, QRect geometry,
                                        int32_t control_id) {
     const double dpi_y = screen ? screen->logicalDotsPerInchY() : 96.0;
     const double pixel_ratio = screen ? screen->devicePixelRatio() : 1.0;
@@ -153,6 +197,15 @@ Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, const
     if (Chosen().kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
     if (Chosen().kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);
     if (Chosen().fps > 0) surface->Cap_Frames(Chosen().fps);
+    // A screen's clock of --screen all goes with its screen; a single clock whose
+    // surface the compositor takes away (its output gone) ends.
+    std::function<void()> closed;
+    if (!Host::Every_Screen())
+        closed = [handle = host->Handle()] {
+            std::fputs("dotclock: the compositor took the clock's layer surface away\n", stderr);
+            Host::EndDialog(handle, 0);
+        };
+    Put_On_Layer(*surface, screen, std::move(closed));
     return surface;
 }
 
@@ -257,17 +310,18 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
     if (!host->destroyed && host->screens) {
         host->screens->Show();
     } else if (!host->destroyed) {
-        if (Chosen().kind == Placement::Kind::Full_Screen) host->setWindowState(Qt::WindowFullScreen);
+        const bool on_layer = host->surface && host->surface->On_Layer();  // shown by the compositor, not as a window
+        if (Chosen().kind == Placement::Kind::Full_Screen && !on_layer) host->setWindowState(Qt::WindowFullScreen);
         if (Chosen().kind == Placement::Kind::Foreign) Follow_Foreign(host, dialog);
         else if (Onscreen::Surface_Widget* surface = host->surface)
             Follow_Screen(host, Chosen_Screen(), Chosen().kind == Placement::Kind::Full_Screen,
                           [surface] { Refit(*surface); });
         // Not QDialog::exec: that makes the window modal, which window managers show
         // as a dialog waiting on some other window.
-        host->show();
+        if (!on_layer) host->show();
         // The keyboard's focus comes with the window, as it came with a modal one;
         // a screensaver's window takes no keys.
-        if (Chosen().kind != Placement::Kind::Foreign) host->activateWindow();
+        if (Chosen().kind != Placement::Kind::Foreign && !on_layer) host->activateWindow();
     }
     if (!host->destroyed) {
         QEventLoop loop;

@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     platform = asked_platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM").toStdString());
     // A clock without a title bar: Qt's Wayland platform then loads no EGL driver,
     // which it would only for drawing one (tens of megabytes resident).
-    if ((asked.kind != Placement::Kind::Window || asked.borderless) &&
+    if ((asked.kind != Placement::Kind::Window || asked.borderless || asked.layer != Placement::Layer::None) &&
         !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
         qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     const QtMessageHandler previous = qInstallMessageHandler(On_Qt_Message);

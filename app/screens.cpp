@@ -172,10 +172,12 @@ void Screen_Clocks::Remove(QScreen* screen) {
 void Screen_Clocks::Take_Keys() {
     if (clocks_.empty()) return;
     const auto primary = clocks_.find(QGuiApplication::primaryScreen());
-    (primary != clocks_.end() ? primary : clocks_.begin())->second->window->activateWindow();
+    Screen_Window* window = (primary != clocks_.end() ? primary : clocks_.begin())->second->window.get();
+    if (!window->surface->On_Layer()) window->activateWindow();  // a layer takes the keyboard by itself
 }
 
 void Screen_Clocks::Show_One(Clock& clock) {
+    if (clock.window->surface->On_Layer()) return;  // the compositor shows its layer surface
     clock.window->setWindowState(Qt::WindowFullScreen);
     clock.window->show();
 }

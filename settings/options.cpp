@@ -41,6 +41,10 @@ const Option Options[] = {
      Or_Last, {}, "-geometry GEOMETRY, --geometry GEOMETRY", "-geometry GEOMETRY"},
     {"above", Clock, Above, {}, "the window stays above other windows"},
     {"borderless", Clock, Borderless, {}, "the window has no frame from the window manager"},
+    {"layer", Clock, Layer, "LAYER",
+     "Wayland: the clock on the compositor's layer background, bottom, top\n"
+     "or overlay, placed by -geometry, else covering its monitor; overlay\n"
+     "takes the keyboard (Escape ends it)"},
     {"fit", Clock, Fit, {}, "the 1920x1080 picture scaled to the screen and centred (the default)", New_Line},
     {"fit", Snap, Fit, {}, "the 1920x1080 picture scaled to --size and centred, as dotclock fits it"},
     {"no-fit", Clock, Fit, {}, "full screen, the 1920x1080 picture 1:1 from the screen's top-left", Or_Last},
@@ -451,7 +455,8 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
     const Given_Option *fit = last("fit"), *no_fit = last("no-fit"), *status = last("status"),
                        *no_status = last("no-status"), *window = last("window"), *geometry = last("geometry"),
                        *root = last("root"), *window_id = last("window-id"), *format = last("format"),
-                       *fps = last("fps"), *colour = last("colour"), *screen = last("screen");
+                       *fps = last("fps"), *colour = last("colour"), *screen = last("screen"),
+                       *layer = last("layer");
     const std::pair<const Given_Option*, const Given_Option*> rivals[] = {
         {fit, no_fit}, {status, no_status}, {window, geometry}};
     for (const auto& [one, other] : rivals)
@@ -525,6 +530,16 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
     if ((above || borderless) && place.kind != Placement::Kind::Window && !from_environment)
         return fail(std::string(above ? "--above" : "--borderless") + " is for a window: add --window or -geometry",
                     above ? above : borderless);
+    if (layer && !from_environment) {
+        if (root || window_id) return fail("--layer excludes --root and --window-id", layer);
+        const std::string& value = *layer->Value;
+        using enum Placement::Layer;
+        if (value == "background") place.layer = Background;
+        else if (value == "bottom") place.layer = Bottom;
+        else if (value == "top") place.layer = Top;
+        else if (value == "overlay") place.layer = Overlay;
+        else return fail("--layer wants background, bottom, top or overlay, not '" + value + "'", layer);
+    }
     if (root) place.kind = Placement::Kind::Foreign;
     if (from_environment || window_id) {
         const std::string text = from_environment ? screensaver_window : *window_id->Value;

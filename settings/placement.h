@@ -19,6 +19,9 @@ struct Placement {
     bool x_from_right = false, y_from_bottom = false;
     bool above = false;             // Window: kept above other windows
     bool borderless = false;        // Window: no frame from the window manager
+    // Wayland: the compositor's layer (wlr-layer-shell) the clock goes on, a Window's
+    // geometry anchoring it, Full_Screen covering its output; None: an ordinary window.
+    enum class Layer { None, Background, Bottom, Top, Overlay } layer = Layer::None;
     int fps = 0;                    // the most frames drawn a second; 0: no cap
     bool fit = true;                // the picture scaled to the window; always in a Window or Foreign
     std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the

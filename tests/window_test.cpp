@@ -17,6 +17,7 @@
 #include "raster/canvas.h"
 #include "raster/fit.h"
 #include "window/direct_copy.h"
+#include "window/layer_presenter.h"
 #include "window/widget.h"
 #include "tests/test_surface.h"
 #include "tests/window_frames.h"
@@ -138,6 +139,31 @@ TEST_F(KeyTest, KeysGiveTheirTexts) {
         {"", Qt::Key_Shift, Qt::ShiftModifier},
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, Press(c.key, c.modifiers)) << c.key;
+}
+
+// A layer surface's keys come as evdev codes, read on a US keyboard: the same
+// texts as Qt's keys give, each row's ends included; codes of no key give "".
+TEST(LayerKeys, EvdevCodesGiveTheKeyTextsQtKeysGive) {
+    const std::pair<uint32_t, std::string> cases[] = {
+        {1, "\x1B"}, {28, "\r"}, {96, "\r"}, {14, "\b"}, {57, " "},
+        {102, "\0G"s}, {103, "\0H"s}, {104, "\0I"s}, {105, "\0K"s}, {106, "\0M"s}, {107, "\0O"s},
+        {108, "\0P"s}, {109, "\0Q"s}, {110, "\0R"s}, {111, "\0S"s}, {59, "\0;"s}, {68, "\0D"s},
+        {87, "\0W"s}, {88, "\0X"s},
+        {2, "1"}, {11, "0"}, {13, "="}, {16, "q"}, {27, "]"}, {30, "a"}, {38, "l"}, {41, "`"},
+        {43, "\\"}, {44, "z"}, {53, "/"}, {18, "e"}, {21, "y"},
+        {0, ""}, {15, ""}, {29, ""}, {42, ""}, {54, ""}, {0xFFFFFFFF, ""},
+    };
+    for (const auto& [code, text] : cases) EXPECT_EQ(text, Onscreen::Layer_Presenter::Key_Text_Of_Code(code)) << code;
+}
+
+// Off Wayland there is no layer: the widget says why and keeps its own presenter.
+TEST(LayerKeys, NoLayerOffWayland) {
+    Onscreen::Surface_Widget widget{nullptr, 64, 36, 96};
+    std::string why;
+    EXPECT_FALSE(widget.Put_On_Layer(Onscreen::Layer_Place{}, {}, why));
+    EXPECT_EQ("not on Wayland", why);
+    EXPECT_FALSE(widget.On_Layer());
+    EXPECT_EQ(Onscreen::Route::Qt_Paint, widget.Frame_Route());
 }
 
 TEST_F(KeyTest, CharacterKeysUseTheirTypedText) {

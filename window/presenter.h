@@ -1,6 +1,8 @@
 // How a window's finished frames reach the screen: one presenter per display back end.
 #pragma once
 
+#include <optional>
+
 #include "raster/canvas.h"
 
 namespace Onscreen {
@@ -34,6 +36,9 @@ public:
     virtual bool Ready() { return true; }
     // Whether another window covers ours wholly, where the window system says so.
     virtual bool Covered() const { return false; }
+    // Where frames go to a surface of the presenter's own, not the widget's window
+    // (which is then never shown): whether the compositor shows that one now.
+    virtual std::optional<bool> Own_Surface_Seen() const { return std::nullopt; }
     // How frames go now, and whether the last one has not yet reached the screen.
     virtual Route Frame_Route() const = 0;
     virtual bool Frame_In_Flight() const { return false; }

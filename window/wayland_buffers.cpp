@@ -60,15 +60,33 @@ wl_shm* Bind_Shm(wl_display* display) {
 
 std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create(QWindow* window, QSize size, QRect image,
                                                          std::function<void()> frame_shown) {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !window || size.isEmpty() ||
-        image.isEmpty() || !QRect(QPoint(0, 0), size).contains(image) || size.width() > INT_MAX / 4)
-        return nullptr;
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !window) return nullptr;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
     if (!display || !Surface_Of(window)) return nullptr;
+    std::unique_ptr<Wayland_Buffers> made = Make(display, size, image, std::move(frame_shown), false);
+    if (made) made->window_ = window;
+    return made;
+}
 
+std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create_On(wl_display* display, wl_surface* surface, int scale,
+                                                            QSize size, QRect image,
+                                                            std::function<void()> frame_shown) {
+    if (!display || !surface) return nullptr;
+    std::unique_ptr<Wayland_Buffers> made = Make(display, size, image, std::move(frame_shown), true);
+    if (made) {
+        made->own_surface_ = surface;
+        made->own_scale_ = std::max(1, scale);
+    }
+    return made;
+}
+
+std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Make(wl_display* display, QSize size, QRect image,
+                                                       std::function<void()> frame_shown, bool see_through) {
+    if (size.isEmpty() || image.isEmpty() || !QRect(QPoint(0, 0), size).contains(image) ||
+        size.width() > INT_MAX / 4)
+        return nullptr;
     std::unique_ptr<Wayland_Buffers> made(new Wayland_Buffers);
-    made->window_ = window;
     made->display_ = display;
     made->frame_shown_ = std::move(frame_shown);
     made->size_ = size;
@@ -94,7 +112,8 @@ std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create(QWindow* window, QSize 
     // The bars around the image opaque black for good: a compositor may keep the
     // unused byte of XRGB8888 as alpha (weston's screenshots do). The image's own
     // pixels are left untouched until drawn, so the memory is taken only then.
-    for (int i = 0; i < Count; ++i)
+    // See-through, the bars keep the zeros the memory came with.
+    for (int i = 0; i < Count && !see_through; ++i)
         for (int y = 0; y < size.height(); ++y) {
             auto* row = reinterpret_cast<uint32_t*>(made->Pixels(i) + static_cast<size_t>(y) * made->stride_);
             if (y < image.top() || y > image.bottom()) {
@@ -110,7 +129,8 @@ std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create(QWindow* window, QSize 
     for (int i = 0; i < Count; ++i) {
         Buffer& buffer = made->buffers_[static_cast<size_t>(i)];
         buffer.handle = wl_shm_pool_create_buffer(pool, static_cast<int32_t>(made->buffer_bytes_ * i), size.width(),
-                                                  size.height(), made->stride_, WL_SHM_FORMAT_XRGB8888);
+                                                  size.height(), made->stride_,
+                                                  see_through ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(buffer.handle, &released, made.get());
         // The canvas's picture goes into the first; the others lack all of it.
         if (i > 0) buffer.stale.push_back(QRect(QPoint(0, 0), image.size()));
@@ -136,8 +156,10 @@ QImage Wayland_Buffers::Image_Of(int buffer) const {
     return QImage(Pixels(buffer) + Offset(), image_.width(), image_.height(), stride_, QImage::Format_RGB32);
 }
 
+wl_surface* Wayland_Buffers::Target() const { return own_surface_ ? own_surface_ : Surface_Of(window_); }
+
 bool Wayland_Buffers::Present(const std::vector<QRect>& spans, bool whole) {
-    wl_surface* surface = Surface_Of(window_);
+    wl_surface* surface = Target();
     if (!surface) return false;
     if (surface != surface_) whole = true;  // Qt made the surface anew: it shows nothing of ours
     surface_ = surface;
@@ -145,7 +167,7 @@ bool Wayland_Buffers::Present(const std::vector<QRect>& spans, bool whole) {
     wl_surface_attach(surface, sent.handle, 0, 0);
     const bool by_buffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface)) >=
                            WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
-    const int scale = std::max(1, static_cast<int>(window_->devicePixelRatio()));
+    const int scale = own_surface_ ? own_scale_ : std::max(1, static_cast<int>(window_->devicePixelRatio()));
     const auto damage = [&](const QRect& rect) {
         if (by_buffer) {
             wl_surface_damage_buffer(surface, rect.x(), rect.y(), rect.width(), rect.height());
@@ -181,7 +203,7 @@ bool Wayland_Buffers::Present(const std::vector<QRect>& spans, bool whole) {
 
 bool Wayland_Buffers::Free() {
     if (!sent_) return true;
-    if (Surface_Of(window_) != surface_) {  // Qt made the surface anew: the old one took its buffer with it
+    if (Target() != surface_) {  // Qt made the surface anew: the old one took its buffer with it
         for (Buffer& buffer : buffers_) buffer.busy = false;
         return true;
     }

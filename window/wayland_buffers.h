@@ -36,6 +36,11 @@ public:
     // frame_shown() is called when the compositor asks for the next frame.
     static std::unique_ptr<Wayland_Buffers> Create(QWindow* window, QSize size, QRect image,
                                                    std::function<void()> frame_shown);
+    // The same for a surface of the caller's own on display (it outlives the
+    // buffers), at scale device pixels a surface pixel: ARGB8888, see-through
+    // around the image.
+    static std::unique_ptr<Wayland_Buffers> Create_On(wl_display* display, wl_surface* surface, int scale,
+                                                      QSize size, QRect image, std::function<void()> frame_shown);
     ~Wayland_Buffers();
     Wayland_Buffers(const Wayland_Buffers&) = delete;
     Wayland_Buffers& operator=(const Wayland_Buffers&) = delete;
@@ -68,6 +73,10 @@ private:
     static constexpr int Count = 2;
 
     Wayland_Buffers() = default;
+    static std::unique_ptr<Wayland_Buffers> Make(wl_display* display, QSize size, QRect image,
+                                                 std::function<void()> frame_shown, bool see_through);
+    // The surface presented to now: the caller's own, or the window's (which Qt may make anew).
+    wl_surface* Target() const;
     uchar* Pixels(int buffer) const { return memory_ + static_cast<size_t>(buffer) * buffer_bytes_; }
     size_t Offset() const;
     QImage Image_Of(int buffer) const;
@@ -78,6 +87,8 @@ private:
     wl_display* display_ = nullptr;
     wl_shm* shm_ = nullptr;
     wl_surface* surface_ = nullptr;  // the last one presented to
+    wl_surface* own_surface_ = nullptr;  // the caller's own, in place of the window's
+    int own_scale_ = 1;
     wl_callback* frame_ = nullptr;
     std::function<void()> frame_shown_;
     QSize size_;

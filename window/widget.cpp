@@ -14,6 +14,7 @@
 #include "raster/fit.h"
 #include "surface/registry.h"
 #include "window/keys.h"
+#include "window/layer_presenter.h"
 #include "window/wayland_presenter.h"
 #include "window/x_presenter.h"
 
@@ -102,7 +103,23 @@ void Surface_Widget::mouseMoveEvent(QMouseEvent*) {
     pointer_timer_.start();
 }
 
+bool Surface_Widget::Put_On_Layer(const Layer_Place& place, std::function<void()> closed, std::string& why) {
+    std::unique_ptr<Layer_Presenter> layer = Layer_Presenter::Create(
+        picture_, gate_, place, [this] { if (On_Frame_Wanted) On_Frame_Wanted(); },
+        [this](std::string key) {
+            if (input_) canvas_.Put_Key(std::move(key));
+        },
+        std::move(closed), why);
+    if (!layer) return false;
+    own_ = std::move(layer);  // the window's own presenter never drew: nothing lies in its buffers
+    presenter_ = own_.get();
+    on_layer_ = true;
+    Refit();
+    return true;
+}
+
 bool Surface_Widget::Seen() const {
+    if (const std::optional<bool> own = presenter_->Own_Surface_Seen()) return *own && !presenter_->Covered();
     const QWindow* handle = window()->windowHandle();
     return handle && handle->isExposed() && !presenter_->Covered();
 }

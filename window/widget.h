@@ -16,6 +16,8 @@
 
 namespace Onscreen {
 
+struct Layer_Place;
+
 // The window's drawing surface: it holds the canvas the operations draw on,
 // takes Qt's events, and hands each frame the canvas finishes to the presenter
 // of the window system's back end, chosen when it is made.
@@ -45,6 +47,12 @@ public:
     // (Raster::Shaped_Scene), so it fills the widget with no bars, and
     // Shaped_Picture says its size; the readable view is aimed at it.
     void Shape_To_Window(bool on);
+    // Wayland: frames go from now on to a surface of its own on the compositor's
+    // layer, and the widget's window is not to be shown; closed() is called when the
+    // compositor takes that surface away. False, with why set to a few words, and
+    // nothing changed, where there is no layer shell.
+    bool Put_On_Layer(const Layer_Place& place, std::function<void()> closed, std::string& why);
+    bool On_Layer() const { return on_layer_; }
     // Off: keys and clicks are left alone and the surface never takes the focus.
     void Set_Input(bool on);
     // Hides the pointer over the surface after idle_ms without motion.
@@ -106,6 +114,7 @@ private:
     bool shaped_ = false;      // the picture grown to the widget's shape
     QSize drawn_;              // the logical size the canvas draws now
     bool input_ = true;
+    bool on_layer_ = false;
     bool frame_kept_ = false;  // what is shown is the last frame whole
     QTimer pointer_timer_;
 };

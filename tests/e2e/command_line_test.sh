@@ -76,6 +76,12 @@ stray|$no_display|2|err|^dotclock: unexpected argument 'stray' \(see --help\)$
 -geometry 99999999999x5|$no_display|2|err|-geometry wants sizes from 1 to 16384
 --window=400x300 --no-fit|$no_display|2|err|--no-fit is for full screen
 --window --screen all|$no_display|2|err|--screen all is for full screen
+--layer up|$no_display|2|err|^dotclock: --layer wants background, bottom, top or overlay, not 'up' \(see --help\)$
+--layer|$no_display|2|err|^dotclock: option --layer needs a value
+--layer bottom --root|$no_display|2|err|--layer excludes --root and --window-id
+--window-id 0x5 --layer overlay|$no_display|2|err|--layer excludes --root and --window-id
+--layer overlay --screen all|$no_display|1|err|cannot open a display
+-geometry 640x200-0+0 --layer bottom|$no_display|1|err|cannot open a display
 --fit --no-fit|$no_display|2|err|--fit and --no-fit exclude each other
 --status --no-status|$no_display|2|err|--status and --no-status exclude each other
 --window -geometry 400x300|$no_display|2|err|--window and -geometry exclude each other

@@ -112,6 +112,10 @@ while IFS='|' read -r options corner decorated; do
   else
     ! grep -q _NET_WM_STATE_ABOVE <<<"$state" || fail "$options: kept above: $state"
   fi
+  if [[ $options == *--layer* ]]; then  # Wayland's: on X11 a borderless window, said once
+    [ "$(cat "$E2E_TMP/app.err")" = "dotclock: --layer: not on Wayland: an ordinary borderless window instead" ] ||
+      fail "$options said: $(cat "$E2E_TMP/app.err")"
+  fi
   kill "$APP_PID"
   wait_exit 5
   echo "ok: $options: the frame at $FRAME, $corner at the screen's; extents $EXTENTS; $state"
@@ -121,5 +125,6 @@ done <<'CASES'
 --geometry=+0+0|left-top|yes
 --window=400x300-0-0 --above|right-bottom|yes
 -geometry 320x180+0-0 --borderless --above|left-bottom|no
+-geometry 320x180-0+0 --layer bottom|right-top|no
 CASES
 echo "PASS: the menu entry, fitted full screen, frame placement and window manager hints"

@@ -13,10 +13,12 @@ E2E_STRETCH=${E2E_STRETCH:-3}
 XVFB_PID=""
 APP_PID=""
 WESTON_PID=""
+SWAY_PID=""
 
 e2e_cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
   [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null || true
+  [ -n "$SWAY_PID" ] && kill "$SWAY_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   # Helpers a failed test left running (a window that only waits to be killed)
   # would keep the wait below, and the test, from ever ending.
@@ -119,6 +121,50 @@ stop_weston() {
   kill "$WESTON_PID" 2>/dev/null || true
   wait "$WESTON_PID" 2>/dev/null || true
   WESTON_PID=""
+}
+
+# Starts sway headless (the wlroots compositor, with the layer shell) with
+# E2E_SWAY_OUTPUTS outputs (1 unless set) at scale E2E_SWAY_SCALE (1) and the background a solid colour $1
+# (#RRGGBB), from a config of the test's own, as the unprivileged user nobody:
+# sway will not run as root. Its runtime folder is its own; waits for its socket,
+# sets SWAY_PID and exports XDG_RUNTIME_DIR, WAYLAND_DISPLAY and SWAYSOCK (its
+# IPC, for swaymsg). Its clients run
+# through as_sway_user. A sway that ends or makes no socket fails the test.
+SWAY_STARTS=0
+start_sway() {
+  SWAY_STARTS=$((SWAY_STARTS + 1))
+  local colour=$1 home="$E2E_TMP/sway-$SWAY_STARTS"  # a fresh folder: no socket left by the one before
+  chmod o+x "$E2E_TMP"  # nobody reaches its own folder below
+  mkdir -p "$home/runtime"
+  printf 'output * bg %s solid_color scale %s\n' "$colour" "${E2E_SWAY_SCALE:-1}" >"$home/config"
+  chown -R nobody:nogroup "$home"
+  chmod 700 "$home/runtime"
+  export XDG_RUNTIME_DIR="$home/runtime"
+  HOME=$home "${SWAY_USER[@]}" env -u WAYLAND_DISPLAY -u SWAYSOCK -u DISPLAY WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_HEADLESS_OUTPUTS="${E2E_SWAY_OUTPUTS:-1}" sway -c "$home/config" >"$E2E_TMP/sway.log" 2>&1 &
+  SWAY_PID=$!
+  local deadline=$(( $(date +%s%N) + (10 * E2E_STRETCH + ${DOTCLOCK_E2E_GRACE:-0}) * 1000000000 )) socket=""
+  until socket=$(cd "$XDG_RUNTIME_DIR" && ls wayland-[0-9]* 2>/dev/null | grep -v lock | head -n 1) &&
+        [ -n "$socket" ] && SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null) && [ -n "$SWAYSOCK" ]; do
+    if ! kill -0 "$SWAY_PID" 2>/dev/null; then
+      SWAY_PID=""
+      fail "sway ended before its socket came: $(cat "$E2E_TMP/sway.log")"
+    fi
+    [ "$(date +%s%N)" -lt "$deadline" ] || fail "sway made no socket: $(cat "$E2E_TMP/sway.log")"
+    sleep 0.05
+  done
+  export WAYLAND_DISPLAY=$socket SWAYSOCK
+}
+# Runs its words as the user sway runs as: in the background as "${SWAY_USER[@]}" WORDS &
+# (so that $! is the program's own process), else through as_sway_user.
+SWAY_USER=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+as_sway_user() { "${SWAY_USER[@]}" "$@"; }
+# Ends the sway start_sway started, and waits for it.
+stop_sway() {
+  [ -n "$SWAY_PID" ] || return 0
+  kill "$SWAY_PID" 2>/dev/null || true
+  wait "$SWAY_PID" 2>/dev/null || true
+  SWAY_PID=""
 }
 
 # Waits for the X server just started to name its display, and sets DISPLAY to it.
