@@ -19,6 +19,9 @@ struct Placement {
     bool x_from_right = false, y_from_bottom = false;
     bool above = false;             // Window: kept above other windows
     bool borderless = false;        // Window: no frame from the window manager
+    bool desk = false;              // Window: part of the desktop, below the others, on every workspace
+    bool clickable = false;         // Window: a desk takes the pointer rather than passing it through
+    bool transparent = false;       // Window: see-through round the sign where a compositor runs
     int fps = 0;                    // the most frames drawn a second; 0: no cap
     bool fit = true;                // the picture scaled to the window; always in a Window or Foreign
     std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the

@@ -43,6 +43,10 @@ public:
     void Fit(int scene_width, int scene_height);
     // Off: keys and clicks are left alone and the surface never takes the focus.
     void Set_Input(bool on);
+    // Before it is shown, in a window with an alpha channel: every pixel the
+    // frame does not draw on is transparent, the bars too, and frames go through
+    // Qt's paint, which keeps the alpha.
+    void See_Through();
     // Hides the pointer over the surface after idle_ms without motion.
     void Hide_Idle_Pointer(int idle_ms);
     // At most per_second frames are drawn a second (1 to 100); the ticks between
