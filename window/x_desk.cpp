@@ -1,7 +1,9 @@
 // X11: the properties and input shape of a desk clock's window; the compositor's selection.
 #include "window/x_desk.h"
 
-#include <QWindow>
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +49,51 @@ xcb_window_t Root_Of(xcb_connection_t* connection, xcb_window_t window) {
     return root;
 }
 
+void Pass_Pointer_Through(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, 0,
+                         nullptr);
+    xcb_flush(connection);
+}
+
+// A window manager's frame round the desk clock takes the pointer in its place
+// (openbox passes on no input shape): it gets the clock's empty one whenever the
+// clock's window is put in a frame or mapped again.
+class Frame_Shaper : public QAbstractNativeEventFilter {
+public:
+    Frame_Shaper(xcb_connection_t* connection, xcb_window_t window) : connection_(connection), window_(window) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7F) {
+        case XCB_REPARENT_NOTIFY: {
+            const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+            if (reparent->window == window_) Shape_Frame(reparent->parent);
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            if (static_cast<const xcb_map_notify_event_t*>(message)->window == window_) Shape_Frame(Parent());
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t Parent() const {
+        xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window_), nullptr);
+        const xcb_window_t parent = reply && reply->parent != reply->root ? reply->parent : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(reply);
+        return parent;
+    }
+    void Shape_Frame(xcb_window_t frame) {
+        if (frame != XCB_WINDOW_NONE && frame != Root_Of(connection_, window_)) Pass_Pointer_Through(connection_, frame);
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
+};
+
 }  // namespace
 
 bool X_Compositing(const QWidget* window) {
@@ -82,9 +129,11 @@ void Make_X_Desk(QWidget* window, bool clickable) {
     const uint32_t every_desktop = 0xFFFFFFFF;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, Atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
                         32, 1, &every_desktop);
-    if (!clickable)  // no rectangle takes input: clicks go to what lies below
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0,
-                             nullptr);
+    if (!clickable) {  // no rectangle takes input: clicks go to what lies below
+        Pass_Pointer_Through(connection, id);
+        static Frame_Shaper shaper(connection, id);  // one desk clock a run
+        QCoreApplication::instance()->installNativeEventFilter(&shaper);
+    }
     xcb_flush(connection);
 }
 
