@@ -158,6 +158,7 @@ Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, const
     if (Chosen().kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
     if (Chosen().desk && !Chosen().clickable) surface->Set_Input(false);      // they go to what lies below
     if (window->testAttribute(Qt::WA_TranslucentBackground)) surface->See_Through();
+    surface->Set_Bars(Raster::To_Rgb(Background_Colour));
     if (Chosen().kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);
     if (Chosen().fps > 0) surface->Cap_Frames(Chosen().fps);
     return surface;

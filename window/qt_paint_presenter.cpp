@@ -64,7 +64,7 @@ void Qt_Paint_Presenter::Paint_Device(QPainter& painter, const QRect& device) {
         Copy_Image(painter, picture_.canvas.Image(), inside.translated(-image_rect.topLeft()), inside.topLeft());
     if (inside != device)
         for (const QRect& bar : QRegion(device) - image_rect)
-            painter.fillRect(bar, picture_.canvas.Sees_Through() ? Qt::transparent : Qt::black);
+            painter.fillRect(bar, picture_.canvas.Sees_Through() ? QColor(Qt::transparent) : QColor(picture_.bars));
 }
 
 }  // namespace Onscreen

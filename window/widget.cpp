@@ -87,6 +87,11 @@ void Surface_Widget::See_Through() {
     presenter_->Want_Whole();
 }
 
+void Surface_Widget::Set_Bars(QRgb colour) {
+    picture_.bars = colour;
+    presenter_->Want_Whole();
+}
+
 void Surface_Widget::Hide_Idle_Pointer(int idle_ms) {
     setMouseTracking(true);
     pointer_timer_.start(idle_ms);

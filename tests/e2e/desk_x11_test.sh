@@ -153,7 +153,7 @@ for background in 000000 203040; do
   start_desk "${options[@]}"
   wait_for 10 sign_in "$E2E_TMP/opaque.png" "$top_right" || fail "${options[*]}: no sign without a compositor"
   round=$(share_of "$E2E_TMP/opaque.png" "$top_right" "$background")
-  [ "$round" -ge 40 ] || fail "${options[*]}: only $round% of its rectangle is #$background without a compositor"
+  [ "$round" -ge 80 ] || fail "${options[*]}: only $round% of its rectangle is #$background without a compositor"
   [ "$(wc -l <"$E2E_TMP/app.err")" = 1 ] && grep -q "no compositing manager" "$E2E_TMP/app.err" ||
     fail "${options[*]}: not one line about the compositor: $(cat "$E2E_TMP/app.err")"
   stop_desk
