@@ -533,6 +533,7 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
         const std::string value = desk->Value.value_or("640x200-0+0");
         if (const std::string why = Read_Geometry(value, place); !why.empty())
             return fail("--desk " + why + ", not '" + value + "'", desk);
+        if (!place.positioned) place.x_from_right = false;  // a size alone is centred, as -geometry centres it
         place.kind = Placement::Kind::Window;
         place.desk = place.borderless = place.transparent = true;
         if (no_fit) return fail("--no-fit is for full screen: a desk clock always fits its picture", no_fit);
