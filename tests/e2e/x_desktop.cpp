@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
     const Window root = RootWindow(display, screen);
     if (mode == "compositing") {
         const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-        return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None ? 0 : 1;
+        const bool owned = XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+        XCloseDisplay(display);
+        return owned ? 0 : 1;
     }
     // A compositing manager paints the root from the pixmap these properties name,
     // not from the root's background: both get the one picture.
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     values.foreground = std::strtoul(argv[2], nullptr, 16);  // TrueColor 24-bit: the pixel is the colour
     const GC context = XCreateGC(display, pixmap, GCForeground, &values);
     XFillRectangle(display, pixmap, context, 0, 0, width, height);
+    XFreeGC(display, context);
     for (const char* property : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID", "_XSETROOT_ID"})
         XChangeProperty(display, root, XInternAtom(display, property, False), XA_PIXMAP, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&pixmap), 1);
