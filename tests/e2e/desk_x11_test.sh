@@ -4,10 +4,11 @@
 # kept through "show desktop"; the pointer passes through it (not with
 # --clickable); with a compositing manager (xcompmgr) the wallpaper shows round
 # the sign, without one the background (black, or --background's colour) and one
-# line say so; --transparent makes a window see-through the same way.
-# Usage: desk_x11_test.sh DOTCLOCK DOTCLOCK-X-DESKTOP
+# line say so; --transparent makes a window see-through the same way, the sign's
+# pixels those of dotclock-snap's picture.
+# Usage: desk_x11_test.sh DOTCLOCK DOTCLOCK-X-DESKTOP DOTCLOCK-SNAP DOTCLOCK-IMAGE-COUNTER
 source "$(dirname "$0")/lib.sh"
-app=$1 x_desktop=$2
+app=$1 x_desktop=$2 snap=$3 image_counter=$4
 for tool in openbox xcompmgr wmctrl xclock; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps test installs it)"
 done
@@ -137,13 +138,27 @@ wait_for 10 clickable_here || fail "--desk --clickable: the pointer is not over 
 stop_desk
 echo "ok: --desk --clickable takes the pointer"
 
-# --transparent: an ordinary window see-through round the sign.
-start_desk -geometry 640x360+0+200 --borderless --transparent
-wait_for 10 sign_in "$E2E_TMP/window.png" "640x360+0+200" || fail "--transparent: no sign in the window"
-round=$(share_of "$E2E_TMP/window.png" "640x360+0+200" "$wallpaper")
+# --transparent: an ordinary window see-through round the sign, whose own pixels
+# are dotclock-snap's, the clock frozen, paused and reset; the wallpaper wherever
+# the picture is black. (No status: printed text's smoothed edges blend with what
+# lies below.)
+start_frozen_app "$app" -geometry 640x360+0+200 --borderless --transparent --floor --no-status
+QT_QPA_PLATFORM=offscreen "$snap" --time 12:34:56 --keys space,home, --size 640x360 --fit --floor --no-status \
+  --png "$E2E_TMP/snap.png" 2>/dev/null || fail "dotclock-snap failed"
+window_shot() {
+  shot "$1.root.png"
+  convert "$1.root.png" -crop 640x360+0+200 +repage -fill black -opaque "#$wallpaper" "$1"
+}
+window_drawn() { sign_in "$E2E_TMP/window.png" "640x360+0+200"; }
+pause_at_home "$image_counter" window_drawn "--transparent"
+DIFFERING=unknown
+wait_for 10 picture_is window_shot "$E2E_TMP/snap.png" ||
+  fail "--transparent: $DIFFERING pixels differ from dotclock-snap's, the wallpaper taken for black"
+round=$(share_of "$E2E_TMP/picture.png.root.png" "640x360+0+200" "$wallpaper")
 [ "$round" -ge 50 ] || fail "--transparent: only $round% of the window shows the wallpaper"
+stop_image_counter
 stop_desk
-echo "ok: --transparent shows the wallpaper round the sign ($round%)"
+echo "ok: --transparent shows the wallpaper round the sign ($round%), the sign in dotclock-snap's pixels"
 
 # --- Without one: the background round the sign, and one line that says so.
 stop_compositor
