@@ -24,6 +24,7 @@
 #include "window/frame_extents.h"
 #include "window/layer_presenter.h"
 #include "window/widget.h"
+#include "window/x_desk.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ public:
         if (!window || Chosen().borderless || Chosen().layer != Placement::Layer::None)
             flags |= Qt::FramelessWindowHint;
         if (window && Chosen().above) flags |= Qt::WindowStaysOnTopHint;
+        if (window && Chosen().desk) flags |= Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus;
         setWindowFlags(flags);
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
@@ -174,6 +176,13 @@ void Put_On_Layer(Onscreen::Surface_Widget& surface, QScreen* screen, std::funct
     said = true;
 }
 
+// Whether windows can be see-through: a compositing manager runs, as every
+// Wayland compositor is one.
+bool Composited(const QWidget* window) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+    return Onscreen::X_Compositing(window);
+}
+
 // The clock's surface over window, which goes on screen, as the placement asks.
 Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, QScreen* screen, QRect geometry,
                                        int32_t control_id) {
@@ -195,6 +204,9 @@ Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, QScre
     surface->Shape_To_Window(Readable_Motion != 0 && !Host::Every_Screen());
     Refit(*surface);
     if (Chosen().kind == Placement::Kind::Foreign) surface->Set_Input(false);  // the screensaver's owner takes them
+    if (Chosen().desk && !Chosen().clickable) surface->Set_Input(false);      // they go to what lies below
+    if (window->testAttribute(Qt::WA_TranslucentBackground)) surface->See_Through();
+    surface->Set_Bars(Raster::To_Rgb(Background_Colour));
     if (Chosen().kind == Placement::Kind::Full_Screen) surface->Hide_Idle_Pointer(Idle_Pointer_Ms);
     if (Chosen().fps > 0) surface->Cap_Frames(Chosen().fps);
     // A screen's clock of --screen all goes with its screen; a single clock whose
@@ -252,6 +264,12 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
         return handle;
     }
     if (QScreen* chosen = Chosen_Screen()) dialog->setScreen(chosen);  // it may be another X screen
+    if (Chosen().kind == Placement::Kind::Window && Chosen().transparent) {  // before its native window is made
+        if (Composited(nullptr)) dialog->setAttribute(Qt::WA_TranslucentBackground);
+        else std::fputs("dotclock: no compositing manager runs: the window shows its background round the sign\n",
+                        stderr);
+    }
+    if (Chosen().kind == Placement::Kind::Window && Chosen().desk) Onscreen::Make_X_Desk(dialog, Chosen().clickable);
     const QRect screen = Chosen_Screen_Rect();
     if (Chosen().kind == Placement::Kind::Window && Chosen().positioned && x == Default_Position &&
         y == Default_Position) {  // where the command line put its frame, on its screen, as X geometry does
@@ -320,8 +338,8 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
         // as a dialog waiting on some other window.
         if (!on_layer) host->show();
         // The keyboard's focus comes with the window, as it came with a modal one;
-        // a screensaver's window takes no keys.
-        if (Chosen().kind != Placement::Kind::Foreign && !on_layer) host->activateWindow();
+        // a screensaver's window takes no keys, nor does a desk clock.
+        if (Chosen().kind != Placement::Kind::Foreign && !on_layer && !Chosen().desk) host->activateWindow();
     }
     if (!host->destroyed) {
         QEventLoop loop;

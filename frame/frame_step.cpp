@@ -253,6 +253,7 @@ void Set_Clock_Settings(const Clock_Settings& settings) {
     Read_Clock = settings.Clock;
     Read_Count_Clocks = settings.Count_Clock;
     Alert_Sign_Colour = settings.Alert_Colour;
+    Background_Colour = settings.Background;
     const Count_Setting& count = settings.Count;
     Start_Count_Step(count.Kind, count.Duration_Ms, count.Deadline_Ms, count.Started);
     Count_Step();  // the count's text is the clock text from the start

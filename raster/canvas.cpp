@@ -45,18 +45,27 @@ void Canvas::Reshape(int width, int height, double device_pixel_ratio) {
 void Canvas::Make_Images(int width, int height, double device_pixel_ratio) {
     End_Painting();
     pixel_ratio_ = std::clamp(device_pixel_ratio, 1.0 / 64, 8.0);
+    logical_size_ = QSize(width, height);
     last_frame_ = QImage();  // first, so a failed allocation keeps nothing of the old shape
-    image_ = QImage(Image_Size(width, height, pixel_ratio_), QImage::Format_RGB32);
+    image_ = QImage(Image_Size(width, height, pixel_ratio_),
+                    see_through_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (!image_.isNull()) {
         image_.setDevicePixelRatio(pixel_ratio_);  // QPainter keeps working in logical pixels
-        image_.fill(Qt::black);
+        image_.fill(Blank_Pixel());
         if (!presenter_) {
             last_frame_ = image_.copy();
             if (last_frame_.isNull()) image_ = QImage();  // no memory for both: not Allocated(), no bands
         }
     }
-    bands_.Reset(qRgb(0, 0, 0));
+    bands_.Reset(Blank_Pixel());
     text_.Reset();
+}
+
+void Canvas::See_Through(bool on) {
+    if (on == see_through_) return;
+    Before_Writing();
+    see_through_ = on;
+    Make_Images(logical_size_.width(), logical_size_.height(), pixel_ratio_);
 }
 
 void Canvas::Replace_Image(QImage image) {
@@ -90,9 +99,9 @@ void Canvas::Adopt_Image(QImage image) {
     image_ = std::move(image);
     if (!image_.isNull()) {
         image_.setDevicePixelRatio(pixel_ratio_);
-        image_.fill(Qt::black);
+        image_.fill(Blank_Pixel());
     }
-    bands_.Reset(qRgb(0, 0, 0));
+    bands_.Reset(Blank_Pixel());
     text_.Reset();
 }
 
@@ -144,7 +153,7 @@ void Canvas::Clear(int32_t colour) {
     Before_Writing();
     Settle_Text();
     End_Painting();
-    bands_.Restart(To_Rgb(colour));
+    bands_.Restart(see_through_ ? Blank_Pixel() : To_Rgb(colour));
     bands_.Watch(text_.Candidate());  // what the frame before's text stood over
 }
 
@@ -266,7 +275,9 @@ void Canvas::Polygon(std::span<const Point> points, int32_t outline, int32_t fil
 
     // Triangles, nearly every polygon of a frame, take the dedicated path with
     // QPainter's own pixels; the general path costs microseconds a call.
-    const bool triangle_path = image_.format() == QImage::Format_RGB32;
+    // (A see-through image's opaque pixels are the same words.)
+    const bool triangle_path = image_.format() == QImage::Format_RGB32 ||
+                               image_.format() == QImage::Format_ARGB32_Premultiplied;
     const auto add_triangle = [&](const auto& p) {  // three points, float or double
         const QPoint corners[3] = {QPoint(To_Pixel(p[0].X), To_Pixel(p[0].Y)),
                                    QPoint(To_Pixel(p[1].X), To_Pixel(p[1].Y)),

@@ -110,6 +110,11 @@ public:
     void Adopt_Image(QImage image);
     // Lets go of the image before what it lies in is freed: nothing draws afterwards.
     void Release_Image();
+    // On: the image is premultiplied ARGB and every clear makes it transparent,
+    // whatever the colour, so only what is drawn over it shows (a see-through
+    // window); the picture starts anew. Off, the default: opaque RGB32.
+    void See_Through(bool on);
+    bool Sees_Through() const { return see_through_; }
     // Whether drawing goes straight into memory (it has not been detached from it).
     bool Draws_Into(const uchar* memory) const { return image_.constBits() == memory; }
     // The window system may read the image from now on: the next change to it
@@ -127,6 +132,8 @@ private:
     void Copy_Frame(const Dirty_Bands& changed);
     // Reshape's work, all but the wait for the presenter.
     void Make_Images(int width, int height, double device_pixel_ratio);
+    // What an image starts as and a clear makes it: black, or transparent.
+    QRgb Blank_Pixel() const { return see_through_ ? 0 : qRgb(0, 0, 0); }
     QPainter& Painter();
     void End_Painting();
     // Every QPainter drawing goes through here with the box (image pixels) it may
@@ -153,6 +160,8 @@ private:
     int ascent_ = 0;
     QColor foreground_ = Qt::white;
     int32_t background_ = Transparent;
+    bool see_through_ = false;
+    QSize logical_size_;  // as last made, for See_Through to make it again
     int x_ = 0, y_ = 0;
     std::string pending_key_;
     int redraws_ = 0;

@@ -25,7 +25,6 @@ const std::array<std::string_view, 16> Help_Text = {
 
 namespace {
 
-constexpr int32_t Background_Colour = Bgr(0, 0, 0);
 constexpr int32_t Help_Colour = Bgr(255, 255, 255);  // also the first text colour
 constexpr int32_t Status_Colour = Bgr(0, 255, 0);
 constexpr std::string_view Text_Face = "courier new";
@@ -42,6 +41,8 @@ int32_t Shaded(float shade, int32_t component) {
 std::vector<float> Shade_Of_Face;
 
 }  // namespace
+
+int32_t Background_Colour = Bgr(0, 0, 0);
 
 // Far to near, so nearer faces cover farther ones; the hidden tail comes last.
 void Paint_Faces() {

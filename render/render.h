@@ -95,6 +95,8 @@ void Write_Status_Line(std::string& out, float angle_x, float angle_y, float ang
 
 // 0: the status line and help text are not drawn (their text is still written).
 extern int32_t Status_Shown;
+// What each frame is cleared to before the sign is drawn (0x00BBGGRR).
+extern int32_t Background_Colour;
 // The status line as printed by the last Draw_Frame.
 extern std::string Last_Status_Line;
 

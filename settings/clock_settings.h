@@ -32,5 +32,6 @@ struct Clock_Settings {
     std::function<Clock_Time()> Clock = Real_Local_Time;  // Read_Clock
     Count_Setting Count;        // Shown_Count
     int32_t Alert_Colour = Amber_Sign;  // Alert_Sign_Colour
+    int32_t Background = Bgr(0, 0, 0);  // Background_Colour: what each frame clears to
     std::function<Count_Clocks()> Count_Clock = Real_Count_Clocks;  // Read_Count_Clocks
 };

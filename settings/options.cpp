@@ -45,6 +45,15 @@ const Option Options[] = {
      "Wayland: the clock on the compositor's layer background, bottom, top\n"
      "or overlay, placed by -geometry, else covering its monitor; overlay\n"
      "takes the keyboard (Escape ends it)"},
+    {"desk", Clock, Place, "GEOMETRY",
+     "the clock on the desktop: a borderless window below the others, on\n"
+     "every workspace, in no taskbar, the pointer passing through it,\n"
+     "placed as -geometry places (default 640x200-0+0) and see-through\n"
+     "round the sign where a compositing manager runs",
+     Optional_Value | New_Line, {}, "--desk[=GEOMETRY]"},
+    {"clickable", Clock, Clickable, {}, "clicks reach the desk clock rather than what lies below it"},
+    {"transparent", Clock, Transparent, {}, "the window is see-through round the sign where a compositing\nmanager runs"},
+    {"background", Both, Background, "#RRGGBB", "the colour round the sign (default #000000)"},
     {"fit", Clock, Fit, {}, "the 1920x1080 picture scaled to the screen and centred (the default)", New_Line},
     {"fit", Snap, Fit, {}, "the 1920x1080 picture scaled to --size and centred, as dotclock fits it"},
     {"no-fit", Clock, Fit, {}, "full screen, the 1920x1080 picture 1:1 from the screen's top-left", Or_Last},
@@ -456,7 +465,7 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
                        *no_status = last("no-status"), *window = last("window"), *geometry = last("geometry"),
                        *root = last("root"), *window_id = last("window-id"), *format = last("format"),
                        *fps = last("fps"), *colour = last("colour"), *screen = last("screen"),
-                       *layer = last("layer");
+                       *layer = last("layer"), *desk = last("desk");
     const std::pair<const Given_Option*, const Given_Option*> rivals[] = {
         {fit, no_fit}, {status, no_status}, {window, geometry}};
     for (const auto& [one, other] : rivals)
@@ -485,6 +494,9 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
     settings.Steady = last("steady");
     if (colour)
         if (const std::string why = Read_Colour(*colour, settings.Colour); !why.empty()) return fail(why, colour);
+    if (const Given_Option* background = last("background"))
+        if (const std::string why = Read_Colour(*background, settings.Background); !why.empty())
+            return fail(why, background);
     if (const Given_Option* alert = last("alert-colour"))
         if (const std::string why = Read_Colour(*alert, settings.Alert_Colour); !why.empty()) return fail(why, alert);
     const Given_Option* count = nullptr;  // two counts, or a count with --format, cannot share the sign
@@ -513,6 +525,24 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
     // xscreensaver names its window in the environment and may pass the options of the hack's entry too.
     const bool from_environment = screensaver_window && *screensaver_window;
     const Given_Option* placing = geometry ? geometry : window;
+    if (desk && !from_environment) {
+        for (const Given_Option* other : {window, geometry, root, window_id})
+            if (other)
+                return fail("--desk and " + Spelled(*other->Is) + " exclude each other",
+                            desk->Line > other->Line ? desk : other);
+        place.width = 640;  // a strip at the top right, as a desk clock sits
+        place.height = 200;
+        place.positioned = true;
+        place.x_from_right = true;
+        const std::string value = desk->Value.value_or("640x200-0+0");
+        if (const std::string why = Read_Geometry(value, place); !why.empty())
+            return fail("--desk " + why + ", not '" + value + "'", desk);
+        if (!place.positioned) place.x_from_right = false;  // a size alone is centred, as -geometry centres it
+        place.kind = Placement::Kind::Window;
+        place.desk = place.borderless = place.transparent = true;
+        if (no_fit) return fail("--no-fit is for full screen: a desk clock always fits its picture", no_fit);
+        settings.Status = status;  // no key reaches it: its key help would only hide the desktop
+    }
     if (placing && !from_environment) {
         const std::string name = Spelled(*placing->Is);
         if (root || window_id) return fail(name + " excludes --root and --window-id", placing);
@@ -526,7 +556,15 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
         return fail("--screen all is for full screen: a window goes on one monitor", screen);
     const Given_Option *above = last("above"), *borderless = last("borderless");
     place.above = above;
-    place.borderless = borderless;
+    place.borderless = place.borderless || borderless;
+    if (above && place.desk) return fail("--desk and --above exclude each other: a desk clock stays below", above);
+    const Given_Option *clickable = last("clickable"), *transparent = last("transparent");
+    place.clickable = clickable;
+    place.transparent = place.transparent || transparent;
+    if ((clickable || transparent) && place.kind != Placement::Kind::Window && !from_environment)
+        return fail(std::string(clickable ? "--clickable" : "--transparent") +
+                        " is for a desk clock or a window: add --desk, --window or -geometry",
+                    clickable ? clickable : transparent);
     if ((above || borderless) && place.kind != Placement::Kind::Window && !from_environment)
         return fail(std::string(above ? "--above" : "--borderless") + " is for a window: add --window or -geometry",
                     above ? above : borderless);
@@ -590,6 +628,7 @@ bool Apply_Snap_Option(const Given_Option& given, Snap_Request& request, std::st
         break;
     case Colour: error = Read_Colour(given, settings.Colour); break;
     case Alert_Colour: error = Read_Colour(given, settings.Alert_Colour); break;
+    case Background: error = Read_Colour(given, settings.Background); break;
     case Count: {
         const Count_Kind before = settings.Count.Kind;
         // The form is checked now; a deadline is read against the count's start once all is known.

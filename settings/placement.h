@@ -22,6 +22,9 @@ struct Placement {
     // Wayland: the compositor's layer (wlr-layer-shell) the clock goes on, a Window's
     // geometry anchoring it, Full_Screen covering its output; None: an ordinary window.
     enum class Layer { None, Background, Bottom, Top, Overlay } layer = Layer::None;
+    bool desk = false;              // Window: part of the desktop, below the others, on every workspace
+    bool clickable = false;         // Window: a desk takes the pointer rather than passing it through
+    bool transparent = false;       // Window: see-through round the sign where a compositor runs
     int fps = 0;                    // the most frames drawn a second; 0: no cap
     bool fit = true;                // the picture scaled to the window; always in a Window or Foreign
     std::string screen;             // the screen covered, or a Window's; a number or a name; empty: the

@@ -128,6 +128,41 @@ TEST_F(CanvasTest, DrawingReachesTheLastFrameOnlyOnRedraw) {
     EXPECT_EQ(qRgb(0, 0, 255), canvas.Last_Frame().pixel(0, 0));
 }
 
+// A see-through canvas: whatever colour a frame clears to, every pixel nothing
+// covers is transparent, and what is drawn is opaque in the colours of an opaque
+// canvas; what the frame before drew goes, as the bands refill only it.
+TEST(CanvasSeeThrough, OnlyWhatIsDrawnIsOpaqueInItsOwnColours) {
+    const auto Bgr = [](int red, int green, int blue) { return red | green << 8 | blue << 16; };
+    Raster::Canvas opaque(40, 30), see_through(40, 30);
+    see_through.See_Through(true);
+    EXPECT_EQ(QImage::Format_ARGB32_Premultiplied, see_through.Image().format());
+    EXPECT_EQ(QImage::Format_RGB32, opaque.Image().format());
+    const Surface::Point frames[][3] = {{{2, 2}, {30, 4}, {10, 25}}, {{20, 10}, {38, 12}, {25, 28}}};
+    for (const auto& triangle : frames) {
+        for (Raster::Canvas* canvas : {&opaque, &see_through}) {
+            Draw_On(*canvas);
+            Surface::Clear(Bgr(32, 48, 64));
+            Surface::Polygon(triangle, Bgr(255, 0, 0), Bgr(0, 128, 0));
+            Surface::Polygon(std::span(triangle, 2), Bgr(0, 0, 0), Bgr(0, 0, 0));  // black, yet drawn
+            Surface::Redraw();
+        }
+        const QImage& drawn = opaque.Last_Frame();
+        const QImage& shown = see_through.Last_Frame();
+        int covered = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                if (drawn.pixel(x, y) == qRgb(32, 48, 64)) {
+                    ASSERT_EQ(0u, pixel) << x << "," << y;
+                } else {
+                    ASSERT_EQ(drawn.pixel(x, y), pixel) << x << "," << y;
+                    ++covered;
+                }
+            }
+        EXPECT_GT(covered, 100);
+    }
+}
+
 TEST_F(CanvasTest, PrintDrawsLineByLineFromTheLeft) {
     Raster::Canvas tall(200, 100);
     Draw_On(tall);

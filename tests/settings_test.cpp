@@ -259,6 +259,78 @@ TEST_F(SettingsFileTest, ACountOnTheCommandLineReplacesTheFilesFormatAndCount) {
     EXPECT_EQ(2, error_.Line);
 }
 
+// --desk places a window of its own, alone; --clickable and --transparent need a
+// window; --background is every mode's, and dotclock-snap's too.
+TEST(DeskOptions, TheDeskIsABorderlessWindowAtTheTopRightAndExcludesOtherPlaces) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* said;  // the one line of a refused command line; empty: taken
+        int width = 0, height = 0;
+        bool positioned = false, from_right = false, transparent = false;
+    };
+    const Case cases[] = {
+        {{"--desk"}, "", 640, 200, true, true, true},
+        {{"--desk=300x100"}, "", 300, 100, false, false, true},
+        {{"--desk=-10+20"}, "", 640, 200, true, true, true},
+        {{"--desk=800x120+0+0", "--clickable", "--screen", "0"}, "", 800, 120, true, false, true},
+        {{"-geometry", "400x300", "--transparent"}, "", 400, 300, false, false, true},
+        {{"--window", "--clickable"}, "", 960, 540, false, false, false},
+        {{"--desk", "--window"}, "--desk and --window exclude each other"},
+        {{"-geometry", "10x10", "--desk"}, "--desk and -geometry exclude each other"},
+        {{"--desk", "--root"}, "--desk and --root exclude each other"},
+        {{"--desk", "--window-id", "0x2a"}, "--desk and --window-id exclude each other"},
+        {{"--desk", "--screen", "all"}, "--screen all is for full screen"},
+        {{"--desk", "--above"}, "--desk and --above exclude each other"},
+        {{"--desk", "--no-fit"}, "--no-fit is for full screen"},
+        {{"--desk=0x10"}, "--desk wants sizes from 1 to 16384, not '0x10'"},
+        {{"--desk=big"}, "--desk wants WxH, +X+Y or WxH+X+Y"},
+        {{"--clickable"}, "--clickable is for a desk clock or a window: add --desk, --window or -geometry"},
+        {{"--transparent", "--root"}, "--transparent is for a desk clock or a window"},
+        {{"--background", "navy"}, "--background wants #RRGGBB in hex digits, as #ffbf00, not 'navy'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front() + (c.words.size() > 1 ? " " + c.words[1] : ""));
+        Reading_Error error;
+        const std::optional<Clock_Request> clock = Read_Clock_Options(c.words, nullptr, "", error);
+        if (*c.said) {
+            EXPECT_FALSE(clock);
+            EXPECT_EQ(0u, error.Text.find(c.said)) << error.Text;
+            continue;
+        }
+        ASSERT_TRUE(clock) << error.Text;
+        const Placement& place = clock->Place;
+        const bool desk = c.words.front().starts_with("--desk");
+        EXPECT_EQ(Placement::Kind::Window, place.kind);
+        EXPECT_EQ(desk, place.desk);
+        EXPECT_EQ(desk, place.borderless);
+        EXPECT_EQ(c.width, place.width);
+        EXPECT_EQ(c.height, place.height);
+        EXPECT_EQ(c.positioned, place.positioned);
+        EXPECT_EQ(c.from_right, place.x_from_right);
+        EXPECT_EQ(c.transparent, place.transparent);
+        EXPECT_EQ(!desk, clock->Settings.Status);  // no key reaches a desk clock: no key help
+    }
+    Reading_Error error;
+    const auto background = Read_Clock_Options({"--background", "#203040"}, nullptr, "", error);
+    ASSERT_TRUE(background) << error.Text;
+    EXPECT_EQ(Placement::Kind::Full_Screen, background->Place.kind);
+    EXPECT_EQ(Colour("#203040"), background->Settings.Background);
+    EXPECT_EQ(Bgr(0, 0, 0), Read_Clock_Options({}, nullptr, "", error)->Settings.Background);
+    std::string snap_error;
+    const auto snap = Read_Snap_Options({"--background", "#203040"}, snap_error);
+    ASSERT_TRUE(snap) << snap_error;
+    EXPECT_EQ(Colour("#203040"), snap->Settings.Background);
+}
+
+TEST_F(SettingsFileTest, TheCommandLinesPlaceReplacesTheFilesDesk) {
+    const std::optional<Clock_Request> request = Read("desk = 300x100\nclickable\n", {"--window"});
+    ASSERT_TRUE(request) << error_.Text;
+    EXPECT_FALSE(request->Place.desk);
+    EXPECT_EQ(960, request->Place.width);
+    ASSERT_TRUE(Read("desk = 300x100\nclickable\n"));
+    EXPECT_TRUE(Read("desk = 300x100\nclickable\n")->Place.clickable);
+}
+
 TEST(OptionTable, EachNameIsOneOptionOfAProgram) {
     for (const Program program : {Program::Clock, Program::Snap}) {
         for (const Option& option : Option_Table()) {

@@ -46,6 +46,8 @@ TEST(DirectCopy, CopiesAsDrawImageDoes) {
         QRect source_rect;
         QPoint at;
         bool words;  // the word copy is taken
+        bool see_through = false;  // the source premultiplied, every other pixel transparent
+        QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     };
     const QRegion bands = QRegion(0, 0, 30, 4) + QRegion(5, 4, 12, 4) + QRegion(20, 8, 10, 4);
     const Case cases[] = {
@@ -60,15 +62,27 @@ TEST(DirectCopy, CopiesAsDrawImageDoes) {
          QPoint(2, 2), false},
         {"scaled", QImage::Format_RGB32, QTransform::fromScale(2, 2), {}, QRect(0, 0, 8, 8), QPoint(1, 1), false},
         {"24-bit target", QImage::Format_RGB888, {}, {}, QRect(0, 0, 8, 8), QPoint(1, 1), false},
+        {"opaque, replacing", QImage::Format_RGB32, {}, bands, QRect(0, 0, 30, 12), QPoint(0, 0), true, false,
+         QPainter::CompositionMode_Source},
+        {"see-through, replacing", QImage::Format_ARGB32_Premultiplied, {}, bands, QRect(0, 0, 30, 12), QPoint(0, 0),
+         true, true, QPainter::CompositionMode_Source},
+        {"see-through over", QImage::Format_ARGB32_Premultiplied, {}, {}, QRect(0, 0, 8, 8), QPoint(1, 1), false, true},
+        {"see-through onto opaque", QImage::Format_RGB32, {}, {}, QRect(0, 0, 8, 8), QPoint(1, 1), false, true,
+         QPainter::CompositionMode_Source},
     };
-    const QImage source = Numbered_Image(32, 24);
+    const QImage opaque = Numbered_Image(32, 24);
+    QImage see_through = opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < see_through.height(); ++y)
+        for (int x = (y & 1); x < see_through.width(); x += 2) see_through.setPixel(x, y, 0);
     for (const Case& c : cases) {
+        const QImage& source = c.see_through ? see_through : opaque;
         const auto draw = [&](bool words) {
             QImage target(36, 28, c.format);
             target.fill(Qt::blue);
             if (!c.system_clip.isEmpty()) target.paintEngine()->setSystemClip(c.system_clip);
             QPainter painter(&target);
             painter.setTransform(c.transform);
+            painter.setCompositionMode(c.mode);
             if (words)
                 EXPECT_EQ(c.words, Onscreen::Copy_Words(painter, source, c.source_rect, c.at)) << c.name;
             else

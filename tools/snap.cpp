@@ -211,10 +211,10 @@ std::string State_Text() {
     return text;
 }
 
-// The fitted picture between its black bars, as the window shows it.
+// The fitted picture between its bars in the background's colour, as the window shows it.
 QImage Fitted_Frame(const QImage& picture, const Raster::Fitting& fitting, QSize size) {
     QImage frame(size, QImage::Format_RGB32);
-    frame.fill(Qt::black);
+    frame.fill(Raster::To_Rgb(Background_Colour));
     QPainter painter(&frame);
     painter.drawImage(QRectF(fitting.Image), picture, QRectF(picture.rect()));
     return frame;

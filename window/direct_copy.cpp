@@ -21,14 +21,23 @@ bool Same_Words(QImage::Format format) {
 
 bool Copy_Words(QPainter& painter, const QImage& source, const QRect& source_rect, QPoint at) {
     QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || source.format() != QImage::Format_RGB32) return false;
+    const bool opaque = source.format() == QImage::Format_RGB32;
+    if (!engine || engine->type() != QPaintEngine::Raster ||
+        (!opaque && source.format() != QImage::Format_ARGB32_Premultiplied))
+        return false;
     QPaintDevice* device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image) return false;
     const auto* target = static_cast<const QImage*>(device);
     // A shared image would be copied on the first write, away from the buffer the
     // painter (and the window system) reads: only an unshared one is written here.
-    if (!Same_Words(target->format()) || !target->isDetached() || painter.hasClipping() ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
+    // Opaque words land as they are drawn over anything; premultiplied ones only
+    // replace pixels of their own format.
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    const bool replaces = opaque ? mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_Source
+                                 : mode == QPainter::CompositionMode_Source &&
+                                       target->format() == QImage::Format_ARGB32_Premultiplied;
+    if (!Same_Words(target->format()) || !target->isDetached() || painter.hasClipping() || !replaces ||
+        painter.opacity() != 1.0)
         return false;
     // Only a shift by whole pixels maps source words one for one onto target words.
     const QTransform transform = painter.deviceTransform();

@@ -14,7 +14,8 @@
 
 namespace Onscreen {
 
-// Draws source_rect of source (RGB32, opaque) with its top-left at `at` in the
+// Draws source_rect of source (RGB32, opaque; or premultiplied ARGB32, under
+// CompositionMode_Source) with its top-left at `at` in the
 // painter's device pixels, exactly as painter.drawImage(QRectF(QRect(at,
 // source_rect.size())), source, QRectF(source_rect)) would, within the painter's
 // system clip. Copies the words itself when the target allows it, else calls

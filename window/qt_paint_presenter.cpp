@@ -45,6 +45,8 @@ void Qt_Paint_Presenter::Paint(QPainter& painter, const QRegion& asked) {
     // below 1: whatever it applied is undone.
     const double applied = painter.deviceTransform().m11();
     painter.scale(1 / applied, 1 / applied);
+    // A see-through image replaces what the window held, its transparent pixels too.
+    if (picture_.canvas.Sees_Through()) painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QRegion rest = presenting_ ? asked - presenting_region_ : asked;
     for (const QRect& rect : rest) Paint_Device(painter, picture_.Device_Rect(rect));
     if (!presenting_) return;
@@ -61,7 +63,8 @@ void Qt_Paint_Presenter::Paint_Device(QPainter& painter, const QRect& device) {
     if (!inside.isEmpty())
         Copy_Image(painter, picture_.canvas.Image(), inside.translated(-image_rect.topLeft()), inside.topLeft());
     if (inside != device)
-        for (const QRect& bar : QRegion(device) - image_rect) painter.fillRect(bar, Qt::black);
+        for (const QRect& bar : QRegion(device) - image_rect)
+            painter.fillRect(bar, picture_.canvas.Sees_Through() ? QColor(Qt::transparent) : QColor(picture_.bars));
 }
 
 }  // namespace Onscreen

@@ -92,6 +92,19 @@ void Surface_Widget::Set_Input(bool on) {
     setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+void Surface_Widget::See_Through() {
+    own_.reset();  // its shared image and the window it sends to hold no alpha
+    presenter_ = &qt_paint_;
+    canvas_.See_Through(true);
+    frame_kept_ = false;
+    presenter_->Want_Whole();
+}
+
+void Surface_Widget::Set_Bars(QRgb colour) {
+    picture_.bars = colour;
+    presenter_->Want_Whole();
+}
+
 void Surface_Widget::Hide_Idle_Pointer(int idle_ms) {
     setMouseTracking(true);
     pointer_timer_.start(idle_ms);

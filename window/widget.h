@@ -55,6 +55,12 @@ public:
     bool On_Layer() const { return on_layer_; }
     // Off: keys and clicks are left alone and the surface never takes the focus.
     void Set_Input(bool on);
+    // Before it is shown, in a window with an alpha channel: every pixel the
+    // frame does not draw on is transparent, the bars too, and frames go through
+    // Qt's paint, which keeps the alpha.
+    void See_Through();
+    // The bars round a fitted picture in colour (0xRRGGBB), as its background.
+    void Set_Bars(QRgb colour);
     // Hides the pointer over the surface after idle_ms without motion.
     void Hide_Idle_Pointer(int idle_ms);
     // At most per_second frames are drawn a second (1 to 100); the ticks between

@@ -17,6 +17,7 @@ struct Window_Picture {
     Raster::Canvas& canvas;
     QRect image;       // device pixels of the widget
     double ratio = 1;  // device pixels per widget pixel
+    QRgb bars = qRgb(0, 0, 0);  // the colour round the image, where the canvas does not see through
 
     // The widget whose window the surface's pixels lie in (itself or an
     // ancestor), or null; and that window, or 0.

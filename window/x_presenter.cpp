@@ -107,7 +107,7 @@ bool X_Presenter::Send_Whole() {
     const QSize image = canvas.Image().size();
     x_image_->Send(QRect(QPoint(0, 0), image), *origin);
     const QRect widget(*origin - picture_.image.topLeft(), picture_.Device_Rect(picture_.widget.rect()).size());
-    for (const QRect& bar : QRegion(widget) - QRect(*origin, image)) x_image_->Fill_Black(bar);
+    for (const QRect& bar : QRegion(widget) - QRect(*origin, image)) x_image_->Fill(bar, picture_.bars);
     x_image_->Flush();
     canvas.Image_Sent();
     return true;

@@ -290,13 +290,18 @@ bool X_Shared_Image::Paced_In_Flight() const {
     return !(completed_ && idle_) && paced_sent_.isValid() && paced_sent_.elapsed() < longest_wait_ms;
 }
 
-void X_Shared_Image::Fill_Black(const QRect& rect) {
+void X_Shared_Image::Fill(const QRect& rect, QRgb colour) {
+    colour &= 0xFFFFFF;  // a 24-bit TrueColor pixel, as the shared image's words are
+    if (colour != fill_) {
+        fill_ = colour;
+        xcb_change_gc(connection_, context_, XCB_GC_FOREGROUND, &fill_);
+    }
     const QRect inside = rect & QRect(-32768, -32768, 65535, 65535);  // the request's coordinates are 16-bit
     if (inside.isEmpty()) return;
     const xcb_rectangle_t box{static_cast<int16_t>(inside.x()), static_cast<int16_t>(inside.y()),
                               static_cast<uint16_t>(std::min(inside.width(), 65535)),
                               static_cast<uint16_t>(std::min(inside.height(), 65535))};
-    xcb_poly_fill_rectangle(connection_, window_, context_, 1, &box);  // the context's foreground: 0, black
+    xcb_poly_fill_rectangle(connection_, window_, context_, 1, &box);
 }
 
 void X_Shared_Image::Flush() {

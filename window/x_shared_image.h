@@ -53,8 +53,9 @@ public:
     // cost the server more than the copying. The spans must lie in bands of rows
     // from the top, each band's of the same rows, apart and from the left.
     void Send_Spans(const std::vector<QRect>& spans, QPoint at);
-    // Fills rect of the window (window pixels) with black.
-    void Fill_Black(const QRect& rect);
+    // Fills rect of the window (window pixels) with colour (0xRRGGBB; black unless
+    // the background is another).
+    void Fill(const QRect& rect, QRgb colour);
     // Everything sent so far goes out now.
     void Flush();
     // Whether frames go to the window by the X server's Present extension: from a
@@ -95,6 +96,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
     xcb_gcontext_t context_ = 0;
+    QRgb fill_ = 0;  // context_'s foreground
     xcb_gcontext_t clipped_context_ = 0;   // Send_Spans's, clipped to the spans
     std::vector<xcb_rectangle_t> clip_;    // kept, so a frame allocates nothing
     uint32_t segment_ = 0;

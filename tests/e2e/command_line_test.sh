@@ -67,6 +67,10 @@ stray|$no_display|2|err|^dotclock: unexpected argument 'stray' \(see --help\)$
 --help|$no_display|0|out|^Flashing: .*--calm and --readable
 --above|$no_display|2|err|--above is for a window
 --borderless --screen 1|$no_display|2|err|--borderless is for a window
+--desk -geometry 300x100|$no_display|2|err|^dotclock: --desk and -geometry exclude each other \(see --help\)$
+--desk=wide|$no_display|2|err|--desk wants WxH, \+X\+Y or WxH\+X\+Y
+--clickable|$no_display|2|err|--clickable is for a desk clock or a window
+--background black|$no_display|2|err|--background wants #RRGGBB
 -geometry 0x5|$no_display|2|err|-geometry wants .* not '0x5'
 -geometry +5|$no_display|2|err|-geometry wants
 --geometry=400x300+1|$no_display|2|err|-geometry wants

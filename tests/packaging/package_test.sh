@@ -125,7 +125,10 @@ while IFS='|' read -r before word offered; do
 done <<EOF
 dotclock|--re|--readable
 dotclock|--no|--no-config --no-fit --no-status
-dotclock|--b|--borderless
+dotclock|--b|--background --borderless
+dotclock|--de|--desk
+dotclock --background||
+dotclock-snap --background|#|
 dotclock|-ge|-geometry
 dotclock|--ge|--geometry
 dotclock -geometry||

@@ -48,6 +48,10 @@ calm_zoom=$(sed -n 's/^Camera.Zoom=//p' <<<"$calm") calm_spin=$(sed -n 's/^Spin_
 check "--calm after 12000 ticks: zoom $calm_zoom below 30000, step 10 x $calm_spin small" \
   'awk -v z="$calm_zoom" -v s="$calm_spin" "BEGIN { exit !(z < 30000 && s >= 1 && s < 5.6) }"'
 
+"$snap" --time 12:34:56 --fit --size 800x600 --background 203040 --png "$tmp/background.png" 2>/dev/null
+check "--background: the colour round the sign and of the bars" \
+  '[ "$(convert "$tmp/background.png" -crop 800x75+0+0 +repage -format "%[fx:round(255*minima.r)],%[fx:round(255*maxima.b)]" info:)" = 32,64 ] &&
+   [ "$(convert "$tmp/background.png" -crop 2x2+0+80 +repage -format %c histogram:info: | grep -c "#203040")" = 1 ]'
 "$snap" --time 12:34:56 --fit --png "$tmp/fit.png" 2>/dev/null
 "$snap" --time 12:34:56 --png "$tmp/plain.png" 2>/dev/null
 check "--fit at 1920x1080 is the plain picture" 'cmp -s "$tmp/fit.png" "$tmp/plain.png"'
