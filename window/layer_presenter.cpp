@@ -294,23 +294,14 @@ bool Layer_Presenter::Has_Buffers() {
         }
     }
     if (wl_buffers_) {  // back to memory of its own until buffers can be made
-        if (canvas.Draws_Into(wl_buffers_->Memory())) {
-            QImage own(canvas.Image().size(), QImage::Format_RGB32);
-            if (own.isNull()) canvas.Release_Image();
-            canvas.Replace_Image(std::move(own));
-        }
-        wl_buffers_.reset();
+        Drop_Buffers(canvas, wl_buffers_);
         whole_ = true;
     }
     return false;
 }
 
 void Layer_Presenter::Present_To_Compositor(const std::vector<QRect>& spans, bool whole) {
-    Raster::Canvas& canvas = picture_.canvas;
-    if (whole) canvas.Image();  // every band drawn, not just the changed ones
-    if (!wl_buffers_->Present(spans, whole)) return;
-    canvas.Image_Sent();
-    gate_.Await_Callback();
+    if (Commit_Frame(picture_.canvas, *wl_buffers_, spans, whole)) gate_.Await_Callback();
 }
 
 void Layer_Presenter::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) {

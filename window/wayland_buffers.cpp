@@ -238,4 +238,20 @@ void Wayland_Buffers::Frame_Done(void* data, wl_callback* callback, uint32_t) {
     if (self->frame_shown_) self->frame_shown_();
 }
 
+void Drop_Buffers(Raster::Canvas& canvas, std::unique_ptr<Wayland_Buffers>& buffers) {
+    if (canvas.Draws_Into(buffers->Memory())) {
+        QImage own(canvas.Image().size(), QImage::Format_RGB32);
+        if (own.isNull()) canvas.Release_Image();
+        canvas.Replace_Image(std::move(own));
+    }
+    buffers.reset();
+}
+
+bool Commit_Frame(Raster::Canvas& canvas, Wayland_Buffers& buffers, const std::vector<QRect>& spans, bool whole) {
+    if (whole) canvas.Image();  // every band drawn, not just the changed ones
+    if (!buffers.Present(spans, whole)) return false;
+    canvas.Image_Sent();
+    return true;
+}
+
 }  // namespace Onscreen

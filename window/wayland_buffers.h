@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include "raster/canvas.h"
+
 struct wl_buffer;
 struct wl_callback;
 struct wl_display;
@@ -101,5 +103,13 @@ private:
     int current_ = 0;
     bool sent_ = false;  // the current buffer is the compositor's: the next frame goes elsewhere
 };
+
+// Where the canvas draws into buffers: it goes back to memory of its own (a
+// picture it does not hold yet), and the buffers go.
+void Drop_Buffers(Raster::Canvas& canvas, std::unique_ptr<Wayland_Buffers>& buffers);
+
+// Hands the compositor the buffer the canvas drew into, the spans or all of it
+// (every band drawn first) changed; false where no surface takes it now.
+bool Commit_Frame(Raster::Canvas& canvas, Wayland_Buffers& buffers, const std::vector<QRect>& spans, bool whole);
 
 }  // namespace Onscreen

@@ -107,23 +107,15 @@ bool Wayland_Presenter::Draws_For_Compositor() {
         }
     }
     if (wl_buffers_) {  // back to memory of its own, for Qt to copy from
-        if (canvas.Draws_Into(wl_buffers_->Memory())) {
-            QImage own(canvas.Image().size(), QImage::Format_RGB32);
-            if (own.isNull()) canvas.Release_Image();
-            canvas.Replace_Image(std::move(own));
-        }
-        wl_buffers_.reset();
+        Drop_Buffers(canvas, wl_buffers_);
         whole_ = true;
     }
     return false;
 }
 
 void Wayland_Presenter::Present_To_Compositor(const std::vector<QRect>& spans, bool whole) {
-    Raster::Canvas& canvas = picture_.canvas;
-    if (whole) canvas.Image();  // every band drawn, not just the changed ones
-    if (!wl_buffers_->Present(spans, whole)) return;  // no surface now: it shows nothing
-    canvas.Image_Sent();
-    gate_.Await_Callback();
+    // No surface now: it shows nothing, and no callback is awaited.
+    if (Commit_Frame(picture_.canvas, *wl_buffers_, spans, whole)) gate_.Await_Callback();
 }
 
 // Only finished frames reach the window, so it never shows one in the making.
