@@ -27,11 +27,18 @@ snap_text() {
   QT_QPA_PLATFORM=offscreen "$snap" --time 12:34:56 --keys space,home, --size 960x540 --fit --no-status --format "$1" \
     --png "$2" 2>/dev/null || fail "dotclock-snap --format $1 failed"
 }
-for text in 00:08 00:07 00:06 00:05 00:04 00:03 00:02 00:01 00:00 00:30 00:29 00:28; do
+# Pictures are told apart by a digest of their pixels: one shot and two digests a
+# look, however many pictures it is held against, so no second of the count goes by
+# unseen on a busy machine.
+digest() { convert "$1" -alpha off -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+# The digest of the sign's lit dots, whatever their colour.
+mask_digest() { convert "$1" -alpha off -fill white +opaque black -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+declare -A PICTURE MASK
+for text in 00:08 00:07 00:06 00:05 00:04 00:03 00:02 00:01 00:00 +00:01 +00:03 00:30 00:29 00:28 00:27 00:26; do
   snap_text "$text" "$E2E_TMP/$text.png"
+  PICTURE[$text]=$(digest "$E2E_TMP/$text.png")
+  MASK[$text]=$(mask_digest "$E2E_TMP/$text.png")
 done
-# The sign's lit dots, whatever their colour.
-lit_mask() { convert "$1" -fill white +opaque black "$2"; }
 
 # Starts the clock frozen at 12:34:56 with the options given, pauses its motion and resets the view.
 start_frozen() {
@@ -39,15 +46,20 @@ start_frozen() {
   pause_at_home "$image_counter" window_drawn "$*"
 }
 window_drawn() { window_shot "$E2E_TMP/first.png" && [ "$(convert "$E2E_TMP/first.png" -format '%[max]' info:)" != 0 ]; }
-# Prints the text whose picture the window shows now, of those given, or nothing.
-showing() {
+# Takes a shot of the window and its digests: NOW and NOW_MASK.
+look() {
+  NOW="" NOW_MASK=""
   window_shot "$E2E_TMP/now.png" || return 0
+  NOW=$(digest "$E2E_TMP/now.png") NOW_MASK=$(mask_digest "$E2E_TMP/now.png")
+}
+# Prints the text, of those given, whose picture the last look saw, or nothing.
+seen_as() {
   local text
-  for text in "$@"; do
-    [ "$(pixels_differing "$E2E_TMP/now.png" "$E2E_TMP/$text.png")" = 0 ] && { echo "$text"; return 0; }
-  done
+  for text in "$@"; do [ "$NOW" = "${PICTURE[$text]}" ] && { echo "$text"; return 0; }; done
   return 0
 }
+# Prints the text whose picture the window shows now, of those given, or nothing.
+showing() { look; seen_as "$@"; }
 # Succeeds when the window shows the text $1.
 shows() { [ "$(showing "$1")" = "$1" ]; }
 # Prints how many of the image $1's pixels are amber, and how many red: the sign's
@@ -56,14 +68,14 @@ hues() {
   convert "$1" -depth 8 txt:- | awk -F'[(),]' 'NR > 1 { r = $3 / 255; g = $4 / 255; b = $5 / 255
     if (r > 0.2 && g - b > 0.1) amber++; if (r > 0.2 && g - b < 0.03 && b - g < 0.03) red++ } END { print amber + 0, red + 0 }'
 }
-# Succeeds when the window's lit dots are those of the text $1 and they are amber; sets AMBER and RED.
-shows_in_amber() {
-  [ -f "$E2E_TMP/$1.mask.png" ] || { snap_text "$1" "$E2E_TMP/$1.red.png"; lit_mask "$E2E_TMP/$1.red.png" "$E2E_TMP/$1.mask.png"; }
-  window_shot "$E2E_TMP/now.png" && lit_mask "$E2E_TMP/now.png" "$E2E_TMP/now_mask.png" || return 1
-  [ "$(pixels_differing "$E2E_TMP/now_mask.png" "$E2E_TMP/$1.mask.png")" = 0 ] || return 1
+# Succeeds when the last look saw the lit dots of the text $1, amber; sets AMBER and RED.
+seen_in_amber() {
+  [ -n "$NOW_MASK" ] && [ "$NOW_MASK" = "${MASK[$1]}" ] || return 1
   read -r AMBER RED < <(hues "$E2E_TMP/now.png")
   [ "$AMBER" -gt 200 ] && [ "$RED" -lt 20 ]
 }
+# Succeeds when the window shows the text $1 in amber.
+shows_in_amber() { look; seen_in_amber "$1"; }
 
 # 1. 00:03 to 00:00 in turn (what came before them went by while the view was set), then
 # +00:01 in amber; one notification, the command run once.
@@ -71,10 +83,11 @@ start_frozen --countdown 8s --no-status --at-zero "echo ran >> '$E2E_TMP/at_zero
 seen=() AMBER=unknown RED=unknown plus_one=no
 deadline=$(( $(date +%s) + 20 * E2E_STRETCH ))
 while [ "$(date +%s)" -lt "$deadline" ]; do
-  now=$(showing 00:08 00:07 00:06 00:05 00:04 00:03 00:02 00:01)
-  [ -z "$now" ] && shows_in_amber 00:00 && now=amber-00:00
+  look
+  now=$(seen_as 00:08 00:07 00:06 00:05 00:04 00:03 00:02 00:01)
+  [ -z "$now" ] && seen_in_amber 00:00 && now=amber-00:00
   if [ -n "$now" ] && { [ ${#seen[@]} = 0 ] || [ "${seen[-1]}" != "$now" ]; }; then seen+=("$now"); fi
-  shows_in_amber +00:01 && { plus_one=yes; break; }
+  seen_in_amber +00:01 && { plus_one=yes; break; }
 done
 [ "$plus_one" = yes ] || fail "no +00:01 in amber (amber $AMBER, red $RED pixels); seen: ${seen[*]}"
 [[ " ${seen[*]}" == *" 00:03 00:02 00:01 amber-00:00" ]] &&
@@ -113,7 +126,6 @@ while [ $(( $(date +%s%N) - held_at )) -lt 2500000000 ]; do sleep 0.1; done
 wait_for 10 shows "$held" || fail "p did not hold the count at $held: it shows $(showing 00:30 00:29 00:28)"
 keys p
 resumed() { [ -n "$(showing 00:28 00:27 00:26)" ] && ! shows "$held"; }
-snap_text 00:27 "$E2E_TMP/00:27.png"; snap_text 00:26 "$E2E_TMP/00:26.png"
 wait_for 10 resumed || fail "p again did not resume the count from $held"
 keys r
 wait_for 10 shows 00:30 || fail "r did not start the count afresh at 00:30"
