@@ -144,7 +144,9 @@ void Refit(Onscreen::Surface_Widget& surface) {
 void Put_On_Layer(Onscreen::Surface_Widget& surface, QScreen* screen, std::function<void()> closed) {
     using Layer = Placement::Layer;
     const Placement& placed = Chosen();
-    const Layer layer = placed.layer;  // the layer asked for, where --layer or the desk clock names one
+    // The layer asked for; a desk clock on Wayland lies on the bottom one.
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const Layer layer = placed.layer != Layer::None ? placed.layer : placed.desk && wayland ? Layer::Bottom : Layer::None;
     if (layer == Layer::None) return;
     Onscreen::Layer_Place place;
     using Layer_Of = Onscreen::Layer_Place::Layer;
@@ -172,7 +174,8 @@ void Put_On_Layer(Onscreen::Surface_Widget& surface, QScreen* screen, std::funct
     if (surface.Put_On_Layer(place, std::move(closed), why)) return;
     static bool said = false;
     if (!said)
-        std::fprintf(stderr, "dotclock: --layer: %s: an ordinary borderless window instead\n", why.c_str());
+        std::fprintf(stderr, "dotclock: %s: %s: an ordinary borderless window instead\n",
+                     placed.layer != Layer::None ? "--layer" : "--desk", why.c_str());
     said = true;
 }
 

@@ -285,7 +285,8 @@ bool Layer_Presenter::Has_Buffers() {
     if (wl_buffers_ && wl_buffers_->Size() == size && wl_buffers_->Image_Rect() == image) return true;
     if (canvas.Allocated()) {
         std::unique_ptr<Wayland_Buffers> made =
-            Wayland_Buffers::Create_On(display_, surface_, scale_, size, image, [this] { Frame_Callback_Came(); });
+            Wayland_Buffers::Create_On(display_, surface_, scale_, size, image, [this] { Frame_Callback_Came(); },
+                                       picture_.canvas.Sees_Through());
         if (made) canvas.Replace_Image(made->Image());
         if (made && canvas.Draws_Into(made->Memory())) {
             wl_buffers_ = std::move(made);  // the old ones are no longer drawn into

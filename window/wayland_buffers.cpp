@@ -71,12 +71,13 @@ std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create(QWindow* window, QSize 
 
 std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create_On(wl_display* display, wl_surface* surface, int scale,
                                                             QSize size, QRect image,
-                                                            std::function<void()> frame_shown) {
+                                                            std::function<void()> frame_shown, bool premultiplied) {
     if (!display || !surface) return nullptr;
     std::unique_ptr<Wayland_Buffers> made = Make(display, size, image, std::move(frame_shown), true);
     if (made) {
         made->own_surface_ = surface;
         made->own_scale_ = std::max(1, scale);
+        if (premultiplied) made->format_ = QImage::Format_ARGB32_Premultiplied;
     }
     return made;
 }
@@ -153,7 +154,7 @@ size_t Wayland_Buffers::Offset() const {
 }
 
 QImage Wayland_Buffers::Image_Of(int buffer) const {
-    return QImage(Pixels(buffer) + Offset(), image_.width(), image_.height(), stride_, QImage::Format_RGB32);
+    return QImage(Pixels(buffer) + Offset(), image_.width(), image_.height(), stride_, format_);
 }
 
 wl_surface* Wayland_Buffers::Target() const { return own_surface_ ? own_surface_ : Surface_Of(window_); }
@@ -240,7 +241,7 @@ void Wayland_Buffers::Frame_Done(void* data, wl_callback* callback, uint32_t) {
 
 void Drop_Buffers(Raster::Canvas& canvas, std::unique_ptr<Wayland_Buffers>& buffers) {
     if (canvas.Draws_Into(buffers->Memory())) {
-        QImage own(canvas.Image().size(), QImage::Format_RGB32);
+        QImage own(canvas.Image().size(), canvas.Image().format());
         if (own.isNull()) canvas.Release_Image();
         canvas.Replace_Image(std::move(own));
     }

@@ -40,9 +40,11 @@ public:
                                                    std::function<void()> frame_shown);
     // The same for a surface of the caller's own on display (it outlives the
     // buffers), at scale device pixels a surface pixel: ARGB8888, see-through
-    // around the image.
+    // around the image; its images premultiplied ARGB where the canvas drawing
+    // into them is see-through itself, else RGB32 (opaque in ARGB8888).
     static std::unique_ptr<Wayland_Buffers> Create_On(wl_display* display, wl_surface* surface, int scale,
-                                                      QSize size, QRect image, std::function<void()> frame_shown);
+                                                      QSize size, QRect image, std::function<void()> frame_shown,
+                                                      bool premultiplied = false);
     ~Wayland_Buffers();
     Wayland_Buffers(const Wayland_Buffers&) = delete;
     Wayland_Buffers& operator=(const Wayland_Buffers&) = delete;
@@ -95,6 +97,7 @@ private:
     std::function<void()> frame_shown_;
     QSize size_;
     QRect image_;
+    QImage::Format format_ = QImage::Format_RGB32;  // of the images drawn into the buffers
     int stride_ = 0;
     size_t buffer_bytes_ = 0;
     uchar* memory_ = nullptr;

@@ -85,6 +85,26 @@ read -r commits callbacks < <(commits_and_callbacks)
   fail "--layer bottom: $commits surface commits for $callbacks frame callbacks"
 echo "ok: --layer bottom: $commits surface commits for $callbacks frame callbacks"
 stop_clock
+
+# --desk on Wayland: the same bottom layer at the top right, and see-through inside
+# the picture too: most of the picture's rectangle is sway's background round the sign.
+start_clock --desk
+until_time=$(deadline)
+until shoot && [ "$(red_in 356x200+782+0)" -gt 100 ] &&
+      [ "$(not_background_in 356x200+782+0)" -lt $((356 * 200 / 4)) ]; do
+  [ "$(date +%s)" -lt "$until_time" ] ||
+    fail "--desk: no see-through sign at the top right ($(not_background_in 356x200+782+0) pixels not the background)"
+  sleep 0.2
+done
+for rect in 640x720+0+0 640x520+640+200 140x200+640+0 140x200+1140+0; do
+  others=$(not_background_in "$rect")
+  [ "$others" = 0 ] || fail "--desk: $others pixels of $rect are not sway's background"
+done
+grep -qE 'get_layer_surface\(new id zwlr_layer_surface_v1@[0-9]+, wl_surface@[0-9]+, nil, 1, "dotclock"\)' \
+  "$E2E_TMP/protocol.log" || fail "--desk asked for no surface on the bottom layer"
+grep -q 'xdg_wm_base@[0-9]*\.get_xdg_surface' "$E2E_TMP/protocol.log" && fail "--desk made a window too"
+echo "ok: --desk: the bottom layer at the top right, see-through round the sign"
+stop_clock
 stop_sway
 
 # At output scale 2 the same place in device pixels, from a geometry half the size:
