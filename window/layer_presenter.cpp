@@ -263,12 +263,7 @@ void Layer_Presenter::Frame_Callback_Came() {
 bool Layer_Presenter::Ready() { return !(wl_buffers_ && !wl_buffers_->Free()); }
 
 void Layer_Presenter::Wait_Until_Read() {
-    // The compositor may read the buffer just sent: the frame goes into another.
-    Raster::Canvas& canvas = picture_.canvas;
-    if (wl_buffers_ && wl_buffers_->Turn_Due() && canvas.Draws_Into(wl_buffers_->Memory())) {
-        QImage next = wl_buffers_->Turn(stale_);
-        if (!next.isNull()) canvas.Swap_Image(std::move(next), stale_);
-    }
+    Turn_Buffers(picture_.canvas, wl_buffers_.get(), stale_);
 }
 
 bool Layer_Presenter::Has_Buffers() {
@@ -284,12 +279,9 @@ bool Layer_Presenter::Has_Buffers() {
     const QRect image = picture_.image;
     if (wl_buffers_ && wl_buffers_->Size() == size && wl_buffers_->Image_Rect() == image) return true;
     if (canvas.Allocated()) {
-        std::unique_ptr<Wayland_Buffers> made =
-            Wayland_Buffers::Create_On(display_, surface_, scale_, size, image, [this] { Frame_Callback_Came(); },
-                                       picture_.canvas.Sees_Through());
-        if (made) canvas.Replace_Image(made->Image());
-        if (made && canvas.Draws_Into(made->Memory())) {
-            wl_buffers_ = std::move(made);  // the old ones are no longer drawn into
+        if (Draw_Into(canvas, wl_buffers_,
+                      Wayland_Buffers::Create_On(display_, surface_, scale_, size, image,
+                                                 [this] { Frame_Callback_Came(); }, canvas.Sees_Through()))) {
             whole_ = true;
             return true;
         }

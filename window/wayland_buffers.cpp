@@ -239,6 +239,21 @@ void Wayland_Buffers::Frame_Done(void* data, wl_callback* callback, uint32_t) {
     if (self->frame_shown_) self->frame_shown_();
 }
 
+bool Draw_Into(Raster::Canvas& canvas, std::unique_ptr<Wayland_Buffers>& buffers,
+               std::unique_ptr<Wayland_Buffers> made) {
+    if (!made) return false;
+    canvas.Replace_Image(made->Image());
+    if (!canvas.Draws_Into(made->Memory())) return false;
+    buffers = std::move(made);  // the old ones are no longer drawn into
+    return true;
+}
+
+void Turn_Buffers(Raster::Canvas& canvas, Wayland_Buffers* buffers, std::vector<QRect>& stale) {
+    if (!buffers || !buffers->Turn_Due() || !canvas.Draws_Into(buffers->Memory())) return;
+    QImage next = buffers->Turn(stale);
+    if (!next.isNull()) canvas.Swap_Image(std::move(next), stale);
+}
+
 void Drop_Buffers(Raster::Canvas& canvas, std::unique_ptr<Wayland_Buffers>& buffers) {
     if (canvas.Draws_Into(buffers->Memory())) {
         QImage own(canvas.Image().size(), canvas.Image().format());

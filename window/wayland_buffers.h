@@ -107,6 +107,15 @@ private:
     bool sent_ = false;  // the current buffer is the compositor's: the next frame goes elsewhere
 };
 
+// The canvas drawing into made from now on, which takes the place of buffers;
+// false, buffers kept, where it cannot (none made, or of another size or format).
+bool Draw_Into(Raster::Canvas& canvas, std::unique_ptr<Wayland_Buffers>& buffers,
+               std::unique_ptr<Wayland_Buffers> made);
+
+// The compositor may read the buffer just sent: the canvas turns to the other,
+// which first takes the spans it lacks (stale, kept so a frame allocates nothing).
+void Turn_Buffers(Raster::Canvas& canvas, Wayland_Buffers* buffers, std::vector<QRect>& stale);
+
 // Where the canvas draws into buffers: it goes back to memory of its own (a
 // picture it does not hold yet), and the buffers go.
 void Drop_Buffers(Raster::Canvas& canvas, std::unique_ptr<Wayland_Buffers>& buffers);

@@ -71,12 +71,7 @@ bool Wayland_Presenter::Ready() { return !(wl_buffers_ && !wl_buffers_->Free());
 Route Wayland_Presenter::Frame_Route() const { return wl_buffers_ ? Route::Wayland_Buffers : Route::Qt_Paint; }
 
 void Wayland_Presenter::Wait_Until_Read() {
-    // The compositor may read the buffer just sent: the frame goes into another.
-    Raster::Canvas& canvas = picture_.canvas;
-    if (wl_buffers_ && wl_buffers_->Turn_Due() && canvas.Draws_Into(wl_buffers_->Memory())) {
-        QImage next = wl_buffers_->Turn(stale_);
-        if (!next.isNull()) canvas.Swap_Image(std::move(next), stale_);
-    }
+    Turn_Buffers(picture_.canvas, wl_buffers_.get(), stale_);
 }
 
 bool Wayland_Presenter::Draws_For_Compositor() {
@@ -96,11 +91,8 @@ bool Wayland_Presenter::Draws_For_Compositor() {
             picture_.Qt_Paints(false);
             return true;
         }
-        std::unique_ptr<Wayland_Buffers> made =
-            Wayland_Buffers::Create(handle, size, image, [this] { Frame_Callback_Came(); });
-        if (made) canvas.Replace_Image(made->Image());
-        if (made && canvas.Draws_Into(made->Memory())) {
-            wl_buffers_ = std::move(made);  // the old ones are no longer drawn into
+        if (Draw_Into(canvas, wl_buffers_,
+                      Wayland_Buffers::Create(handle, size, image, [this] { Frame_Callback_Came(); }))) {
             whole_ = true;
             picture_.Qt_Paints(false);
             return true;

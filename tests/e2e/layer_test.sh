@@ -42,29 +42,43 @@ not_background_in() {
   compare -metric AE "$E2E_TMP/crop.png" "$E2E_TMP/solid.png" null: 2>&1 | cut -d' ' -f1 || true
 }
 deadline() { echo $(( $(date +%s) + 20 * E2E_STRETCH + ${DOTCLOCK_E2E_GRACE:-0} )); }
+# Waits until the shot shows the sign in a 640x200 surface at the top right of a
+# 1280x720 output, at most $2 of its picture's pixels other than sway's background
+# (default: any), then fails if anything outside the picture is not the background.
+# $1 names the case.
+sign_at_top_right() {
+  local what=$1 most=${2:-$((356 * 200))} until_time rect others
+  until_time=$(deadline)
+  until shoot && [ "$(red_in 356x200+782+0)" -gt 100 ] && [ "$(not_background_in 356x200+782+0)" -le "$most" ]; do
+    [ "$(date +%s)" -lt "$until_time" ] ||
+      fail "$what: no sign at the top right ($(not_background_in 356x200+782+0) of its picture's pixels not the background)"
+    sleep 0.2
+  done
+  for rect in 640x720+0+0 640x520+640+200 140x200+640+0 140x200+1140+0; do
+    others=$(not_background_in "$rect")
+    [ "$others" = 0 ] || fail "$what: $others pixels of $rect are not sway's background"
+  done
+}
+# Fails unless the clock asked for a surface on the bottom layer, and made no window.
+on_bottom_layer() {
+  grep -qE 'get_layer_surface\(new id zwlr_layer_surface_v1@[0-9]+, wl_surface@[0-9]+, nil, 1, "dotclock"\)' \
+    "$E2E_TMP/protocol.log" || fail "$1 asked for no surface on the bottom layer"
+  grep -q 'xdg_wm_base@[0-9]*\.get_xdg_surface' "$E2E_TMP/protocol.log" && fail "$1 made a window too"
+  return 0
+}
 
 # One output of 1280x720: the desk clock's 640x200 surface at its top right, the
 # 1920x1080 picture fitted in it 356 wide, see-through bars either side.
 start_sway "$background"
 start_clock --layer bottom -geometry 640x200-0+0 --no-status
-until_time=$(deadline)
-until shoot && [ "$(red_in 356x200+782+0)" -gt 100 ]; do
-  [ "$(date +%s)" -lt "$until_time" ] || fail "--layer bottom: no sign at the top right"
-  sleep 0.2
-done
-for rect in 640x720+0+0 640x520+640+200 140x200+640+0 140x200+1140+0; do
-  others=$(not_background_in "$rect")
-  [ "$others" = 0 ] || fail "--layer bottom: $others pixels of $rect are not sway's background"
-done
-grep -qE 'get_layer_surface\(new id zwlr_layer_surface_v1@[0-9]+, wl_surface@[0-9]+, nil, 1, "dotclock"\)' \
-  "$E2E_TMP/protocol.log" || fail "--layer bottom asked for no surface on the bottom layer"
+sign_at_top_right "--layer bottom"
+on_bottom_layer "--layer bottom"
 for request in 'set_size(640, 200)' 'set_anchor(9)' 'set_margin(0, 0, 0, 0)' 'set_exclusive_zone(0)' \
                'set_keyboard_interactivity(0)'; do
   grep -qF "zwlr_layer_surface_v1@" "$E2E_TMP/protocol.log" &&
     grep -F -- "$request" "$E2E_TMP/protocol.log" | grep -q zwlr_layer_surface_v1 ||
     fail "--layer bottom sent no $request"
 done
-grep -q 'xdg_wm_base@[0-9]*\.get_xdg_surface' "$E2E_TMP/protocol.log" && fail "--layer bottom made a window too"
 echo "ok: --layer bottom -geometry 640x200-0+0: the sign at the top right, sway's background round it"
 # Paced by frame callbacks: the surface is committed no more often than they come
 # (a few more at the start).
@@ -89,20 +103,8 @@ stop_clock
 # --desk on Wayland: the same bottom layer at the top right, and see-through inside
 # the picture too: most of the picture's rectangle is sway's background round the sign.
 start_clock --desk
-until_time=$(deadline)
-until shoot && [ "$(red_in 356x200+782+0)" -gt 100 ] &&
-      [ "$(not_background_in 356x200+782+0)" -lt $((356 * 200 / 4)) ]; do
-  [ "$(date +%s)" -lt "$until_time" ] ||
-    fail "--desk: no see-through sign at the top right ($(not_background_in 356x200+782+0) pixels not the background)"
-  sleep 0.2
-done
-for rect in 640x720+0+0 640x520+640+200 140x200+640+0 140x200+1140+0; do
-  others=$(not_background_in "$rect")
-  [ "$others" = 0 ] || fail "--desk: $others pixels of $rect are not sway's background"
-done
-grep -qE 'get_layer_surface\(new id zwlr_layer_surface_v1@[0-9]+, wl_surface@[0-9]+, nil, 1, "dotclock"\)' \
-  "$E2E_TMP/protocol.log" || fail "--desk asked for no surface on the bottom layer"
-grep -q 'xdg_wm_base@[0-9]*\.get_xdg_surface' "$E2E_TMP/protocol.log" && fail "--desk made a window too"
+sign_at_top_right "--desk" $((356 * 200 / 4 - 1))
+on_bottom_layer "--desk"
 echo "ok: --desk: the bottom layer at the top right, see-through round the sign"
 stop_clock
 stop_sway
@@ -111,15 +113,7 @@ stop_sway
 # the buffers are drawn at twice the surface's pixels.
 E2E_SWAY_SCALE=2 start_sway "$background"
 start_clock --layer bottom -geometry 320x100-0+0 --no-status
-until_time=$(deadline)
-until shoot && [ "$(red_in 356x200+782+0)" -gt 100 ]; do
-  [ "$(date +%s)" -lt "$until_time" ] || fail "--layer bottom at scale 2: no sign at the top right"
-  sleep 0.2
-done
-for rect in 640x720+0+0 640x520+640+200 140x200+640+0 140x200+1140+0; do
-  others=$(not_background_in "$rect")
-  [ "$others" = 0 ] || fail "--layer bottom at scale 2: $others pixels of $rect are not sway's background"
-done
+sign_at_top_right "--layer bottom at scale 2"
 echo "ok: --layer bottom at scale 2: the sign at the top right, in device pixels"
 stop_clock
 stop_sway
