@@ -181,9 +181,9 @@ void Put_On_Layer(Onscreen::Surface_Widget& surface, QScreen* screen, std::funct
 
 // Whether windows can be see-through: a compositing manager runs, as every
 // Wayland compositor is one.
-bool Composited(const QWidget* window) {
+bool Composited(QScreen* screen) {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
-    return Onscreen::X_Compositing(window);
+    return Onscreen::X_Compositing(screen);
 }
 
 // The clock's surface over window, which goes on screen, as the placement asks.
@@ -268,7 +268,7 @@ Dialog_Handle NewDialog(int32_t, Dialog_Handle, std::string_view caption, int32_
     }
     if (QScreen* chosen = Chosen_Screen()) dialog->setScreen(chosen);  // it may be another X screen
     if (Chosen().kind == Placement::Kind::Window && Chosen().transparent) {  // before its native window is made
-        if (Composited(nullptr)) dialog->setAttribute(Qt::WA_TranslucentBackground);
+        if (Composited(Chosen_Screen())) dialog->setAttribute(Qt::WA_TranslucentBackground);
         else std::fputs("dotclock: no compositing manager runs: the window shows its background round the sign\n",
                         stderr);
     }

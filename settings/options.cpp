@@ -48,8 +48,9 @@ const Option Options[] = {
     {"desk", Clock, Place, "GEOMETRY",
      "the clock on the desktop: a borderless window below the others, on\n"
      "every workspace, in no taskbar, the pointer passing through it,\n"
-     "placed as -geometry places (default 640x200-0+0) and see-through\n"
-     "round the sign where a compositing manager runs",
+     "placed as -geometry places (default 640x200-0+0), see-through round\n"
+     "the sign where a compositing manager runs, the sign upright as\n"
+     "--readable keeps it unless --calm; on Wayland the compositor's bottom layer",
      Optional_Value | New_Line, {}, "--desk[=GEOMETRY]"},
     {"clickable", Clock, Clickable, {}, "clicks reach the desk clock rather than what lies below it"},
     {"transparent", Clock, Transparent, {}, "the window is see-through round the sign where a compositing\nmanager runs"},
@@ -542,6 +543,9 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
         place.desk = place.borderless = place.transparent = true;
         if (no_fit) return fail("--no-fit is for full screen: a desk clock always fits its picture", no_fit);
         settings.Status = status;  // no key reaches it: its key help would only hide the desktop
+        // The zoom show turns the sign away and grows it past a strip's edges: a desk
+        // clock is read at a glance, so it sways upright unless the calm zoom is asked.
+        if (!settings.Calm) settings.Readable = true;
     }
     if (placing && !from_environment) {
         const std::string name = Spelled(*placing->Is);

@@ -309,8 +309,13 @@ TEST(DeskOptions, TheDeskIsABorderlessWindowAtTheTopRightAndExcludesOtherPlaces)
         EXPECT_EQ(c.from_right, place.x_from_right);
         EXPECT_EQ(c.transparent, place.transparent);
         EXPECT_EQ(!desk, clock->Settings.Status);  // no key reaches a desk clock: no key help
+        EXPECT_EQ(desk, clock->Settings.Readable);  // read at a glance: upright unless --calm
     }
     Reading_Error error;
+    const auto calm = Read_Clock_Options({"--desk", "--calm"}, nullptr, "", error);
+    ASSERT_TRUE(calm) << error.Text;
+    EXPECT_TRUE(calm->Settings.Calm);
+    EXPECT_FALSE(calm->Settings.Readable);
     const auto background = Read_Clock_Options({"--background", "#203040"}, nullptr, "", error);
     ASSERT_TRUE(background) << error.Text;
     EXPECT_EQ(Placement::Kind::Full_Screen, background->Place.kind);

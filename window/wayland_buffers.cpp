@@ -58,13 +58,13 @@ wl_shm* Bind_Shm(wl_display* display) {
 
 }  // namespace
 
-std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create(QWindow* window, QSize size, QRect image,
+std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create(QWindow* window, QSize size, QRect image, QRgb bars,
                                                          std::function<void()> frame_shown) {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !window) return nullptr;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
     if (!display || !Surface_Of(window)) return nullptr;
-    std::unique_ptr<Wayland_Buffers> made = Make(display, size, image, std::move(frame_shown), false);
+    std::unique_ptr<Wayland_Buffers> made = Make(display, size, image, std::move(frame_shown), bars);
     if (made) made->window_ = window;
     return made;
 }
@@ -73,7 +73,7 @@ std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create_On(wl_display* display,
                                                             QSize size, QRect image,
                                                             std::function<void()> frame_shown, bool premultiplied) {
     if (!display || !surface) return nullptr;
-    std::unique_ptr<Wayland_Buffers> made = Make(display, size, image, std::move(frame_shown), true);
+    std::unique_ptr<Wayland_Buffers> made = Make(display, size, image, std::move(frame_shown), std::nullopt);
     if (made) {
         made->own_surface_ = surface;
         made->own_scale_ = std::max(1, scale);
@@ -83,7 +83,7 @@ std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Create_On(wl_display* display,
 }
 
 std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Make(wl_display* display, QSize size, QRect image,
-                                                       std::function<void()> frame_shown, bool see_through) {
+                                                       std::function<void()> frame_shown, std::optional<QRgb> bars) {
     if (size.isEmpty() || image.isEmpty() || !QRect(QPoint(0, 0), size).contains(image) ||
         size.width() > INT_MAX / 4)
         return nullptr;
@@ -110,19 +110,21 @@ std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Make(wl_display* display, QSiz
     }
     made->memory_ = static_cast<uchar*>(memory);
     made->mapped_ = total;
-    // The bars around the image opaque black for good: a compositor may keep the
+    // The bars around the image filled opaque for good: a compositor may keep the
     // unused byte of XRGB8888 as alpha (weston's screenshots do). The image's own
     // pixels are left untouched until drawn, so the memory is taken only then.
     // See-through, the bars keep the zeros the memory came with.
-    for (int i = 0; i < Count && !see_through; ++i)
+    made->bars_ = bars.value_or(0);
+    const uint32_t bar = 0xFF000000u | made->bars_;
+    for (int i = 0; i < Count && bars; ++i)
         for (int y = 0; y < size.height(); ++y) {
             auto* row = reinterpret_cast<uint32_t*>(made->Pixels(i) + static_cast<size_t>(y) * made->stride_);
             if (y < image.top() || y > image.bottom()) {
-                std::fill_n(row, size.width(), 0xFF000000u);
+                std::fill_n(row, size.width(), bar);
                 continue;
             }
-            std::fill_n(row, image.left(), 0xFF000000u);
-            std::fill(row + image.right() + 1, row + size.width(), 0xFF000000u);
+            std::fill_n(row, image.left(), bar);
+            std::fill(row + image.right() + 1, row + size.width(), bar);
         }
     wl_shm_pool* pool = wl_shm_create_pool(made->shm_, file, static_cast<int32_t>(total));
     close(file);
@@ -131,7 +133,7 @@ std::unique_ptr<Wayland_Buffers> Wayland_Buffers::Make(wl_display* display, QSiz
         Buffer& buffer = made->buffers_[static_cast<size_t>(i)];
         buffer.handle = wl_shm_pool_create_buffer(pool, static_cast<int32_t>(made->buffer_bytes_ * i), size.width(),
                                                   size.height(), made->stride_,
-                                                  see_through ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
+                                                  bars ? WL_SHM_FORMAT_XRGB8888 : WL_SHM_FORMAT_ARGB8888);
         wl_buffer_add_listener(buffer.handle, &released, made.get());
         // The canvas's picture goes into the first; the others lack all of it.
         if (i > 0) buffer.stale.push_back(QRect(QPoint(0, 0), image.size()));

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "raster/canvas.h"
@@ -34,9 +35,10 @@ class Wayland_Buffers {
 public:
     // Buffers of size (device pixels, the whole window) for window, or null: not
     // Qt's wayland platform, no shared memory, no memory. The canvas's image lies
-    // at image (device pixels of the window); around it the buffers stay black.
-    // frame_shown() is called when the compositor asks for the next frame.
-    static std::unique_ptr<Wayland_Buffers> Create(QWindow* window, QSize size, QRect image,
+    // at image (device pixels of the window); around it the buffers stay the
+    // colour bars (0xRRGGBB). frame_shown() is called when the compositor asks
+    // for the next frame.
+    static std::unique_ptr<Wayland_Buffers> Create(QWindow* window, QSize size, QRect image, QRgb bars,
                                                    std::function<void()> frame_shown);
     // The same for a surface of the caller's own on display (it outlives the
     // buffers), at scale device pixels a surface pixel: ARGB8888, see-through
@@ -52,6 +54,7 @@ public:
     const QWindow* Window() const { return window_; }
     QSize Size() const { return size_; }
     QRect Image_Rect() const { return image_; }
+    QRgb Bars() const { return bars_; }
     // The image in the buffer drawn into now, over its memory (which must outlive
     // it); the caller keeps the only copy.
     QImage Image() const { return Image_Of(current_); }
@@ -77,8 +80,9 @@ private:
     static constexpr int Count = 2;
 
     Wayland_Buffers() = default;
+    // bars: the colour round the image, opaque; none: see-through there.
     static std::unique_ptr<Wayland_Buffers> Make(wl_display* display, QSize size, QRect image,
-                                                 std::function<void()> frame_shown, bool see_through);
+                                                 std::function<void()> frame_shown, std::optional<QRgb> bars);
     // The surface presented to now: the caller's own, or the window's (which Qt may make anew).
     wl_surface* Target() const;
     uchar* Pixels(int buffer) const { return memory_ + static_cast<size_t>(buffer) * buffer_bytes_; }
@@ -97,6 +101,7 @@ private:
     std::function<void()> frame_shown_;
     QSize size_;
     QRect image_;
+    QRgb bars_ = 0;
     QImage::Format format_ = QImage::Format_RGB32;  // of the images drawn into the buffers
     int stride_ = 0;
     size_t buffer_bytes_ = 0;

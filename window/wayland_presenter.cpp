@@ -87,12 +87,12 @@ bool Wayland_Presenter::Draws_For_Compositor() {
     const QRect image(origin.value_or(QPoint()), picture_.image.size());
     if (origin && handle->frameMargins().isNull() && canvas.Allocated()) {
         if (wl_buffers_ && wl_buffers_->Window() == handle && wl_buffers_->Size() == size &&
-            wl_buffers_->Image_Rect() == image) {
+            wl_buffers_->Image_Rect() == image && wl_buffers_->Bars() == (picture_.bars & 0xFFFFFFu)) {
             picture_.Qt_Paints(false);
             return true;
         }
         if (Draw_Into(canvas, wl_buffers_,
-                      Wayland_Buffers::Create(handle, size, image, [this] { Frame_Callback_Came(); }))) {
+                      Wayland_Buffers::Create(handle, size, image, picture_.bars & 0xFFFFFFu, [this] { Frame_Callback_Came(); }))) {
             whole_ = true;
             picture_.Qt_Paints(false);
             return true;

@@ -4,11 +4,14 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <qpa/qplatformnativeinterface.h>
 #include <xcb/shape.h>
 
 #include "window/x_connection.h"
@@ -96,12 +99,13 @@ private:
 
 }  // namespace
 
-bool X_Compositing(const QWidget* window) {
+bool X_Compositing(QScreen* screen) {
     xcb_connection_t* connection = Qt_Connection();
     if (!connection) return false;
     int number = Default_Screen();
-    if (window && window->internalWinId())
-        number = Screen_Number(connection, Root_Of(connection, static_cast<xcb_window_t>(window->internalWinId())));
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (void* root = screen && native ? native->nativeResourceForScreen("rootwindow", screen) : nullptr)
+        number = Screen_Number(connection, static_cast<xcb_window_t>(reinterpret_cast<uintptr_t>(root)));
     const xcb_atom_t selection = Atom(connection, "_NET_WM_CM_S" + std::to_string(number));
     if (selection == XCB_ATOM_NONE) return false;
     xcb_get_selection_owner_reply_t* reply =

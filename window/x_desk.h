@@ -1,13 +1,15 @@
 // X11: a window made part of the desktop, and whether a compositing manager runs.
 #pragma once
 
+#include <QScreen>
 #include <QWidget>
 
 namespace Onscreen {
 
-// Whether a compositing manager owns the X screen the window goes on
-// (_NET_WM_CM_S<screen>): only then can a window be see-through. False off X11.
-bool X_Compositing(const QWidget* window);
+// Whether a compositing manager owns the X screen that screen lies on (null:
+// DISPLAY's) (_NET_WM_CM_S<screen>): only then can a window be see-through.
+// False off X11.
+bool X_Compositing(QScreen* screen);
 
 // Makes top-level window (made native here, not yet shown) a desk clock's, as
 // EWMH window managers read it: the desktop's type, below the others, on every

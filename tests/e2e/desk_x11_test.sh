@@ -79,7 +79,12 @@ grep -q . "$E2E_TMP/app.err" && fail "--desk said something with a compositor: $
 round=$(share_of "$E2E_TMP/desk.png" "$top_right" "$wallpaper")
 [ "$round" -ge 50 ] || fail "--desk: only $round% of its rectangle shows the wallpaper"
 [ "$(share_of "$E2E_TMP/desk.png" "$top_right" 000000)" -le 1 ] || fail "--desk: black round the sign"
-echo "ok: --desk shows the sign at the top right, the wallpaper round it ($round%)"
+# A desk clock is the readable sign filling its strip: the lit sign spans most of
+# its width (not a 356x200 picture between bars).
+span=$(convert "$E2E_TMP/desk.png.crop.png" -fx "r>0.3 && g<0.6*r && abs(g-b)<0.02 ? 1 : 0" -trim -format '%w' info:)
+[ "$span" -ge $((640 * 60 / 100)) ] && [ "$span" -le $((640 * 95 / 100)) ] ||
+  fail "--desk: the sign spans $span of the strip's 640 pixels"
+echo "ok: --desk shows the sign at the top right across $span of 640 pixels, the wallpaper round it ($round%)"
 
 properties=$(xprop -id "$DESK" _NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_DESKTOP WM_HINTS)
 for word in _NET_WM_WINDOW_TYPE_DESKTOP _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER _NET_WM_STATE_BELOW \

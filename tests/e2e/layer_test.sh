@@ -45,16 +45,21 @@ deadline() { echo $(( $(date +%s) + 20 * E2E_STRETCH + ${DOTCLOCK_E2E_GRACE:-0} 
 # Waits until the shot shows the sign in a 640x200 surface at the top right of a
 # 1280x720 output, at most $2 of its picture's pixels other than sway's background
 # (default: any), then fails if anything outside the picture is not the background.
-# $1 names the case.
+# $1 names the case; $3 is the picture's width (default 356: the 16:9 picture
+# fitted between bars; 640: a picture shaped to the surface).
 sign_at_top_right() {
-  local what=$1 most=${2:-$((356 * 200))} until_time rect others
+  local what=$1 width=${3:-356} most until_time rect others picture bar
+  most=${2:-$((width * 200))}
+  picture=${width}x200+$((1280 - 640 + (640 - width) / 2))+0
   until_time=$(deadline)
-  until shoot && [ "$(red_in 356x200+782+0)" -gt 100 ] && [ "$(not_background_in 356x200+782+0)" -le "$most" ]; do
+  until shoot && [ "$(red_in "$picture")" -gt 100 ] && [ "$(not_background_in "$picture")" -le "$most" ]; do
     [ "$(date +%s)" -lt "$until_time" ] ||
-      fail "$what: no sign at the top right ($(not_background_in 356x200+782+0) of its picture's pixels not the background)"
+      fail "$what: no sign at the top right ($(not_background_in "$picture") of its picture's pixels not the background)"
     sleep 0.2
   done
-  for rect in 640x720+0+0 640x520+640+200 140x200+640+0 140x200+1140+0; do
+  bar=$(( (640 - width) / 2 ))
+  for rect in 640x720+0+0 640x520+640+200 ${bar}x200+640+0 ${bar}x200+$((1280 - bar))+0; do
+    [[ $rect == 0x* ]] && continue
     others=$(not_background_in "$rect")
     [ "$others" = 0 ] || fail "$what: $others pixels of $rect are not sway's background"
   done
@@ -100,10 +105,11 @@ read -r commits callbacks < <(commits_and_callbacks)
 echo "ok: --layer bottom: $commits surface commits for $callbacks frame callbacks"
 stop_clock
 
-# --desk on Wayland: the same bottom layer at the top right, and see-through inside
-# the picture too: most of the picture's rectangle is sway's background round the sign.
+# --desk on Wayland: the same bottom layer at the top right, the readable sign's
+# picture shaped to the whole surface and see-through inside too: most of it is
+# sway's background round the sign.
 start_clock --desk
-sign_at_top_right "--desk" $((356 * 200 / 4 - 1))
+sign_at_top_right "--desk" $((640 * 200 / 2)) 640
 on_bottom_layer "--desk"
 echo "ok: --desk: the bottom layer at the top right, see-through round the sign"
 stop_clock

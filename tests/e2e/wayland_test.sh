@@ -73,6 +73,24 @@ for scale in 1 2; do
   done
   echo "ok: scale $scale: $red red box samples, $green green status pixels, nothing see-through"
   stop_clock
+  if [ "$scale" = 1 ]; then
+    # The bars round the fitted picture take --background's colour, as on X11.
+    start_clock "$E2E_TMP/app.log" --background '#203040'
+    bars_coloured() {
+      local rect
+      clock_shown || return 1
+      for rect in 1280x152+0+0 1280x152+0+872; do
+        [ "$(convert "$shot" -crop "$rect" +repage -fill white -opaque '#203040' -fill black +opaque white \
+               -format '%[fx:round(mean*w*h)]' info:)" = $((1280 * 152)) ] || return 1
+      done
+    }
+    until bars_coloured; do
+      [ "$(date +%s)" -lt "$deadline" ] || fail "--background #203040: the bars on Wayland are not that colour"
+      sleep 0.2
+    done
+    echo "ok: --background #203040: the bars round the picture on Wayland"
+    stop_clock
+  fi
   stop_weston
 done
 
