@@ -5,7 +5,7 @@
 # the top right, sway's background colour round the picture and everywhere else,
 # paced by frame callbacks, and at output scale 2 the same in device pixels;
 # --layer overlay --screen all covers each of two outputs and takes the keyboard,
-# and Escape ends it. Under weston (no layer shell) --layer is a borderless window,
+# and Escape ends it. Under weston (no layer shell) --layer and --desk are a borderless window,
 # said in one line. Skipped only where sway, grim or wtype is missing.
 command -v sway >/dev/null && command -v grim >/dev/null && command -v wtype >/dev/null ||
   { echo "SKIP: sway, grim or wtype is not installed"; exit 77; }
@@ -164,16 +164,20 @@ stop_sway
 # weston has no layer shell: a borderless window, and one line.
 command -v weston >/dev/null || { echo "SKIP (the rest): weston is not installed"; exit 0; }
 start_weston dotclock-test-layer --backend=headless-backend.so --width=1280 --height=720
-env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$app" --layer bottom -geometry 640x200-0+0 \
-  >"$E2E_TMP/app.out" 2>"$E2E_TMP/protocol.log" &
-APP_PID=$!
-until_time=$(deadline)
-until grep -q 'xdg_surface@[0-9]*\.ack_configure' "$E2E_TMP/protocol.log"; do
-  [ "$(date +%s)" -lt "$until_time" ] || fail "--layer under weston: no window: $(grep -v '^\[' "$E2E_TMP/protocol.log")"
-  kill -0 "$APP_PID" 2>/dev/null || fail "--layer under weston ended: $(grep -v '^\[' "$E2E_TMP/protocol.log")"
-  sleep 0.1
+for options in "--layer bottom -geometry 640x200-0+0" "--desk"; do
+  read -r -a words <<<"$options"
+  env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$app" "${words[@]}" \
+    >"$E2E_TMP/app.out" 2>"$E2E_TMP/protocol.log" &
+  APP_PID=$!
+  until_time=$(deadline)
+  until grep -q 'xdg_surface@[0-9]*\.ack_configure' "$E2E_TMP/protocol.log"; do
+    [ "$(date +%s)" -lt "$until_time" ] || fail "$options under weston: no window: $(grep -v '^\[' "$E2E_TMP/protocol.log")"
+    kill -0 "$APP_PID" 2>/dev/null || fail "$options under weston ended: $(grep -v '^\[' "$E2E_TMP/protocol.log")"
+    sleep 0.1
+  done
+  said=$(grep -v '^\[' "$E2E_TMP/protocol.log" | grep -v '^ ' || true)
+  [ "$said" = "dotclock: ${words[0]}: the compositor has no layer shell (wlr-layer-shell): an ordinary borderless window instead" ] ||
+    fail "$options under weston said: $said"
+  stop_clock
+  echo "ok: $options under weston: a window, and one line"
 done
-said=$(grep -v '^\[' "$E2E_TMP/protocol.log" | grep -v '^ ' || true)
-[ "$said" = "dotclock: --layer: the compositor has no layer shell (wlr-layer-shell): an ordinary borderless window instead" ] ||
-  fail "--layer under weston said: $said"
-echo "ok: --layer under weston: a window, and one line"
