@@ -62,7 +62,7 @@ const Option Options[] = {
     {"calm", Snap, Calm, {}, "each time the zoom wraps, the motion starts again at its first pace"},
     {"readable", Both, Readable, {}, "the automatic motion keeps the sign upright, whole and large"},
     {"no-readable", Clock, Readable, {}, "the automatic zoom show, in a screensaver too (where readable is\nthe default)", Or_Last | Saver},
-    {"floor", Clock, Floor, {}, "the chequered floor is on from the start (as Q turns it on)", Saver},
+    {"floor", Clock, Floor, {}, "the chequered floor is on from the start (as Q turns it on)", Saver | New_Line},
     {"floor", Snap, Floor, {}, "the chequered floor is on from the first tick (as Q turns it on)"},
     {"status", Clock, Status, {}, "the status line and key help in a screensaver too", Saver},
     {"no-status", Clock, Status, {}, "neither the status line nor the key help is drawn", Or_Last},

@@ -65,7 +65,7 @@ TEST_F(SettingsFileTest, GoodFilesSetWhatTheySayAndTheCommandLineWins) {
         {"fps = 0\n", {"--fps", "20"}, false, "", red, Kind::Full_Screen, 960, 20, true, true},
         {"window = 800x600\n", {}, false, "", red, Kind::Window, 800, 0, true, true},
         {"window\n", {}, false, "", red, Kind::Window, 960, 0, true, true},
-        {"window = 800x600\n", {"--root"}, false, "", red, Kind::Foreign, 960, 0, true, false},
+        {"window = 800x600\n", {"--root"}, true, "", red, Kind::Foreign, 960, 0, true, false},  // a screensaver is readable
         {"window = 800x600\n", {"-geometry", "640x360"}, false, "", red, Kind::Window, 640, 0, true, true},
         {"no-fit\n", {"--fit"}, false, "", red, Kind::Full_Screen, 960, 0, true, true},
         {"status\nformat = %H\n", {"--no-status", "--format", "%M"}, false, "%M", red, Kind::Full_Screen, 960, 0, true, false},
