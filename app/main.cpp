@@ -22,6 +22,7 @@
 #include "frame/count_step.h"
 #include "frame/frame_step.h"
 #include "settings/command_line.h"
+#include "settings/saver_list.h"
 #include "text/printable.h"
 #include "window/foreign_window.h"
 
@@ -172,6 +173,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (!Is_Utf8(argv[i])) return Bad_Command_Line("an argument is not UTF-8 text: '" + std::string(argv[i]) + "'");
     if (!request) return reading.File.empty() ? Bad_Command_Line(reading.Text) : Bad_Settings_File(reading);
+    if (request->Install_Screensaver) {  // a file edited: no display needed
+        const char* home = std::getenv("HOME");
+        std::string line;
+        const int status = Install_Screensaver(home ? home : "", line);
+        std::fprintf(status == 0 ? stdout : stderr, "dotclock: %s\n", Printable(line).c_str());
+        return status;
+    }
     const Placement& asked = request->Place;
     const std::optional<std::string> asked_platform = Asked_Platform(request->Qt_Options);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&

@@ -75,14 +75,6 @@ void Write_Dot_Box(int32_t origin_x, int32_t origin_y, int32_t cell, int32_t i, 
 
 int32_t Sign_Colour = Red_Sign;
 
-std::optional<int32_t> Colour_Of_Text(std::string_view text) {
-    if (text.starts_with('#')) text.remove_prefix(1);
-    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
-        return std::nullopt;
-    const auto component = [&](std::size_t at) { return std::stoi(std::string(text.substr(at, 2)), nullptr, 16); };
-    return Bgr(component(0), component(2), component(4));
-}
-
 void Build_Floor_Grid(int32_t origin_x, int32_t origin_y, int32_t columns, int32_t rows,
                       int32_t cell, int32_t level) {
     if (Quick_Mode == 1) return;

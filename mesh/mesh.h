@@ -132,9 +132,6 @@ extern int32_t Sign_Colour;
 constexpr int32_t Red_Sign = Bgr(255, 0, 0);
 constexpr int32_t Amber_Sign = Bgr(255, 176, 0);  // #ffb000: a count at zero
 
-// The colour of "#RRGGBB" or "RRGGBB" (hex digits of either case), or nothing.
-std::optional<int32_t> Colour_Of_Text(std::string_view text);
-
 // One box per raster cell (row i + 1, column j + 1) equal to 1: base 0.8 * cell
 // square at z = 0, reaching to z = j; back colour Sign_Colour, front colour by
 // row: 100/255 of it in row 0, 44/255 more of it and 24/255 more of white for

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "mesh/mesh.h"
+#include "settings/colours.h"
 #include "surface/keys.h"
 #include "text/clock_format.h"
 #include "text/code_page.h"
@@ -54,14 +55,15 @@ const Option Options[] = {
      Optional_Value | New_Line, {}, "--desk[=GEOMETRY]"},
     {"clickable", Clock, Clickable, {}, "clicks reach the desk clock rather than what lies below it"},
     {"transparent", Clock, Transparent, {}, "the window is see-through round the sign where a compositing\nmanager runs"},
-    {"background", Both, Background, "#RRGGBB", "the colour round the sign (default #000000)"},
+    {"background", Both, Background, "COLOUR", "the colour round the sign (default black), in the forms of --colour"},
     {"fit", Clock, Fit, {}, "the 1920x1080 picture scaled to the screen and centred (the default)", New_Line},
     {"fit", Snap, Fit, {}, "the 1920x1080 picture scaled to --size and centred, as dotclock fits it"},
     {"no-fit", Clock, Fit, {}, "full screen, the 1920x1080 picture 1:1 from the screen's top-left", Or_Last},
     {"calm", Clock, Calm, {}, "the automatic zoom keeps its first, slow pace for ever"},
     {"calm", Snap, Calm, {}, "each time the zoom wraps, the motion starts again at its first pace"},
-    {"readable", Both, Readable, {}, "the automatic motion keeps the sign upright, whole and large", Saver},
-    {"floor", Clock, Floor, {}, "the chequered floor is on from the start (as Q turns it on)", Saver},
+    {"readable", Both, Readable, {}, "the automatic motion keeps the sign upright, whole and large"},
+    {"no-readable", Clock, Readable, {}, "the automatic zoom show, in a screensaver too (where readable is\nthe default)", Or_Last | Saver},
+    {"floor", Clock, Floor, {}, "the chequered floor is on from the start (as Q turns it on)", Saver | New_Line},
     {"floor", Snap, Floor, {}, "the chequered floor is on from the first tick (as Q turns it on)"},
     {"status", Clock, Status, {}, "the status line and key help in a screensaver too", Saver},
     {"no-status", Clock, Status, {}, "neither the status line nor the key help is drawn", Or_Last},
@@ -77,9 +79,13 @@ const Option Options[] = {
      "strftime(3) in the locale's language, as in --format '%I:%M %p'",
      Saver},
     {"format", Snap, Format, "FMT", "the text shown in place of HH:MM:SS, as dotclock --format takes it", New_Line},
-    {"steady", Clock, Steady, {}, "the same look every second: colons, round digits, three stars", Saver},
+    {"steady", Clock, Steady, {}, "the same look every second: colons, round digits, three stars"},
+    {"no-steady", Clock, Steady, {}, "the look that changes each second, in a screensaver too (where\nsteady is the default)", Or_Last | Saver},
     {"steady", Snap, Steady, {}, "the same look every second, as in dotclock"},
-    {"colour", Both, Colour, "#RRGGBB", "the colour the sign is shaded from (default #ff0000)", Saver},
+    {"colour", Both, Colour, "COLOUR",
+     "the colour the sign is shaded from (default red): a name as\n"
+     "green, lime or orange (SVG's), or #rgb, #rrggbb in hex digits",
+     Saver, "color", "--colour, --color COLOUR", "--colour COLOUR"},
     {"countdown", Both, Count, "DURATION",
      "count down DURATION in place of the time: 90, 90s, 25m, 1h30m,\n"
      "25:00 (minutes) or 1:30:00; at zero the sign turns amber and counts up",
@@ -90,7 +96,10 @@ const Option Options[] = {
      Or_Last},
     {"stopwatch", Both, Count, {}, "count up from 0 from the start", Or_Last},
     {"started", Snap, Started, "HH:MM:SS", "the moment a count started, on --date, at or before --time\n(default: --time)"},
-    {"alert-colour", Both, Alert_Colour, "#RRGGBB", "the sign's colour from a count's zero on (default #ffb000)"},
+    {"alert-colour", Both, Alert_Colour, "COLOUR",
+     "the sign's colour from a count's zero on (default #ffb000),\n"
+     "in the forms of --colour",
+     0, "alert-color", "--alert-colour, --alert-color COLOUR", "--alert-colour COLOUR"},
     {"at-zero", Clock, At_Zero, "COMMAND",
      "run COMMAND through /bin/sh -c when the count reaches zero,\n"
      "detached, its output not ours",
@@ -100,12 +109,16 @@ const Option Options[] = {
      "a clock on every monitor, one motion on all, monitors added later too"},
     {"list-screens", Clock, List_Screens, {}, "print the monitors, one a line: number, name, geometry",
      Command_Line_Only},
-    {"root", Clock, Place, {}, "draw on the root window, as a screensaver (implies --calm)"},
+    {"root", Clock, Place, {}, "draw on the root window, as a screensaver: calm, readable and steady\nunless --no-readable or --no-steady"},
     {"window-id", Clock, Place, "ID",
      "draw into the X window ID (decimal or 0x hex), as a screensaver\n"
      "(with --root too); XSCREENSAVER_WINDOW, when set, names the window\n"
      "instead"},
     {"no-config", Clock, No_Config, {}, "read no settings file (see below)", Command_Line_Only},
+    {"install-screensaver", Clock, Install_Screensaver, {},
+     "add dotclock to xscreensaver's list of display modes in ~/.xscreensaver\n"
+     "(once; the file as it was kept as ~/.xscreensaver.bak)",
+     Command_Line_Only | New_Line},
     {"png", Snap, Png, "FILE", "write the last drawn frame as PNG (- for standard output)"},
     {"mesh", Snap, Mesh, "FILE", "write the last tick's scene as mesh text (- for standard output)"},
     {"raster", Snap, Print_Raster, {}, "print the dot raster (7 lines of 108 '#' or '.')", New_Line},
@@ -156,7 +169,7 @@ constexpr size_t Help_Column = 19;  // where each option's words start
 // "--name VALUE", after "-l" and between for a letter.
 std::string Spelled_With_Value(const Option& option, std::string_view between) {
     std::string word;
-    if (!option.Letter.empty()) word.append("-").append(option.Letter).append(between);
+    if (option.Also.size() == 1) word.append("-").append(option.Also).append(between);
     word.append(Spelled(option));
     if (!option.Value.empty()) word.append(" ").append(option.Value);
     return word;
@@ -369,7 +382,12 @@ std::string Read_Format(const std::string& value, Clock_Settings& settings) {
 std::string Read_Colour(const Given_Option& given, int32_t& colour) {
     const std::string& value = *given.Value;
     const std::optional<int32_t> read = Colour_Of_Text(value);
-    if (!read) return Spelled(*given.Is) + " wants #RRGGBB in hex digits, as #ffbf00, not '" + value + "'";
+    // Said in the spelling typed: --color, or a file's color.
+    std::string_view typed = given.Typed;
+    while (typed.starts_with('-')) typed.remove_prefix(1);
+    const std::string name = typed == given.Is->Also ? "--" + std::string(typed) : Spelled(*given.Is);
+    if (!read)
+        return name + " wants a colour name (green) or #rgb or #rrggbb in hex digits, not '" + Printable(value) + "'";
     colour = *read;
     return {};
 }
@@ -415,7 +433,7 @@ bool Takes(const Option& option, Program program) {
 
 const Option* Find_Option(Program program, std::string_view name) {
     for (const Option& option : Options)
-        if (Takes(option, program) && (option.Name == name || (!option.Letter.empty() && option.Letter == name)))
+        if (Takes(option, program) && (option.Name == name || (!option.Also.empty() && option.Also == name)))
             return &option;
     return nullptr;
 }
@@ -466,9 +484,10 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
                        *no_status = last("no-status"), *window = last("window"), *geometry = last("geometry"),
                        *root = last("root"), *window_id = last("window-id"), *format = last("format"),
                        *fps = last("fps"), *colour = last("colour"), *screen = last("screen"),
-                       *layer = last("layer"), *desk = last("desk");
+                       *layer = last("layer"), *desk = last("desk"), *readable = last("readable"),
+                       *no_readable = last("no-readable"), *steady = last("steady"), *no_steady = last("no-steady");
     const std::pair<const Given_Option*, const Given_Option*> rivals[] = {
-        {fit, no_fit}, {status, no_status}, {window, geometry}};
+        {fit, no_fit}, {status, no_status}, {window, geometry}, {readable, no_readable}, {steady, no_steady}};
     for (const auto& [one, other] : rivals)
         if (one && other)
             return fail(Spelled(*one->Is) + " and " + Spelled(*other->Is) + " exclude each other",
@@ -483,7 +502,7 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
     settings.Calm = last("calm");
     settings.Floor = last("floor");
     settings.Status = !no_status;
-    settings.Readable = last("readable");
+    settings.Readable = readable;
     if (format)
         if (const std::string why = Read_Format(*format->Value, settings); !why.empty()) return fail(why, format);
     if (fps) {
@@ -492,7 +511,7 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
             return fail("--fps wants a number of frames a second from 1 to 100, not '" + *fps->Value + "'", fps);
         place.fps = *frames;
     }
-    settings.Steady = last("steady");
+    settings.Steady = steady;
     if (colour)
         if (const std::string why = Read_Colour(*colour, settings.Colour); !why.empty()) return fail(why, colour);
     if (const Given_Option* background = last("background"))
@@ -519,6 +538,12 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
         if (Trimmed(request.At_Zero).empty()) return fail("--at-zero wants a command", command);
     }
     request.List_Screens = last("list-screens");
+    if (const Given_Option* install = last("install-screensaver")) {
+        request.Install_Screensaver = true;
+        for (const Given_Option& other : given)
+            if (other.Line == 0 && &other != install && other.Is != install->Is)
+                return fail("--install-screensaver takes no other option, not " + Spelled(*other.Is), &other);
+    }
     if (screen) {
         place.screen = *screen->Value;
         if (place.screen.empty()) return fail("--screen wants a monitor's number or name", screen);
@@ -595,7 +620,9 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
     }
     if (place.kind == Placement::Kind::Foreign) {
         settings.Calm = true;         // a screensaver must not flash,
-        settings.Status = status;    // nor show key help where no key reaches it
+        settings.Status = status;    // nor show key help where no key reaches it;
+        settings.Readable = !no_readable;  // it is a clock people read, as xscreensaver's ticked boxes say
+        settings.Steady = !no_steady;
     }
     return request;
 }

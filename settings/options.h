@@ -16,7 +16,7 @@ enum class Program : unsigned char { Clock = 1, Snap = 2, Both = 3 };
 // What an option sets. Options that set one thing are rivals: the command line's
 // replaces the settings file's (--root replaces a file's window = 800x600).
 enum class Setting : unsigned char {
-    Help, Version, No_Config, List_Screens,
+    Help, Version, No_Config, List_Screens, Install_Screensaver,
     Place,  // window, geometry, desk, root, window-id
     Above, Borderless, Layer, Clickable, Transparent, Background, Fit, Calm, Readable, Floor, Status, Fps, Format, Steady, Colour, Screen,
     Count,  // countdown, until, stopwatch: a rival of Format too, as it takes the clock text's place
@@ -42,7 +42,7 @@ struct Option {
     std::string_view Value;  // the value's form ("N"); empty: a switch
     std::string_view Help;   // its help; a '\n' starts a line of its own
     unsigned Flags = 0;
-    std::string_view Letter = {};    // another name of one letter ("h": -h)
+    std::string_view Also = {};      // another name: one letter ("h": -h) or a spelling ("color")
     std::string_view Label = {};     // the help's left column, when not "--name VALUE"
     std::string_view Synopsis = {};  // the usage line's word, when not the label
     std::string_view More_Label = {}, More_Help = {};  // a second entry of the help

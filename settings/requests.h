@@ -12,8 +12,9 @@
 // dotclock's run: where the clock goes and how it moves and looks.
 struct Clock_Request {
     Placement Place;  // its size a window's default (960x540) unless one is given
-    Clock_Settings Settings;  // a screensaver's: calm, and no status, since no key reaches it
+    Clock_Settings Settings;  // a screensaver's: calm, readable, steady, and no status, since no key reaches it
     bool List_Screens = false, Help = false, Version = false;
+    bool Install_Screensaver = false;  // add dotclock to ~/.xscreensaver and end
     std::string At_Zero;  // a command run through /bin/sh -c when a count reaches zero; empty: none
     // Qt's own options, as Qt reads them: each value a word of its own.
     std::vector<std::string> Qt_Options;

@@ -843,18 +843,6 @@ TEST_F(BuilderTest, BoxesAreShadedFromTheSignColour) {
     Sign_Colour = Red_Sign;
 }
 
-TEST_F(BuilderTest, ColoursAreSixHexDigits) {
-    const struct {
-        std::optional<int32_t> colour;
-        const char* text;
-    } cases[] = {
-        {Bgr(255, 191, 0), "#ffbf00"}, {Bgr(255, 191, 0), "FFBF00"}, {Bgr(1, 35, 69), "#012345"},
-        {std::nullopt, "#fff"}, {std::nullopt, "#ff00000"}, {std::nullopt, "##ff0000"},
-        {std::nullopt, "#ff00zz"}, {std::nullopt, "red"}, {std::nullopt, ""}, {std::nullopt, "#+1ff00"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.colour, Colour_Of_Text(c.text)) << c.text;
-}
-
 TEST_F(BuilderTest, OnlyCellsEqualToOneAreLit) {
     Quick_Mode = 1;
     raster(1, 1) = 2;

@@ -1,6 +1,9 @@
 // The table of options and the readers of both command lines and of dotclock's settings file.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QStringList>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "mesh/mesh.h"
+#include "settings/colours.h"
 #include "settings/command_line.h"
 #include "settings/options.h"
 
@@ -61,7 +65,7 @@ TEST_F(SettingsFileTest, GoodFilesSetWhatTheySayAndTheCommandLineWins) {
         {"fps = 0\n", {"--fps", "20"}, false, "", red, Kind::Full_Screen, 960, 20, true, true},
         {"window = 800x600\n", {}, false, "", red, Kind::Window, 800, 0, true, true},
         {"window\n", {}, false, "", red, Kind::Window, 960, 0, true, true},
-        {"window = 800x600\n", {"--root"}, false, "", red, Kind::Foreign, 960, 0, true, false},
+        {"window = 800x600\n", {"--root"}, true, "", red, Kind::Foreign, 960, 0, true, false},  // a screensaver is readable
         {"window = 800x600\n", {"-geometry", "640x360"}, false, "", red, Kind::Window, 640, 0, true, true},
         {"no-fit\n", {"--fit"}, false, "", red, Kind::Full_Screen, 960, 0, true, true},
         {"status\nformat = %H\n", {"--no-status", "--format", "%M"}, false, "%M", red, Kind::Full_Screen, 960, 0, true, false},
@@ -94,7 +98,8 @@ TEST_F(SettingsFileTest, BadLinesAreNamedWithTheirLine) {
         {"# settings\nbogus\n", 2, "unknown option 'bogus'"},
         {"readable = yes", 1, "option readable takes no value"},
         {"fps", 1, "option fps needs a value"},
-        {"colour =red", 1, "--colour wants #RRGGBB in hex digits, as #ffbf00, not 'red'"},
+        {"colour =redd", 1, "--colour wants a colour name (green) or #rgb or #rrggbb in hex digits, not 'redd'"},
+        {"color = #ff00", 1, "--color wants a colour name"},
         {"help", 1, "'help' is for the command line, not a settings file"},
         {"version", 1, "'version' is for the command line, not a settings file"},
         {"list-screens", 1, "'list-screens' is for the command line, not a settings file"},
@@ -216,7 +221,7 @@ TEST(CountOptions, CountsAreReadAndExcludeOneAnotherAndTheFormat) {
         {{"--stopwatch", "--countdown", "5m"}, {}, 0, "--stopwatch and --countdown exclude each other"},
         {{"--format", "%H", "--stopwatch"}, {}, 0, "--format and --stopwatch exclude each other"},
         {{"--countdown", "5m", "--format", "%H"}, {}, 0, "--format and --countdown exclude each other"},
-        {{"--alert-colour", "amber"}, {}, 0, "--alert-colour wants #RRGGBB in hex digits, as #ffbf00, not 'amber'"},
+        {{"--alert-colour", "amber"}, {}, 0, "--alert-colour wants a colour name (green) or #rgb or #rrggbb in hex digits, not 'amber'"},
         {{"--at-zero", " "}, {}, 0, "--at-zero wants a command"},
     };
     for (const Case& c : cases) {
@@ -286,7 +291,7 @@ TEST(DeskOptions, TheDeskIsABorderlessWindowAtTheTopRightAndExcludesOtherPlaces)
         {{"--desk=big"}, "--desk wants WxH, +X+Y or WxH+X+Y"},
         {{"--clickable"}, "--clickable is for a desk clock or a window: add --desk, --window or -geometry"},
         {{"--transparent", "--root"}, "--transparent is for a desk clock or a window"},
-        {{"--background", "navy"}, "--background wants #RRGGBB in hex digits, as #ffbf00, not 'navy'"},
+        {{"--background", "navvy"}, "--background wants a colour name (green) or #rgb or #rrggbb in hex digits, not 'navvy'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.front() + (c.words.size() > 1 ? " " + c.words[1] : ""));
@@ -344,6 +349,130 @@ TEST(OptionTable, EachNameIsOneOptionOfAProgram) {
             EXPECT_EQ(&option, Find_Option(program, option.Name));
         }
     }
+}
+
+// Colours are read as Qt's colour parser reads them: its every name, in any case and
+// with spaces, and #rgb to #rrrrggggbbbb; rrggbb without '#' too, as a shell keeps it.
+TEST(Colours, NamesAndDigitsAreReadAsQtReadsThem) {
+    QStringList ours;
+    for (const Colour_Name& name : Colour_Names()) ours << QString::fromLatin1(name.Name.data(), name.Name.size());
+    QStringList qts = QColor::colorNames();
+    qts.removeAll("transparent");  // no colour for a sign
+    EXPECT_EQ(qts, ours);
+    const auto bgr = [](const QColor& colour) { return Bgr(colour.red(), colour.green(), colour.blue()); };
+    for (const QString& name : qts) {
+        const QString upper = name.toUpper(), spaced = name.left(3) + " " + name.mid(3);
+        for (const QString& typed : {name, upper, spaced}) {
+            SCOPED_TRACE(typed.toStdString());
+            ASSERT_TRUE(Colour_Of_Text(typed.toStdString()));
+            EXPECT_EQ(bgr(QColor::fromString(typed)), *Colour_Of_Text(typed.toStdString()));
+        }
+    }
+    for (const char* typed : {"#0f0", "#F0a", "#ffbf00", "#FFBF00", "#012345", "#123456789", "#fff000fff",
+                              "#123456789abc", "#80ff8000ff80"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(Colour_Of_Text(typed));
+        EXPECT_EQ(bgr(QColor::fromString(typed)), *Colour_Of_Text(typed));
+    }
+    EXPECT_EQ(Bgr(255, 191, 0), Colour_Of_Text("ffbf00"));
+    for (const char* bad : {"", "#", "#ff", "#ffff", "#ff00000", "#ffffffff", "##ff0000", "#ff00zz", "#+1ff00",
+                            "transparent", "redd", "red!", "fff", "light_blue", "#0f0 ", "0x00ff00",
+                            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Colour_Of_Text(bad));
+    }
+}
+
+// Every colour option takes --color beside --colour, in both programs and the settings file.
+TEST_F(SettingsFileTest, EveryColourOptionTakesEitherSpellingAndEveryForm) {
+    const int32_t green = Bgr(0, 255, 0);
+    struct Case {
+        std::vector<std::string> words;
+        int32_t Clock_Settings::*colour;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {{"--colour", "lime"}, &Clock_Settings::Colour, green},
+        {{"--color", "#0f0"}, &Clock_Settings::Colour, green},
+        {{"--color=Lime"}, &Clock_Settings::Colour, green},
+        {{"--colour", "green"}, &Clock_Settings::Colour, Bgr(0, 128, 0)},
+        {{"--alert-color", "orange"}, &Clock_Settings::Alert_Colour, Bgr(255, 165, 0)},
+        {{"--alert-colour", "#fb0"}, &Clock_Settings::Alert_Colour, Bgr(255, 187, 0)},
+        {{"--background", "navy"}, &Clock_Settings::Background, Bgr(0, 0, 128)},
+        {{"--background", "#123"}, &Clock_Settings::Background, Bgr(0x11, 0x22, 0x33)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        Reading_Error error;
+        const std::optional<Clock_Request> clock = Read_Clock_Options(c.words, nullptr, "", error);
+        ASSERT_TRUE(clock) << error.Text;
+        EXPECT_EQ(c.want, clock->Settings.*c.colour);
+        std::string snap_error;
+        const std::optional<Snap_Request> snap = Read_Snap_Options(c.words, snap_error);
+        ASSERT_TRUE(snap) << snap_error;
+        EXPECT_EQ(c.want, snap->Settings.*c.colour);
+    }
+    const std::optional<Clock_Request> file = Read("color = lime\nalert-color = #00f\n");
+    ASSERT_TRUE(file) << error_.Text;
+    EXPECT_EQ(green, file->Settings.Colour);
+    EXPECT_EQ(Bgr(0, 0, 255), file->Settings.Alert_Colour);
+    // The command line's spelling replaces the file's other one.
+    EXPECT_EQ(Bgr(255, 0, 0), Read("color = lime\n", {"--colour", "red"})->Settings.Colour);
+    Reading_Error error;
+    EXPECT_FALSE(Read_Clock_Options({"--color", "bogus"}, nullptr, "", error));
+    EXPECT_EQ("--color wants a colour name (green) or #rgb or #rrggbb in hex digits, not 'bogus'", error.Text);
+}
+
+// A screensaver is the clock people read, readable and steady, unless told otherwise;
+// anywhere else those are asked for.
+TEST(ScreensaverDefaults, AScreensaverIsReadableAndSteadyUnlessToldOtherwise) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* screensaver_window;
+        bool readable, steady;
+        const char* said = "";
+    };
+    const Case cases[] = {
+        {{"--root"}, nullptr, true, true},
+        {{"--window-id", "0x2a"}, nullptr, true, true},
+        {{}, "0x2a", true, true},
+        {{"--root", "--no-readable"}, nullptr, false, true},
+        {{"--root", "--no-steady"}, nullptr, true, false},
+        {{"--root", "--no-readable", "--no-steady", "--floor"}, "0x2a", false, false},
+        {{}, nullptr, false, false},
+        {{"--window"}, nullptr, false, false},
+        {{"--readable", "--steady"}, nullptr, true, true},
+        {{"--no-readable", "--no-steady"}, nullptr, false, false},
+        {{"--readable", "--no-readable"}, nullptr, false, false, "--readable and --no-readable exclude each other"},
+        {{"--root", "--no-steady", "--steady"}, nullptr, false, false, "--steady and --no-steady exclude each other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.empty() ? "XSCREENSAVER_WINDOW" : c.words.front() + " ...");
+        Reading_Error error;
+        const std::optional<Clock_Request> clock = Read_Clock_Options(c.words, c.screensaver_window, "", error);
+        if (*c.said) {
+            EXPECT_FALSE(clock);
+            EXPECT_EQ(c.said, error.Text);
+            continue;
+        }
+        ASSERT_TRUE(clock) << error.Text;
+        EXPECT_EQ(c.readable, clock->Settings.Readable);
+        EXPECT_EQ(c.steady, clock->Settings.Steady);
+    }
+}
+
+TEST_F(SettingsFileTest, TheCommandLineTurnsOffWhatTheFileTurnsOnAndInstallingStandsAlone) {
+    const std::optional<Clock_Request> request = Read("readable\nsteady\n", {"--root", "--no-readable"});
+    ASSERT_TRUE(request) << error_.Text;
+    EXPECT_FALSE(request->Settings.Readable);
+    EXPECT_TRUE(request->Settings.Steady);
+    const std::optional<Clock_Request> install = Read("readable\nfloor\n", {"--install-screensaver"});
+    ASSERT_TRUE(install) << error_.Text;
+    EXPECT_TRUE(install->Install_Screensaver);
+    EXPECT_FALSE(Read("", {"--install-screensaver", "--root"}));
+    EXPECT_EQ("--install-screensaver takes no other option, not --root", error_.Text);
+    EXPECT_FALSE(Read("install-screensaver\n"));
+    EXPECT_EQ("'install-screensaver' is for the command line, not a settings file", error_.Text);
 }
 
 }  // namespace

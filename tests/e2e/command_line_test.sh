@@ -49,7 +49,14 @@ table <<CASES
 --format %q|$no_display|2|err|--format: '%q' is no conversion
 --format %H:%|$no_display|2|err|--format: it ends inside a conversion
 --format %Ea|$no_display|2|err|--format: '%Ea' is no conversion
---colour red|$no_display|2|err|--colour wants #RRGGBB
+--colour redd|$no_display|2|err|--colour wants a colour name
+--color bogus|$no_display|2|err|^dotclock: --color wants a colour name
+--colour green|$no_display|1|err|cannot open a display
+--color #0f0|$no_display|1|err|cannot open a display
+--colour lime --alert-color orange --background navy|$no_display|1|err|cannot open a display
+--root --no-readable --no-steady|$no_display|1|err|cannot open a display
+--readable --no-readable|$no_display|2|err|--readable and --no-readable exclude each other
+--install-screensaver --root|$no_display|2|err|--install-screensaver takes no other option
 --colour|$no_display|2|err|colour
 --format|$no_display|2|err|format
 |$no_display XSCREENSAVER_WINDOW=zz|2|err|XSCREENSAVER_WINDOW
@@ -70,7 +77,7 @@ stray|$no_display|2|err|^dotclock: unexpected argument 'stray' \(see --help\)$
 --desk -geometry 300x100|$no_display|2|err|^dotclock: --desk and -geometry exclude each other \(see --help\)$
 --desk=wide|$no_display|2|err|--desk wants WxH, \+X\+Y or WxH\+X\+Y
 --clickable|$no_display|2|err|--clickable is for a desk clock or a window
---background black|$no_display|2|err|--background wants #RRGGBB
+--background blak|$no_display|2|err|--background wants a colour name
 -geometry 0x5|$no_display|2|err|-geometry wants .* not '0x5'
 -geometry +5|$no_display|2|err|-geometry wants
 --geometry=400x300+1|$no_display|2|err|-geometry wants
@@ -108,7 +115,7 @@ stray|$no_display|2|err|^dotclock: unexpected argument 'stray' \(see --help\)$
 --until 24:00|$no_display|2|err|--until wants a time such as
 --countdown 5m --stopwatch|$no_display|2|err|^dotclock: --countdown and --stopwatch exclude each other \(see --help\)$
 --until 14:30 --format %H|$no_display|2|err|--format and --until exclude each other
---countdown 25m --alert-colour 12345|$no_display|2|err|--alert-colour wants #RRGGBB
+--countdown 25m --alert-colour 12345|$no_display|2|err|--alert-colour wants a colour name
 --countdown 1:30:00 --until=2027-01-01T00:00:00+01:00|$no_display|2|err|exclude each other
 --countdown 1:30:00|$no_display|1|err|cannot open a display
 --until 2027-01-01T00:00:00+01:00 --at-zero true|$no_display|1|err|cannot open a display

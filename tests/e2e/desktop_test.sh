@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A new user's first minutes under a window manager (openbox): the menu entry shows
-# the readable clock without the status line, plain full screen shows the whole
+# the readable, steady clock without the status line, plain full screen shows the whole
 # picture fitted to screens other than 1920x1080, -geometry and --window place the
 # window's frame as X geometry means, --above and --borderless reach the window
 # manager. Pictures are held to dotclock-snap's with the clock frozen at 12:34:56
@@ -63,7 +63,7 @@ for screen in 1366x768 960x1080; do
   screen_with_manager "${screen%x*}" "${screen#*x}"
   # shellcheck disable=SC2086
   start_frozen $menu_command
-  shows_as_snap "the menu entry ($menu_command)" "--fit --readable --no-status"
+  shows_as_snap "the menu entry ($menu_command)" "--fit --readable --steady --no-status"
   start_frozen dotclock
   shows_as_snap "plain dotclock" "--fit"
 done

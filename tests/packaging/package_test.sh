@@ -63,9 +63,9 @@ echo "ok: manual pages render cleanly and name every option"
 # clock in a window; nothing else runs, and every option named is one dotclock has.
 entry=$prefix/share/applications/$id.desktop
 # A group of the entry, and the command it runs.
-runs='Desktop Entry|dotclock --readable --no-status
+runs='Desktop Entry|dotclock --readable --steady --no-status
 Desktop Action calm|dotclock --calm
-Desktop Action readable-window|dotclock --window --readable --no-status'
+Desktop Action readable-window|dotclock --window --readable --steady --no-status'
 while IFS='|' read -r group command; do
   [ "$(sed -n "/^\[$group\]\$/,/^\[/{/^Exec=/p}" "$entry")" = "Exec=$command" ] ||
     fail "[$group] of the menu entry does not run just '$command'"
@@ -83,7 +83,7 @@ xmllint --noout "$saver" || fail "dotclock.xml is not well-formed"
 [ "$(xmllint --xpath 'string(/screensaver/command/@arg)' "$saver")" = --root ] ||
   fail "dotclock.xml does not start dotclock --root"
 xmllint --xpath '//xscreensaver-updater' "$saver" >/dev/null 2>&1 || fail "dotclock.xml has no updater"
-settings=$(xmllint --xpath '//*[@arg-set or @arg][not(self::command)]' "$saver" 2>/dev/null |
+settings=$(xmllint --xpath '//*[@arg-set or @arg-unset or @arg][not(self::command)]' "$saver" 2>/dev/null |
            grep -o -- '--[a-z][a-z-]*' | sort -u || true)
 [ -n "$settings" ] || fail "dotclock.xml offers no setting"
 for name in $settings; do
@@ -124,7 +124,7 @@ while IFS='|' read -r before word offered; do
   [ "$got" = "$offered" ] || fail "completing '$before $word' offers '$got', not '$offered'"
 done <<EOF
 dotclock|--re|--readable
-dotclock|--no|--no-config --no-fit --no-status
+dotclock|--no|--no-config --no-fit --no-readable --no-status --no-steady
 dotclock|--b|--background --borderless
 dotclock|--de|--desk
 dotclock --background||

@@ -40,8 +40,19 @@ for program in dotclock dotclock-snap; do
 done
 want=$("$table" | awk '$1 == "dotclock" && $3 == "saver" { print $2 }' | sort -u)
 agree "app/desktop/dotclock.xscreensaver.xml" "$want" \
-  "$(grep -v '<command' "$source/app/desktop/dotclock.xscreensaver.xml" | grep -o 'arg\(-set\)\?="--[a-z][a-z0-9-]*' |
+  "$(grep -v '<command' "$source/app/desktop/dotclock.xscreensaver.xml" | grep -o 'arg\(-set\|-unset\)\?="--[a-z][a-z0-9-]*' |
      sed 's/.*"//' | sort -u)"
+
+# Every value the saver's settings hand over is one the program takes (read by
+# dotclock-snap, whose options read values as dotclock's do).
+while read -r option value; do
+  if env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "${binary[dotclock-snap]}" "$option" "$value" --raster >/dev/null 2>&1; then
+    echo "ok: the saver's $option $value is taken"
+  else
+    echo "FAIL: the saver's $option $value is refused"
+    failures=$((failures + 1))
+  fi
+done < <(grep -o 'arg-set="--[a-z-]* [^"%]*"' "$source/app/desktop/dotclock.xscreensaver.xml" | sed 's/^arg-set="//; s/"$//')
 
 echo "$failures failed"
 [ "$failures" = 0 ]

@@ -110,7 +110,8 @@ done <<'CASES'
 --size 640|--size
 --keys q,nokey|nokey
 --colour #ff00|--colour
---colour red|--colour
+--colour redd|--colour
+--color #12|^dotclock-snap: --color wants a colour name
 --frobnicate|^dotclock-snap: unknown option '--frobnicate' (see --help)$
 --raster=1|^dotclock-snap: option --raster takes no value (see --help)$
 stray|^dotclock-snap: unexpected argument 'stray' (see --help)$
@@ -258,6 +259,20 @@ check "--colour #0000ff shades the sign blue" \
 "$snap" --time 12:34:57 --colour FF0000 --png "$tmp/red.png" 2>/dev/null
 "$snap" --time 12:34:57 --png "$tmp/plain.png" 2>/dev/null
 check "--colour ff0000 is the default picture" 'cmp -s "$tmp/red.png" "$tmp/plain.png"'
+# Colours as people write them: names and #rgb, either spelling, draw a green sign.
+green_sign() {  # lit pixels only in shades of green: green half as much again as red and as blue
+  convert "$1" txt:- | awk -F"[(,)]" 'NR > 1 && $3 + $4 + $5 > 0 { lit++; if ($4 <= 1.5 * $3 || $4 <= 1.5 * $5) bad++ }
+    END { exit !(lit > 100 && !bad) }'
+}
+for words in "--colour green" "--color #0f0" "--colour lime" "--color=Lime"; do
+  # shellcheck disable=SC2086
+  "$snap" --time 12:34:56 $words --no-status --size 320x180 --fit --png "$tmp/green.png" 2>/dev/null
+  check "$words shades the sign green" 'green_sign "$tmp/green.png"'
+done
+"$snap" --time 12:34:57 --colour red --png "$tmp/red-name.png" 2>/dev/null
+"$snap" --time 12:34:57 --color '#f00' --png "$tmp/red-short.png" 2>/dev/null
+check "--colour red and --color #f00 are the default picture" \
+  'cmp -s "$tmp/red-name.png" "$tmp/plain.png" && cmp -s "$tmp/red-short.png" "$tmp/plain.png"'
 for bad in "%q" "%H:%" "" "%é"; do
   "$snap" --format "$bad" --raster >/dev/null 2>"$tmp/err"
   rc=$?
