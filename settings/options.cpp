@@ -51,7 +51,7 @@ const Option Options[] = {
      "every workspace, in no taskbar, the pointer passing through it,\n"
      "placed as -geometry places (default 640x200-0+0), see-through round\n"
      "the sign where a compositing manager runs, the sign upright as\n"
-     "--readable keeps it unless --calm; on Wayland the compositor's bottom layer",
+     "--readable keeps it unless --calm or --no-readable; on Wayland the\ncompositor's bottom layer",
      Optional_Value | New_Line, {}, "--desk[=GEOMETRY]"},
     {"clickable", Clock, Clickable, {}, "clicks reach the desk clock rather than what lies below it"},
     {"transparent", Clock, Transparent, {}, "the window is see-through round the sign where a compositing\nmanager runs"},
@@ -62,7 +62,7 @@ const Option Options[] = {
     {"calm", Clock, Calm, {}, "the automatic zoom keeps its first, slow pace for ever"},
     {"calm", Snap, Calm, {}, "each time the zoom wraps, the motion starts again at its first pace"},
     {"readable", Both, Readable, {}, "the automatic motion keeps the sign upright, whole and large"},
-    {"no-readable", Clock, Readable, {}, "the automatic zoom show, in a screensaver too (where readable is\nthe default)", Or_Last | Saver},
+    {"no-readable", Clock, Readable, {}, "the automatic zoom show, in a screensaver or a desk clock too (where\nreadable is the default)", Or_Last | Saver},
     {"floor", Clock, Floor, {}, "the chequered floor is on from the start (as Q turns it on)", Saver | New_Line},
     {"floor", Snap, Floor, {}, "the chequered floor is on from the first tick (as Q turns it on)"},
     {"status", Clock, Status, {}, "the status line and key help in a screensaver too", Saver},
@@ -569,8 +569,8 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
         if (no_fit) return fail("--no-fit is for full screen: a desk clock always fits its picture", no_fit);
         settings.Status = status;  // no key reaches it: its key help would only hide the desktop
         // The zoom show turns the sign away and grows it past a strip's edges: a desk
-        // clock is read at a glance, so it sways upright unless the calm zoom is asked.
-        if (!settings.Calm) settings.Readable = true;
+        // clock is read at a glance, so it sways upright unless a zoom is asked.
+        if (!settings.Calm && !no_readable) settings.Readable = true;
     }
     if (placing && !from_environment) {
         const std::string name = Spelled(*placing->Is);

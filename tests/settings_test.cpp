@@ -321,6 +321,9 @@ TEST(DeskOptions, TheDeskIsABorderlessWindowAtTheTopRightAndExcludesOtherPlaces)
     ASSERT_TRUE(calm) << error.Text;
     EXPECT_TRUE(calm->Settings.Calm);
     EXPECT_FALSE(calm->Settings.Readable);
+    const auto zoom = Read_Clock_Options({"--desk", "--no-readable"}, nullptr, "", error);
+    ASSERT_TRUE(zoom) << error.Text;
+    EXPECT_FALSE(zoom->Settings.Readable);
     const auto background = Read_Clock_Options({"--background", "#203040"}, nullptr, "", error);
     ASSERT_TRUE(background) << error.Text;
     EXPECT_EQ(Placement::Kind::Full_Screen, background->Place.kind);
