@@ -147,7 +147,8 @@ TEST(TextTest, LettersStandInAsTheirLookAlikes) {
         {U'Æ', U"AE"}, {U'ǅ', U"Dz"}, {U'ĳ', U"ij"}, {U'ſ', U"s"}, {U'ẞ', U"SS"}, {U'ß', U"ss"},
         {U'Ά', U"Α"}, {U'ΐ', U"ι"}, {U'ᾷ', U"α"}, {U'ϐ', U"β"}, {U'Ϊ', U"Ι"},
         {U'Й', U"И"}, {U'Ѐ', U"Е"}, {U'ӑ', U"а"}, {U'Ғ', U"Г"}, {U'Ӛ', U"Ә"}, {U'Ə', U"Ә"},
-        {U'…', U"..."}, {U'™', U"TM"}, {U'\u00A0', U" "},
+        {U'…', U"..."}, {U'™', U"TM"}, {U'\u00A0', U" "}, {U'ʼ', U"'"}, {U'\u202F', U" "}, {U'‑', U"-"},
+        {U'−', U"-"}, {U'\u037E', U";"},
         {U'東', U""}, {U'€', U""}, {U'\u0085', U""}, {U'A', U""}, {U'Ⴀ', U""},
     };
     for (const auto& [character, stand_in] : cases)

@@ -20,42 +20,47 @@ constexpr std::array<std::u32string_view, 128> Code_Page_Stand_Ins = {
     U"d", U"n", U"o",  U"o",  U"o",  U"o",   U"o", U"/", U"o", U"u", U"u", U"u", U"u", U"y", U"th", U"y",  // F0-FF
 };
 
-// Blocks of Latin, Greek and Cyrillic from their first character: one stand-in
-// for each character, a blank for none, "…" for one of several letters (below).
+// Blocks of Latin, Greek, Cyrillic and punctuation from their first character: one
+// stand-in for each character, "·" for none, "…" for several characters (below).
 // The letters as Unicode decomposes them, the rest by hand.
 struct Stand_In_Block {
     char32_t first;
-    std::u32string_view letters;
+    std::u32string_view characters;
 };
 constexpr Stand_In_Block Blocks[] = {
     {0x0100, U"AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi……JjKkkLlLlLlL"
                 U"lLlNnNnNn…NnOoOoOo……RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs"
-                U"bBBbbbOCcDDDd EӘEF Gγ…IIKklλMNnΘOo  PpR  Σ tTtTUu VYyZzЗ        "
-                U"|  !………………………AaIiOoUuUuUuUuUuәAaAaÆæGgGgKkOoOoƷзj………Gg… NnAaÆæØø"
-                U"AaAaEeEeIiIiOoOoRrRrUuUuSsTtЗзHhNd  ZzAaEeOoOoOoOoYylntj……ACcLTs"
-                U"z  BUΛEeJjQqRrYy"},
-    {0x0370, U"HhTt  Ии  ιccc J      Α ΕΗΙ Ο ΥΩι                         ΙΥαεηι"
-                U"υ                         ιυουωKβθΥϒϒφπκQqΣςFfQqΨψ              "
-                U"κρcjΘε PpCMmρCCC"},
-    {0x0400, U"ЕЕ Г   І    КИУ          И                               и      "
-                U"                ее г   і    киу WwЪъЄєAaAaЖжЖжΞξΨψΘθVvѴѵ……OoWwWw"
-                U"Cc        ЙйЬьPp  ГгГгЖжЗзКкКкКкКкНнНнПпOoСсТтYyYyХхЦцЧчЧчhhЄєЄє"
-                U"IЖжКкЛлНнНнЧчМмlАаАа……Ее  ӘәЖжЗзЗзИиИиОоΘoӨөЭэУуУуУуЧчГгЫыГгХхХх"},
+                U"bBBbbbOCcDDDd·EӘEF·Gγ…IIKklλMNnΘOo··PpR··Σ·tTtTUu·VYyZzЗ········"
+                U"|··!………………………AaIiOoUuUuUuUuUuәAaAaÆæGgGgKkOoOoƷзj………Gg…·NnAaÆæØø"
+                U"AaAaEeEeIiIiOoOoRrRrUuUuSsTtЗзHhNd··ZzAaEeOoOoOoOoYylntj……ACcLTs"
+                U"z··BUΛEeJjQqRrYy"},
+    {0x02B0, U"hhjrrrRwy'\"'''''··<>^·^·'·'`,_··:···········~·················\"·"
+                U"················"},
+    {0x0370, U"HhTt',Ии··ιccc;J······Α.ΕΗΙ·Ο·ΥΩι·························ΙΥαεηι"
+                U"υ·························ιυουωKβθΥϒϒφπκQqΣςFfQqΨψ··············"
+                U"κρcjΘε·PpCMmρCCC"},
+    {0x0400, U"ЕЕ·Г···І····КИУ··········И·······························и······"
+                U"················ее·г···і····киу·WwЪъЄєAaAaЖжЖжΞξΨψΘθVvѴѵ……OoWwWw"
+                U"Cc········ЙйЬьPp··ГгГгЖжЗзКкКкКкКкНнНнПпOoСсТтYyYyХхЦцЧчЧчhhЄєЄє"
+                U"IЖжКкЛлНнНнЧчМмlАаАа……Ее··ӘәЖжЗзЗзИиИиОоΘoӨөЭэУуУуУуЧчГгЫыГгХхХх"},
     {0x0500, U"DdDdЗзЗзЉљЊњGgТтЄєЛлЛлРрЯяQqWwКкЛлНнПпhhНнЖжЧчЛл"},
     {0x1E00, U"AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFfGgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMm"
                 U"MmMmNnNnNnNnOoOoOoOoPpPpRrRrRrRrSsSsSsSsSsTtTtTtTtUuUuUuUuUuVvVv"
                 U"WwWwWwWwWwXxXxYyZzZzZzhtwyaſss…δAaAaAaAaAaAaAaAaAaAaAaAaEeEeEeEe"
-                U"EeEeEeEeIiIiOoOoOoOoOoOoOoOoOoOoOoOoUuUuUuUuUuUuUuYyYyYyYy      "},
-    {0x1F00, U"ααααααααΑΑΑΑΑΑΑΑεεεεεε  ΕΕΕΕΕΕ  ηηηηηηηηΗΗΗΗΗΗΗΗιιιιιιιιΙΙΙΙΙΙΙΙ"
-                U"οοοοοο  ΟΟΟΟΟΟ  υυυυυυυυ Υ Υ Υ ΥωωωωωωωωΩΩΩΩΩΩΩΩααεεηηιιοουυωω  "
-                U"ααααααααΑΑΑΑΑΑΑΑηηηηηηηηΗΗΗΗΗΗΗΗωωωωωωωωΩΩΩΩΩΩΩΩααααα ααΑΑΑΑΑ ι "
-                U"  ηηη ηηΕΕΗΗΗ   ιιιι  ιιΙΙΙΙ    υυυυρρυυΥΥΥΥΡ     ωωω ωωΟΟΩΩΩ   "},
+                U"EeEeEeEeIiIiOoOoOoOoOoOoOoOoOoOoOoOoUuUuUuUuUuUuUuYyYyYyYy······"},
+    {0x1F00, U"ααααααααΑΑΑΑΑΑΑΑεεεεεε··ΕΕΕΕΕΕ··ηηηηηηηηΗΗΗΗΗΗΗΗιιιιιιιιΙΙΙΙΙΙΙΙ"
+                U"οοοοοο··ΟΟΟΟΟΟ··υυυυυυυυ·Υ·Υ·Υ·ΥωωωωωωωωΩΩΩΩΩΩΩΩααεεηηιιοουυωω··"
+                U"ααααααααΑΑΑΑΑΑΑΑηηηηηηηηΗΗΗΗΗΗΗΗωωωωωωωωΩΩΩΩΩΩΩΩααααα·ααΑΑΑΑΑ·ι·"
+                U"··ηηη·ηηΕΕΗΗΗ···ιιιι··ιιΙΙΙΙ····υυυυρρυυΥΥΥΥΡ·····ωωω·ωωΟΟΩΩΩ···"},
+    {0x2000, U"           ·····---··-|_···'···\"····.…·.······· ··'\"…`\"·^<>·……··"
+                U"····/·········*;··%~·*····:··:· ················"},
+    {0x2212, U"-"},
 };
 
-// The stand-ins of several letters that the blocks mark "…".
+// The stand-ins of several characters that the blocks mark "…".
 constexpr struct {
     char32_t character;
-    std::u32string_view letters;
+    std::u32string_view characters;
 } Several[] = {
     {U'Ĳ', U"IJ"},
     {U'ĳ', U"ij"},
@@ -83,6 +88,10 @@ constexpr struct {
     {U'Ӕ', U"AE"},
     {U'ӕ', U"ae"},
     {U'ẞ', U"SS"},
+    {U'‥', U".."},
+    {U'‴', U"'''"},
+    {U'‼', U"!!"},
+    {U'‽', U"?!"},
 };
 
 }  // namespace
@@ -90,12 +99,12 @@ constexpr struct {
 std::u32string_view Stand_In(char32_t character) {
     if (const int byte = Windows_1252_Byte(character); byte >= 0x80) return Code_Page_Stand_Ins[byte - 0x80];
     for (const auto& block : Blocks) {
-        if (character < block.first || character - block.first >= block.letters.size()) continue;
-        const std::u32string_view letter = block.letters.substr(character - block.first, 1);
-        if (letter == U" ") return {};
-        if (letter != U"…") return letter;
+        if (character < block.first || character - block.first >= block.characters.size()) continue;
+        const std::u32string_view stand_in = block.characters.substr(character - block.first, 1);
+        if (stand_in == U"·") return {};
+        if (stand_in != U"…") return stand_in;
         for (const auto& several : Several)
-            if (several.character == character) return several.letters;
+            if (several.character == character) return several.characters;
     }
     return {};
 }
