@@ -105,7 +105,10 @@ const Shown_Clock_Text& Remembered_Clock_Text(const Clock_Time& time) {
 Glyph_Codes Decorated(const Glyph_Codes& text, std::u16string_view left, std::u16string_view right) {
     const std::size_t room = Banner_Columns() - std::min(Banner_Columns(), text.size());
     const std::size_t kept = std::min(Decoration_Width, room / 2);
-    return Glyph_Codes(left.substr(Decoration_Width - kept)) + text + Glyph_Codes(right.substr(0, kept));
+    Glyph_Codes banner;
+    banner.reserve(text.size() + 2 * kept);  // one allocation a tick: few codes fit in the string itself
+    banner.append(left.substr(Decoration_Width - kept)).append(text).append(right.substr(0, kept));
+    return banner;
 }
 
 // Character i of the banner fitted to its field: padded on the right with blanks

@@ -370,10 +370,12 @@ std::array<std::string, Glyph_Rows> Glyph_Of(char32_t letter) {
 // Those of the alphabets with no twin differ from every Latin letter and from
 // each other within their script.
 TEST_F(DottextTest, GreekAndCyrillicLettersDrawGlyphsOfTheirOwn) {
-    const std::u32string greek = Letters_Of(QChar::Script_Greek, 0x370, 0x3FF);
-    const std::u32string cyrillic = Letters_Of(QChar::Script_Cyrillic, 0x400, 0x52F);
-    ASSERT_GT(greek.size(), 70u);
-    ASSERT_GT(cyrillic.size(), 250u);
+    const std::u32string greek = Letters_Of(QChar::Script_Greek, 0x370, 0x3FF) + Letters_Of(QChar::Script_Greek, 0x1F00, 0x1FFF);
+    const std::u32string cyrillic = Letters_Of(QChar::Script_Cyrillic, 0x400, 0x52F) +
+                                    Letters_Of(QChar::Script_Cyrillic, 0x1C80, 0x1C8F) +
+                                    Letters_Of(QChar::Script_Cyrillic, 0xA640, 0xA69F);
+    ASSERT_GT(greek.size(), 300u);
+    ASSERT_GT(cyrillic.size(), 350u);
     for (const std::u32string& script : {greek, cyrillic}) {
         for (const char32_t letter : script) {
             const Glyph_Codes drawn = Drawn_Text(std::u32string(1, letter), 2);

@@ -44,6 +44,7 @@ constexpr Stand_In_Block Blocks[] = {
                 U"Cc········ЙйЬьPp··ГгГгЖжЗзКкКкКкКкНнНнПпOoСсТтYyYyХхЦцЧчЧчhhЄєЄє"
                 U"IЖжКкЛлНнНнЧчМмlАаАа……Ее··ӘәЖжЗзЗзИиИиОоΘoӨөЭэУуУуУуЧчГгЫыГгХхХх"},
     {0x0500, U"DdDdЗзЗзЉљЊњGgТтЄєЛлЛлРрЯяQqWwКкЛлНнПпhhНнЖжЧчЛл"},
+    {0x1C80, U"вдостттъѣ"},
     {0x1E00, U"AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFfGgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMm"
                 U"MmMmNnNnNnNnOoOoOoOoPpPpRrRrRrRrSsSsSsSsSsTtTtTtTtUuUuUuUuUuVvVv"
                 U"WwWwWwWwWwXxXxYyZzZzZzhtwyaſss…δAaAaAaAaAaAaAaAaAaAaAaAaEeEeEeEe"
@@ -55,6 +56,8 @@ constexpr Stand_In_Block Blocks[] = {
     {0x2000, U"           ·····---··-|_···'···\"····.…·.······· ··'\"…`\"·^<>·……··"
                 U"····/·········*;··%~·*····:··:· ················"},
     {0x2212, U"-"},
+    {0xA640, U"ЗзSsSsIiЂђУуWwЪъЫыѢѣЮюЯяѦѧѪѫѨѩНнЦцДдЛлМмОоОоОоО················'"
+                U"ДдSsЖжЧчЗзТтТтЦцЦцЧчХхШшОоОоъь··"},
 };
 
 // The stand-ins of several characters that the blocks mark "…".
