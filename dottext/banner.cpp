@@ -44,12 +44,12 @@ void Put_Two_Digits(std::string& text, std::size_t at, int value) {
 // The banner's width in characters.
 std::size_t Banner_Columns() { return static_cast<std::size_t>(std::max(Raster_Columns / Cell_Width, 0)); }
 
-constexpr char16_t Unknown = u'?';
+constexpr char16_t Unknown = u'?';  // what draws a character that has no glyph nor stand-in
 constexpr int Deepest_Stand_In = 3;  // Ǣ Æ AE: a stand-in's stand-in, and no further
 
 // The glyph of a character that has one of its own, or 0.
 char16_t Own_Glyph(char32_t character) {
-    if (character > ' ' && character < 0x7F) return static_cast<char16_t>(character);
+    if (character >= ' ' && character < 0x7F) return static_cast<char16_t>(character);
     if (const int byte = Windows_1252_Byte(character); byte >= 145 && byte <= 148) return static_cast<char16_t>(byte);
     if (character < 0x370) return 0;  // the sheet's letters are all Greek or Cyrillic
     const std::size_t at = Sheet_Letters.find(character);
@@ -59,7 +59,7 @@ char16_t Own_Glyph(char32_t character) {
 // Appends what draws one character: its glyph, its twin's, or its stand-in whole or
 // by its first letter; "?" for none.
 void Draw_Character(char32_t character, bool whole, Glyph_Codes& drawn, int depth = 0) {
-    if (character == ' ' || character < ' ' || character == 0x7F) {
+    if (character < ' ' || character == 0x7F) {  // a control: a blank
         drawn += u' ';
         return;
     }

@@ -81,6 +81,9 @@ TEST_F(DottextTest, DrawnGlyphsHaveTheirRows) {
         {{"XXXXX", ".....", "XXXXX", ".....", "XXXXX", ".....", "XXXXX"}, 253},
         {{"....X", "....X", "...X.", "..X..", ".X...", "X....", "X...."}, 47},
         {{"....X", "....X", "...X.", "..X..", ".X...", "X....", "X...."}, 223},
+        {{"XXXXX", "X....", "X....", "X....", "X....", "X....", "X...."}, 256},
+        {{"X.X.X", "X.X.X", ".XXX.", "..X..", ".XXX.", "X.X.X", "X.X.X"}, 300},
+        {{".....", ".....", ".XXX.", "....X", "XXXXX", "X...X", ".XXX."}, 363},
     };
     for (const auto& c : cases)
         for (int row = 0; row < Glyph_Rows; ++row)
