@@ -72,7 +72,7 @@ int Run_Clock() {
     }
     std::free(room);
     Start_Dot_Text();
-    if (const std::string note = Cut_Clock_Text_Note(Spelled(*Find_Option(Program::Clock, "format"))); !note.empty())
+    for (const std::string& note : Clock_Text_Notes(Spelled(*Find_Option(Program::Clock, "format"))))
         std::fprintf(stderr, "dotclock: %s\n", Printable(note).c_str());
     Host::ShowModal(Dialog, Dialog_Callback);
     return 0;

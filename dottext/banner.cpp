@@ -3,9 +3,14 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "dottext/dottext.h"
+#include "text/code_page.h"
+#include "text/stand_ins.h"
+#include "text/utf8.h"
 
 std::function<Clock_Time()> Read_Clock = Real_Local_Time;
 std::string Clock_Format;
@@ -39,27 +44,38 @@ void Put_Two_Digits(std::string& text, std::size_t at, int value) {
 // The banner's width in characters.
 std::size_t Banner_Columns() { return static_cast<std::size_t>(std::max(Raster_Columns / Cell_Width, 0)); }
 
-// How the banner draws the codes 128 to 255 that have no glyph of their own:
-// the base letters of a letter (the first alone when room is short), a look-alike,
-// or "?". Null: the code's own glyph (the quotation marks).
-constexpr std::array<const char*, 128> Stand_Ins = {
-    "?",  "?",  ",",  "f",  "\"", "...", "+", "+", "^", "%", "S", "<", "OE", "?", "Z", "?",    // 80-8F
-    "?",  nullptr, nullptr, nullptr, nullptr, ".", "-", "-", "~", "TM", "s", ">", "oe", "?", "z", "Y",  // 90-9F
-    " ",  "!",  "c",  "?",  "?",  "?",  "|",  "?",  "\"", "?",  "a",  "\"", "-",  "-",  "?",  "-",  // A0-AF
-    "o",  "+",  "2",  "3",  "'",  "u",  "?",  ".",  ",",  "1",  "o",  "\"", "?",  "?",  "?",  "?",  // B0-BF
-    "A",  "A",  "A",  "A",  "A",  "A",  "AE", "C",  "E",  "E",  "E",  "E",  "I",  "I",  "I",  "I",  // C0-CF
-    "D",  "N",  "O",  "O",  "O",  "O",  "O",  "x",  "O",  "U",  "U",  "U",  "U",  "Y",  "TH", "ss", // D0-DF
-    "a",  "a",  "a",  "a",  "a",  "a",  "ae", "c",  "e",  "e",  "e",  "e",  "i",  "i",  "i",  "i",  // E0-EF
-    "d",  "n",  "o",  "o",  "o",  "o",  "o",  "/",  "o",  "u",  "u",  "u",  "u",  "y",  "th", "y",  // F0-FF
-};
+constexpr char16_t Unknown = u'?';  // what draws a character that has no glyph nor stand-in
+constexpr int Deepest_Stand_In = 3;  // Ǣ Æ AE: a stand-in's stand-in, and no further
 
-// What draws one character: itself, or its stand-in whole or by its first letter.
-std::string_view Drawn_Character(const char& character, bool whole) {
-    const auto code = static_cast<unsigned char>(character);
-    if (code < ' ' || code == 0x7F) return " ";
-    const char* stand_in = code >= 0x80 ? Stand_Ins[code - 0x80] : nullptr;
-    if (stand_in == nullptr) return {&character, 1};
-    return whole ? std::string_view(stand_in) : std::string_view(stand_in, 1);
+// The glyph of a character that has one of its own, or 0.
+char16_t Own_Glyph(char32_t character) {
+    if (character >= ' ' && character < 0x7F) return static_cast<char16_t>(character);
+    if (const int byte = Windows_1252_Byte(character); byte >= 145 && byte <= 148) return static_cast<char16_t>(byte);
+    if (character < 0x370) return 0;  // the sheet's letters are all Greek or Cyrillic
+    const std::size_t at = Sheet_Letters.find(character);
+    return at == std::u32string_view::npos ? 0 : static_cast<char16_t>(256 + at);
+}
+
+// Appends what draws one character: its glyph, its twin's, or its stand-in whole or
+// by its first letter; "?" for none.
+void Draw_Character(char32_t character, bool whole, Glyph_Codes& drawn, int depth = 0) {
+    if (character < ' ' || character == 0x7F) {  // a control: a blank
+        drawn += u' ';
+        return;
+    }
+    if (const char16_t glyph = Own_Glyph(character); glyph != 0) {
+        drawn += glyph;
+        return;
+    }
+    for (std::size_t at = 0; at + 1 < Twin_Letters.size(); at += 2)
+        if (Twin_Letters[at] == character) return Draw_Character(Twin_Letters[at + 1], whole, drawn, depth);
+    std::u32string_view stand_in = depth < Deepest_Stand_In ? Stand_In(character) : std::u32string_view();
+    if (stand_in.empty()) {
+        drawn += Unknown;
+        return;
+    }
+    if (!whole) stand_in = stand_in.substr(0, 1);
+    for (const char32_t letter : stand_in) Draw_Character(letter, whole, drawn, depth + 1);
 }
 
 // The clock text of the last reading asked for: a format is expanded once a second, not each tick.
@@ -86,17 +102,28 @@ const Shown_Clock_Text& Remembered_Clock_Text(const Clock_Time& time) {
 
 // The banner of text between its two decorations, each worn down from the outer
 // end to half the room the text leaves in the banner.
-std::string Decorated(const std::string& text, std::string_view left, std::string_view right) {
+Glyph_Codes Decorated(const Glyph_Codes& text, std::u16string_view left, std::u16string_view right) {
     const std::size_t room = Banner_Columns() - std::min(Banner_Columns(), text.size());
     const std::size_t kept = std::min(Decoration_Width, room / 2);
-    return std::string(left.substr(Decoration_Width - kept)) + text + std::string(right.substr(0, kept));
+    Glyph_Codes banner;
+    banner.reserve(text.size() + 2 * kept);  // one allocation a tick: few codes fit in the string itself
+    banner.append(left.substr(Decoration_Width - kept)).append(text).append(right.substr(0, kept));
+    return banner;
 }
 
 // Character i of the banner fitted to its field: padded on the right with blanks
-// (the cut needs nothing, characters past the field are never asked for).
-unsigned char Fitted_Code(std::string_view banner, int i) {
+// (the cut needs nothing, characters past the field are never asked for); a code
+// past the font draws as "?".
+int Fitted_Code(std::u16string_view banner, int i) {
     const auto at = static_cast<std::size_t>(i);
-    return at < banner.size() ? static_cast<unsigned char>(banner[at]) : ' ';
+    if (at >= banner.size()) return ' ';
+    return banner[at] < Glyph_Codes_Count ? banner[at] : Unknown;
+}
+
+// The time text in glyph codes.
+Glyph_Codes Time_Codes(const Clock_Time& time) {
+    const std::string text = Time_Text(time);
+    return Glyph_Codes(text.begin(), text.end());
 }
 
 // Writes the 5 glyph columns of one character; its gap column stays dark from Create.
@@ -149,18 +176,29 @@ std::string Time_Text(Clock_Time time) {
     return text;
 }
 
-std::string Drawn_Text(std::string_view text, std::size_t room) {
+Glyph_Codes Drawn_Text(std::u32string_view text, std::size_t room) {
     for (const bool whole : {true, false}) {
-        std::string drawn;
-        for (const char& character : text) drawn += Drawn_Character(character, whole);
+        Glyph_Codes drawn;
+        for (const char32_t character : text) Draw_Character(character, whole, drawn);
         if (!whole || drawn.size() <= room) return drawn;
     }
     return {};
 }
 
+std::u32string Glyphless_Characters(std::u32string_view text) {
+    std::u32string glyphless;
+    for (const char32_t character : text) {
+        if (character == '?' || glyphless.find(character) != std::u32string::npos) continue;
+        Glyph_Codes drawn;
+        Draw_Character(character, true, drawn);
+        if (drawn.find(Unknown) != Glyph_Codes::npos) glyphless += character;
+    }
+    return glyphless;
+}
+
 Shown_Clock_Text Clock_Text(const Clock_Time& time) {
     const std::size_t columns = Banner_Columns();
-    if (Clock_Format.empty()) return {Time_Text(time), false};
+    if (Clock_Format.empty()) return {Time_Codes(time), false};
     // Each character draws as one or more: a text one longer than the banner is cut.
     Shown_Clock_Text shown{Drawn_Text(Format_Clock_Text(Clock_Format, Calendar_Time(time), columns), columns)};
     shown.Cut = shown.Text.size() > columns;
@@ -172,31 +210,54 @@ std::string Cut_Clock_Text_Note(std::string_view format_option) {
     const Shown_Clock_Text shown = Clock_Text(Read_Once());
     if (!shown.Cut) return {};
     return "the " + std::string(format_option) + " text is longer than the sign's " + std::to_string(shown.Text.size()) +
-           " characters; it shows '" + Windows_1252_Utf8(shown.Text) + "'";
+           " characters; it shows '" + Glyph_Codes_Utf8(shown.Text) + "'";
 }
 
-std::string Compose_Banner() {
+std::vector<std::string> Clock_Text_Notes(std::string_view format_option) {
+    std::vector<std::string> notes;
+    if (std::string cut = Cut_Clock_Text_Note(format_option); !cut.empty()) notes.push_back(std::move(cut));
+    if (Clock_Format.empty()) return notes;
+    const std::u32string text = Format_Clock_Text(Clock_Format, Calendar_Time(Read_Once()), Banner_Columns());
+    if (const std::u32string glyphless = Glyphless_Characters(text.substr(0, Banner_Columns())); !glyphless.empty()) {
+        std::string named;
+        for (const char32_t character : glyphless) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+            named += (named.empty() ? "" : ", ") + std::string(code);
+            // A control or a mark would change the line; the code alone names it.
+            if (character > 0x9F) named += " '" + Characters_Utf8(std::u32string(1, character)) + "'";
+        }
+        notes.push_back("the " + std::string(format_option) + " text has characters the font lacks, shown as '?': " +
+                        named);
+    }
+    if (Clock_Format_Names(Clock_Format)) {
+        if (const std::string locale = Uninstalled_Time_Locale(); !locale.empty())
+            notes.push_back("the locale " + locale + " (LC_TIME) is not installed; the names in the " +
+                            std::string(format_option) + " text are English");
+    }
+    return notes;
+}
+
+Glyph_Codes Compose_Banner() {
     const int look = Steady_Look != 0 ? 0 : Time_Text(Read_Once()).back() - '0';
-    const std::string& text = Remembered_Clock_Text(Read_Once()).Text;
-    std::string banner;
+    const Glyph_Codes& text = Remembered_Clock_Text(Read_Once()).Text;
+    Glyph_Codes banner;
     if (look % 2 == 0) {
-        banner = Decorated(text, "*** ", " ***");
-        if (Steady_Look == 0) std::replace(banner.begin(), banner.end(), ':', '-');
+        banner = Decorated(text, u"*** ", u" ***");
+        if (Steady_Look == 0) std::replace(banner.begin(), banner.end(), u':', u'-');
     } else if (look == 3 || look == 7) {
-        banner = Square_Digits(Decorated(text, " *  ", "  * "));
+        banner = Square_Digits(Decorated(text, u" *  ", u"  * "));
     } else {
-        banner = Square_Digits(Decorated(text, " ** ", " ** "));
+        banner = Square_Digits(Decorated(text, u" ** ", u" ** "));
     }
     if (banner.size() >= Least_Banner_Width) return banner;
     const std::size_t left = (Least_Banner_Width - banner.size()) / 2;  // the odd blank goes right
-    return std::string(left, ' ') + banner + std::string(Least_Banner_Width - banner.size() - left, ' ');
+    return Glyph_Codes(left, u' ') + banner + Glyph_Codes(Least_Banner_Width - banner.size() - left, u' ');
 }
 
-std::string Square_Digits(std::string text) {
-    for (char& c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code >= '.' && code <= '9') c = static_cast<char>(code + Square_Offset);
-    }
+Glyph_Codes Square_Digits(Glyph_Codes text) {
+    for (char16_t& code : text)
+        if (code >= '.' && code <= '9') code = static_cast<char16_t>(code + Square_Offset);
     return text;
 }
 
@@ -208,7 +269,7 @@ void Dot_Matrix::Create(int last_row, int last_column) {
     Cells.assign(count, 0);  // keeps the old capacity, so an unchanged size never reallocates
 }
 
-void Make_Dot_Raster(const Glyph_Table& glyph, std::string_view banner, Dot_Matrix& raster) {
+void Make_Dot_Raster(const Glyph_Table& glyph, std::u16string_view banner, Dot_Matrix& raster) {
     const int width = std::max(Raster_Columns / Cell_Width, 0);
     raster.Create(Glyph_Rows, Cell_Width * width);
     for (int i = 0; i < width; ++i)

@@ -10,29 +10,42 @@
 #include <vector>
 
 #include "text/clock_format.h"
-#include "text/code_page.h"
 
 // ---- Glyph sheet and glyph table ----------------------------------------
 
 constexpr int Glyph_Rows = 7;       // dot rows per glyph, 0 = top
 constexpr int Glyph_Columns = 5;    // dot columns per glyph, 0 = left
-constexpr int Sheet_Items = 112;    // 16 strips of 7 rows, one strip per 16 codes
+constexpr int Glyph_Codes_Count = 368;  // 0 to 255 the code page's places, 256 on Greek and Cyrillic
+constexpr int Sheet_Items = Glyph_Codes_Count / 16 * Glyph_Rows;  // strips of 7 rows, one per 16 codes
 constexpr int Sheet_Item_Length = 96;  // 16 cells of 5 dots and a blank
 
-// The font as text: item n (1 to 112) is Glyph_Sheet[n - 1]; item 7b + r + 1 is
-// dot row r of codes 16b to 16b + 15, one 6-character cell ("X" lit, "." dark,
+// The font as text: item n (1 to Sheet_Items) is Glyph_Sheet[n - 1]; item 7b + r + 1
+// is dot row r of codes 16b to 16b + 15, one 6-character cell ("X" lit, "." dark,
 // then a blank) per code.
 extern const std::array<std::string_view, Sheet_Items> Glyph_Sheet;
 
-// Glyph[code][row]: codes 0 to 255 hold 5-character rows of "X" and "."; code 256
-// is the build's working row and ends up holding the whole joined sheet row. It
-// stays in the table because the build cuts the glyphs out of it there; no code
-// reaches it, since character codes stop at 255.
-using Glyph_Table = std::array<std::array<std::string, Glyph_Rows>, 257>;
+// The letter each code from 256 on draws, in code order: Greek, then Cyrillic.
+extern const std::u32string_view Sheet_Letters;
+
+// Greek and Cyrillic letters that look as a glyph of the sheet for another letter
+// does, each followed by that letter (А A, Г Γ).
+extern const std::u32string_view Twin_Letters;
+
+// Text in glyph codes, one code a character of the sign.
+using Glyph_Codes = std::u16string;
+
+// Glyph[code][row]: codes 0 to Glyph_Codes_Count - 1 hold 5-character rows of "X"
+// and "."; the last slot is the build's working row and ends up holding the whole
+// joined sheet row. It stays in the table because the build cuts the glyphs out of
+// it there; no code reaches it.
+using Glyph_Table = std::array<std::array<std::string, Glyph_Rows>, Glyph_Codes_Count + 1>;
 extern Glyph_Table Glyph;
 
 // Fills table from Glyph_Sheet (start-up, once). Any previous content is replaced.
 void Build_Glyph_Table(Glyph_Table& table);
+
+// Glyph codes as the characters they draw, in UTF-8, for messages.
+std::string Glyph_Codes_Utf8(std::u16string_view codes);
 
 // ---- Clock banner and dot raster ------------------------------------------
 
@@ -57,8 +70,8 @@ Clock_Time Real_Local_Time();
 // "HH:MM:SS" of one clock reading; fields outside 0-99 are reduced modulo 100.
 std::string Time_Text(Clock_Time time);
 
-// The text shown in the time text's place, Windows-1252 bytes with the C library's
-// strftime conversions; empty: the time text "HH:MM:SS".
+// The text shown in the time text's place, UTF-8 with the C library's strftime
+// conversions; empty: the time text "HH:MM:SS".
 extern std::string Clock_Format;
 
 // Not 0: every second takes the even seconds' look, but with the colons kept.
@@ -68,19 +81,23 @@ extern int32_t Steady_Look;
 // weekday, day of the year, summer time and zone as the zone's rules give them.
 std::tm Calendar_Time(const Clock_Time& time);
 
-// Windows-1252 text as the glyph codes that draw it: printable ASCII and the
-// four quotation marks (145-148) as themselves, a letter without a glyph as its
-// base letters ("AE" for code 198, "ss" for 223; but "A" and "s", one character
-// each, unless the whole text so drawn fits in room characters), a control
-// character as a blank, and any other character as a look-alike or "?". Never a
-// glyph the banner keeps for its looks (222-233) nor a placeholder.
-std::string Drawn_Text(std::string_view text, std::size_t room);
+// Text as the glyph codes that draw it: printable ASCII and the four quotation
+// marks (145-148) as themselves, a Greek or Cyrillic letter as its glyph or its
+// twin's, a letter without a glyph as its base letters ("AE" for Æ, "ss" for ß; but
+// "A" and "s", one character each, unless the whole text so drawn fits in room
+// characters), a control character as a blank, and any other character as a
+// look-alike (Stand_In) or "?". Never a glyph the banner keeps for its looks
+// (222-233) nor a placeholder.
+Glyph_Codes Drawn_Text(std::u32string_view text, std::size_t room);
+
+// The characters of text, each once, that draw as "?" for want of a glyph.
+std::u32string Glyphless_Characters(std::u32string_view text);
 
 // The clock text of one reading as the banner draws it (Time_Text, or the
 // Drawn_Text of Clock_Format's text), cut to the banner's Raster_Columns / 6
 // characters when longer (Cut).
 struct Shown_Clock_Text {
-    std::string Text;
+    Glyph_Codes Text;
     bool Cut = false;
 };
 Shown_Clock_Text Clock_Text(const Clock_Time& time);
@@ -90,13 +107,18 @@ Shown_Clock_Text Clock_Text(const Clock_Time& time);
 // shows, in UTF-8; else empty.
 std::string Cut_Clock_Text_Note(std::string_view format_option);
 
+// The lines said once at start about Clock_Format's text at the clock's reading
+// now, in UTF-8: the cut (Cut_Clock_Text_Note), the characters that show as "?"
+// for want of a glyph, and names left in English for an LC_TIME not installed.
+std::vector<std::string> Clock_Text_Notes(std::string_view format_option);
+
 // The banner: the look comes from a first clock reading, the text from a second
 // one taken right after it; at least 16 characters, a shorter one centred in
 // blanks. A clock text too long for the decorations wears them shorter, or none.
-std::string Compose_Banner();
+Glyph_Codes Compose_Banner();
 
 // Copy of text with codes 46 to 57 ("." "/" "0"-"9") moved up by 176 to the square glyphs.
-std::string Square_Digits(std::string text);
+Glyph_Codes Square_Digits(Glyph_Codes text);
 
 // Dot matrix indexed [row][column], subscripts 0 to Last_Row and 0 to Last_Column.
 struct Dot_Matrix {
@@ -122,4 +144,4 @@ extern Dot_Matrix Dot_Raster;
 // Fits banner to Raster_Columns / 6 characters (cut or padded with blanks) and
 // recreates raster as rows 0..7 by columns 0..6N, lighting each character's
 // 5 glyph columns and leaving its sixth (gap) column dark.
-void Make_Dot_Raster(const Glyph_Table& glyph, std::string_view banner, Dot_Matrix& raster);
+void Make_Dot_Raster(const Glyph_Table& glyph, std::u16string_view banner, Dot_Matrix& raster);

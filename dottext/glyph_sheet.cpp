@@ -1,4 +1,4 @@
-// The 5x7 font as it is drawn: 16 strips of 7 dot rows, one 6-character cell per code.
+// The 5x7 font as it is drawn: strips of 7 dot rows, one 6-character cell per code.
 #include "dottext/dottext.h"
 
 const std::array<std::string_view, Sheet_Items> Glyph_Sheet = {
@@ -130,4 +130,70 @@ const std::array<std::string_view, Sheet_Items> Glyph_Sheet = {
     "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... XXXXX ..... XXXXX ",
     "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... XXXXX XXXXX ",
     "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... XXXXX ..... XXXXX ",
+    // codes 256 to 271: Γ Δ Θ Λ Ξ Π Σ Φ Ψ Ω α β γ δ ε ζ
+    "XXXXX ..X.. .XXX. ..X.. XXXXX XXXXX XXXXX ..X.. X.X.X .XXX. ..... .XXX. ..... .XXX. ..... XXXXX ",
+    "X.... .X.X. X...X .X.X. ..... X...X X.... .XXX. X.X.X X...X ..... X...X ..... .X... ..... ...X. ",
+    "X.... .X.X. X...X .X.X. ..... X...X .X... X.X.X X.X.X X...X .XX.X XXXX. X...X ..X.. .XXXX ..X.. ",
+    "X.... X...X XXXXX X...X .XXX. X...X ..X.. X.X.X X.X.X X...X X..X. X...X .X.X. .XXX. X.... .X... ",
+    "X.... X...X X...X X...X ..... X...X .X... X.X.X .XXX. X...X X..X. X...X ..X.. X...X XXX.. X.... ",
+    "X.... X...X X...X X...X ..... X...X X.... .XXX. ..X.. .X.X. X..X. XXXX. ..X.. X...X X.... .XXX. ",
+    "X.... XXXXX .XXX. X...X XXXXX X...X XXXXX ..X.. ..X.. XX.XX .XX.X X.... ..X.. .XXX. .XXXX ....X ",
+    // codes 272 to 287: η θ ι κ λ μ ξ π σ ς τ υ φ ψ ω ά
+    "..... .XX.. ..... ..... X.... ..... .XXX. ..... ..... ..... ..... ..... ..... ..... ..... ...X. ",
+    "..... X..X. ..... ..... .X... ..... X.... ..... ..... ..... ..... ..... ..X.. ..X.. ..... ..... ",
+    "X.XX. X..X. .X... X..X. .X... X...X .XX.. XXXXX .XXXX .XXXX XXXXX X...X .XXX. X.X.X .X.X. .XX.X ",
+    "XX..X XXXX. .X... X.X.. ..X.. X...X X.... .X.X. X..X. X.... ..X.. X...X X.X.X X.X.X X...X X..X. ",
+    "X...X X..X. .X... XX... .X.X. X..XX .XXX. .X.X. X...X .XXX. ..X.. X...X X.X.X .XXX. X.X.X X..X. ",
+    "X...X X..X. .X..X X.X.. X...X XXX.X ....X .X.X. X...X ....X ..X.. X...X .XXX. ..X.. X.X.X X..X. ",
+    "....X .XX.. ..XX. X..X. X...X X.... ...X. .X.X. .XXX. ...X. ...X. .XXX. ..X.. ..X.. .X.X. .XX.X ",
+    // codes 288 to 303: έ ή ί ό ύ ώ ϊ ϋ ΐ ΰ Б Д Ж З И Й
+    "...X. ...X. ..X.. ...X. ...X. ...X. X.X.. .X.X. X.X.X X.X.X XXXXX ..XX. X.X.X .XXX. X...X .XXX. ",
+    "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... X.... .X.X. X.X.X X...X X...X X...X ",
+    ".XXXX X.XX. .X... .XXX. X...X .X.X. .X... X...X .X... X...X X.... .X.X. .XXX. ....X X..XX X..XX ",
+    "X.... XX..X .X... X...X X...X X...X .X... X...X .X... X...X XXXX. .X.X. ..X.. ..XX. X.X.X X.X.X ",
+    "XXX.. X...X .X... X...X X...X X.X.X .X... X...X .X... X...X X...X .X.X. .XXX. ....X XX..X XX..X ",
+    "X.... X...X .X..X X...X X...X X.X.X .X..X X...X .X..X X...X X...X XXXXX X.X.X X...X X...X X...X ",
+    ".XXXX ....X ..XX. .XXX. .XXX. .X.X. ..XX. .XXX. ..XX. .XXX. XXXX. X...X X.X.X .XXX. X...X X...X ",
+    // codes 304 to 319: Л У Ц Ч Ш Щ Ъ Ы Ь Э Ю Я Ё Ї Ў Ђ
+    "..XXX X...X X..X. X...X X.X.X X.X.X XX... X...X X.... .XXX. X..X. .XXXX .X.X. X.X.. .XXX. XXXXX ",
+    ".X..X X...X X..X. X...X X.X.X X.X.X .X... X...X X.... X...X X.X.X X...X XXXXX XXX.. X...X .X... ",
+    ".X..X X...X X..X. X...X X.X.X X.X.X .X... X...X X.... ....X X.X.X X...X X.... .X... X...X .X... ",
+    ".X..X .XXXX X..X. .XXXX X.X.X X.X.X .XXX. XXX.X XXXX. .XXXX XXX.X .XXXX XXXX. .X... .XXXX .XXX. ",
+    ".X..X ....X X..X. ....X X.X.X X.X.X .X..X X.X.X X...X ....X X.X.X ..X.X X.... .X... ....X .X..X ",
+    ".X..X X...X XXXXX ....X X.X.X XXXXX .X..X X.X.X X...X X...X X.X.X .X..X X.... .X... X...X .X..X ",
+    "X...X .XXX. ....X ....X XXXXX ....X .XXX. XXX.X XXXX. .XXX. X..X. X...X XXXXX XXX.. .XXX. .X.X. ",
+    // codes 320 to 335: Є Љ Њ Ћ Џ Ґ Ә б в г д ж з и й л
+    ".XXX. .XX.. X.X.. XXXXX X...X ....X .XXX. .XXXX ..... ..... ..... ..... ..... ..... .X.X. ..... ",
+    "X...X .X... X.X.. .X... X...X XXXXX X...X X.... ..... ..... ..... ..... ..... ..... ..X.. ..... ",
+    "X.... .X... X.X.. .X... X...X X.... ....X XXXX. XXXX. XXXXX ..XX. X.X.X XXX.. X...X X...X ..XXX ",
+    "XXXX. .XXX. XXXX. .XXX. X...X X.... XXXXX X...X X...X X.... .X.X. .XXX. ...X. X..XX X..XX .X..X ",
+    "X.... .X..X X.X.X .X..X X...X X.... X...X X...X XXXX. X.... .X.X. ..X.. .XX.. X.X.X X.X.X .X..X ",
+    "X...X .X..X X.X.X .X..X XXXXX X.... X...X X...X X...X X.... XXXXX .XXX. ...X. XX..X XX..X .X..X ",
+    ".XXX. X.XX. X.XX. .X..X ..X.. X.... .XXX. .XXX. XXXX. X.... X...X X.X.X XXX.. X...X X...X X...X ",
+    // codes 336 to 351: м н п т ц ч ш щ ъ ы ь э ю я ё ђ
+    "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .X.X. .X... ",
+    "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... XXX.. ",
+    "X...X X...X XXXXX XXXXX X..X. X...X X.X.X X.X.X XX... X...X X.... .XXX. X..X. .XXXX .XXX. .X... ",
+    "XX.XX X...X X...X ..X.. X..X. X...X X.X.X X.X.X .X... X...X X.... ....X X.X.X X...X X...X .XXX. ",
+    "X.X.X XXXXX X...X ..X.. X..X. .XXXX X.X.X X.X.X .XXX. XXX.X XXXX. ..XXX XXX.X .XXXX XXXXX .X..X ",
+    "X...X X...X X...X ..X.. XXXXX ....X X.X.X XXXXX .X..X X.X.X X...X ....X X.X.X .X..X X.... .X..X ",
+    "X...X X...X X...X ..X.. ....X ....X XXXXX ....X .XXX. XXX.X XXXX. .XXX. X..X. X...X .XXX. .X.X. ",
+    // codes 352 to 367: ѓ ї љ њ ћ ќ ѐ ѝ ў џ ґ ә and placeholders
+    "...X. .X.X. ..... ..... .X... ...X. .X... .X... .X.X. ..... ..... ..... ..... ..... ..... ..... ",
+    "..... ..... ..... ..... XXX.. ..... ..... ..... ..X.. ..... ....X ..... ..... ..... ..... ..... ",
+    "XXXXX .XX.. .XX.. X.X.. .X... X..X. .XXX. X...X X...X X...X XXXXX .XXX. ..... ..... ..... ..... ",
+    "X.... ..X.. .X... X.X.. .XXX. X.X.. X...X X..XX X...X X...X X.... ....X ..... ..... ..... ..... ",
+    "X.... ..X.. .XXX. XXXX. .X..X XX... XXXXX X.X.X .XXXX X...X X.... XXXXX ..... ..... ..... ..... ",
+    "X.... ..X.. .X..X X.X.X .X..X X.X.. X.... XX..X ....X XXXXX X.... X...X XX... XX... XX... XX... ",
+    "X.... .XXX. X.XX. X.XX. .X..X X..X. .XXX. X...X .XXX. ..X.. X.... .XXX. XX... XX... XX... XX... ",
 };
+
+// Capitals take the whole height, small letters the lower five rows, their
+// accents above as the dot of i; a capital's accent takes the top row.
+const std::u32string_view Sheet_Letters =
+    U"ΓΔΘΛΞΠΣΦΨΩαβγδεζηθικλμξπσςτυφψωάέήίόύώϊϋΐΰ"
+    U"БДЖЗИЙЛУЦЧШЩЪЫЬЭЮЯЁЇЎЂЄЉЊЋЏҐӘбвгджзийлмнптцчшщъыьэюяёђѓїљњћќѐѝўџґә";
+
+const std::u32string_view Twin_Letters =
+    U"ΑAΒBΕEΖZΗHΙIΚKΜMΝNΟOΡPΤTΥYΧXοoνvρpχx"
+    U"АAВBЕEКKМMНHОOРPСCТTХXЅSІIЈJГΓПΠФΦаaеeоoрpсcуyхxѕsіiјjкκфφєε";

@@ -382,7 +382,7 @@ int32_t Clock_Catch_Up(Dialog_Handle dialog, int32_t control_id) {
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id) {
     Count_Step();
     if (Shows_Frame(dialog, control_id)) {  // the dot raster only feeds the picture
-        const std::string banner = Compose_Banner();
+        const Glyph_Codes banner = Compose_Banner();
         Make_Dot_Raster(Glyph, banner, Dot_Raster);
     }
     return Frame_Step(dialog, control_id, Dot_Raster);

@@ -26,7 +26,7 @@ struct Clock_Settings {
     bool Readable = false;   // Readable_Motion
     bool Floor = false;      // Floor_At_Start
     bool Status = true;      // Status_Shown: the status line and the key help
-    std::string Format;      // Clock_Format, Windows-1252; empty: HH:MM:SS
+    std::string Format;      // Clock_Format, UTF-8; empty: HH:MM:SS
     bool Steady = false;     // Steady_Look
     int32_t Colour = Red_Sign;  // Sign_Colour
     std::function<Clock_Time()> Clock = Real_Local_Time;  // Read_Clock

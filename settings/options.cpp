@@ -371,9 +371,9 @@ bool Parse_Keys(const std::string& list, std::vector<std::string>& keys, std::st
     }
 }
 
-// The format's text in the code page, or why it cannot be shown.
+// The format (UTF-8), or why it cannot be shown.
 std::string Read_Format(const std::string& value, Clock_Settings& settings) {
-    settings.Format = Utf8_Windows_1252(value);
+    settings.Format = value;
     if (const std::string why = Clock_Format_Error(settings.Format); !why.empty()) return "--format: " + why;
     return {};
 }

@@ -72,7 +72,7 @@ TEST_F(CountStepTest, TheBannerShowsTheCountAndTheSignTurnsAmberAndBreathesAtZer
         EXPECT_EQ(step.colour, Sign_Colour) << std::hex << Sign_Colour << " at " << std::dec << step.at;
     }
     // The banner lays the count out as --format lays out the same text.
-    const std::string counted = Compose_Banner();
+    const Glyph_Codes counted = Compose_Banner();
     Clock_Format = "+1:00:00";
     EXPECT_EQ(Compose_Banner(), counted);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dottext/dottext.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ protected:
 
 using Rows = std::array<const char*, Glyph_Rows>;
 
+// Bytes as glyph codes, each its own code (the code page's places).
+Glyph_Codes Codes(std::string_view bytes) {
+    Glyph_Codes codes;
+    for (const char byte : bytes) codes += static_cast<char16_t>(static_cast<unsigned char>(byte));
+    return codes;
+}
+
 // ---- Glyph table ----------------------------------------------------------
 
 TEST_F(DottextTest, DrawnGlyphsHaveTheirRows) {
@@ -73,6 +81,9 @@ TEST_F(DottextTest, DrawnGlyphsHaveTheirRows) {
         {{"XXXXX", ".....", "XXXXX", ".....", "XXXXX", ".....", "XXXXX"}, 253},
         {{"....X", "....X", "...X.", "..X..", ".X...", "X....", "X...."}, 47},
         {{"....X", "....X", "...X.", "..X..", ".X...", "X....", "X...."}, 223},
+        {{"XXXXX", "X....", "X....", "X....", "X....", "X....", "X...."}, 256},
+        {{"X.X.X", "X.X.X", ".XXX.", "..X..", ".XXX.", "X.X.X", "X.X.X"}, 300},
+        {{".....", ".....", ".XXX.", "....X", "XXXXX", "X...X", ".XXX."}, 363},
     };
     for (const auto& c : cases)
         for (int row = 0; row < Glyph_Rows; ++row)
@@ -85,13 +96,13 @@ TEST_F(DottextTest, ShapeSharingCodesMatchTheirModel) {
         int code;
     } cases[] = {
         {0, 31},  {0, 127}, {0, 144}, {0, 149}, {0, 221}, {0, 234}, {0, 239},
-        {32, 240}, {32, 247}, {32, 249}, {32, 252},
+        {32, 240}, {32, 247}, {32, 249}, {32, 252}, {0, 364}, {0, 367},
     };
     for (const auto& c : cases) EXPECT_EQ(Glyph[c.model], Glyph[c.code]) << "code " << c.code;
 }
 
 TEST_F(DottextTest, EveryGlyphRowIsFiveDots) {
-    for (int code = 0; code < 256; ++code)
+    for (int code = 0; code < Glyph_Codes_Count; ++code)
         for (const auto& text : Glyph[code])
             EXPECT_TRUE(text.size() == 5 && text.find_first_not_of("X.") == std::string::npos)
                 << "code " << code << " row \"" << text << '"';
@@ -100,9 +111,9 @@ TEST_F(DottextTest, EveryGlyphRowIsFiveDots) {
 TEST_F(DottextTest, WorkingRowHoldsTheJoinedSheetRow) {
     Build_Glyph_Table(Glyph);  // a second build replaces, it does not append
     for (int row = 0; row < Glyph_Rows; ++row) {
-        const std::string& joined = Glyph[256][row];
-        ASSERT_EQ(1536u, joined.size()) << "row " << row;
-        for (int code = 0; code < 256; ++code)
+        const std::string& joined = Glyph[Glyph_Codes_Count][row];
+        ASSERT_EQ(6u * Glyph_Codes_Count, joined.size()) << "row " << row;
+        for (int code = 0; code < Glyph_Codes_Count; ++code)
             EXPECT_EQ(' ', joined[6 * code + 5]) << "row " << row << " code " << code;
     }
 }
@@ -188,7 +199,7 @@ TEST_F(DottextTest, BannerLookFollowsTheLastSecondsDigit) {
     };
     for (const auto& c : cases) {
         Clock_At(c.time);
-        EXPECT_EQ(c.banner, Compose_Banner()) << Time_Text(c.time);
+        EXPECT_EQ(Codes(c.banner), Compose_Banner()) << Time_Text(c.time);
     }
 }
 
@@ -203,7 +214,7 @@ TEST_F(DottextTest, LookComesFromTheFirstReadingDigitsFromTheSecond) {
     };
     for (const auto& c : cases) {
         Clock_Readings({c.first, c.second});
-        EXPECT_EQ(c.banner, Compose_Banner()) << Time_Text(c.first) << " then " << Time_Text(c.second);
+        EXPECT_EQ(Codes(c.banner), Compose_Banner()) << Time_Text(c.first) << " then " << Time_Text(c.second);
     }
 }
 
@@ -236,7 +247,7 @@ TEST_F(DottextTest, FormattedBannersKeepTheLookAndGiveWayToTheText) {
     for (const auto& c : cases) {
         Clock_Format = c.format;
         Clock_At(c.time);
-        EXPECT_EQ(std::string(c.banner).substr(0, 18), Compose_Banner().substr(0, 18))
+        EXPECT_EQ(Codes(c.banner).substr(0, 18), Compose_Banner().substr(0, 18))
             << c.format << " at " << Time_Text(c.time);
     }
 }
@@ -251,20 +262,20 @@ TEST_F(DottextTest, LongFormattedTextsAreCutToTheBanner) {
         {"2026-12-14 12:34:5", true, "%Y-%m-%d %H:%M:%S"},
         {"Monday 14 December", true, "%A %e %B %Y %H:%M"},
         {"14 Dec 2026 12:34", false, "%e %b %Y %R"},
-        {"Strasse 2026-12-14", false, "Stra\xDF" "e %F"},
-        {"Strase 2026-12-14 ", true, "Stra\xDF" "e %F %%"},
-        {"Arger AEtna 12:34", false, "\xC4rger \xC6tna %R"},
-        {"Arger Atna 12:34:5", true, "\xC4rger \xC6tna %T"},
+        {"Strasse 2026-12-14", false, "Straße %F"},
+        {"Strase 2026-12-14 ", true, "Straße %F %%"},
+        {"Arger AEtna 12:34", false, "Ärger Ætna %R"},
+        {"Arger Atna 12:34:5", true, "Ärger Ætna %T"},
     };
     for (const auto& c : cases) {
         Clock_Format = c.format;
         const Shown_Clock_Text shown = Clock_Text({12, 34, 56, 2026, 12, 14});
-        EXPECT_EQ(c.shown, shown.Text) << c.format;
+        EXPECT_EQ(Codes(c.shown), shown.Text) << c.format;
         EXPECT_EQ(c.cut, shown.Cut) << c.format;
         Clock_At({12, 34, 56, 2026, 12, 14});
         Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
-        std::string even = shown.Text;
-        std::replace(even.begin(), even.end(), ':', '-');
+        Glyph_Codes even = shown.Text;
+        std::replace(even.begin(), even.end(), u':', u'-');
         Dot_Matrix whole;
         Make_Dot_Raster(Glyph, even, whole);
         if (c.cut) {
@@ -294,7 +305,7 @@ TEST_F(DottextTest, ClockTextFollowsTheReadingTheFormatAndTheWidth) {
         Clock_Format = step.format;
         Raster_Columns = step.columns;
         Clock_At(step.time);
-        EXPECT_EQ(step.banner, Compose_Banner())
+        EXPECT_EQ(Codes(step.banner), Compose_Banner())
             << step.format << " in " << step.columns << " columns at " << Time_Text(step.time);
     }
 }
@@ -309,17 +320,16 @@ TEST_F(DottextTest, EveryCharacterDrawsAsAGlyphOfItsOwn) {
     };
     for (int code = 1; code < 256; ++code) {
         const std::string character(1, static_cast<char>(code));
-        const std::string drawn = Drawn_Text(character, 2);
+        const Glyph_Codes drawn = Drawn_Text(std::u32string(1, Windows_1252_Unicode(static_cast<unsigned char>(code))), 2);
         ASSERT_FALSE(drawn.empty()) << "code " << code;
-        for (const char c : drawn) {
-            const auto glyph = static_cast<unsigned char>(c);
+        for (const char16_t glyph : drawn) {
             EXPECT_TRUE((glyph >= 32 && glyph <= 126) || (glyph >= 145 && glyph <= 148))
                 << "code " << code << " draws as " << int(glyph);
         }
         const QChar unicode(static_cast<char16_t>(Windows_1252_Unicode(static_cast<unsigned char>(code))));
         if (!unicode.isLetter() || unicode.script() != QChar::Script_Latin) {
             if (unicode.isPrint() && !unicode.isSpace()) {
-                EXPECT_NE(" ", drawn) << "code " << code << " shows nothing";
+                EXPECT_NE(u" ", drawn) << "code " << code << " shows nothing";
             }
             continue;
         }
@@ -331,15 +341,169 @@ TEST_F(DottextTest, EveryCharacterDrawsAsAGlyphOfItsOwn) {
             ASSERT_NE(undecomposed.end(), known) << "code " << code << " has no base letter to test";
             base = known->second;
         }
-        EXPECT_EQ(base, drawn) << "code " << code;
-        for (const char c : drawn) {
-            const auto& rows = Glyph[static_cast<unsigned char>(c)];
+        EXPECT_EQ(Codes(base), drawn) << "code " << code;
+        for (const char16_t c : drawn) {
+            const auto& rows = Glyph[c];
             EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row != "....."; }))
                 << "code " << code << " draws blank";
         }
     }
-    EXPECT_EQ("Strasse OEuvre", Drawn_Text("Stra\xDF" "e \x8C" "uvre", 14));
-    EXPECT_EQ("Strase Ouvre", Drawn_Text("Stra\xDF" "e \x8C" "uvre", 13)) << "the pairs give way to room";
+    EXPECT_EQ(u"Strasse OEuvre", Drawn_Text(U"Straße Œuvre", 14));
+    EXPECT_EQ(u"Strase Ouvre", Drawn_Text(U"Straße Œuvre", 13)) << "the pairs give way to room";
+}
+
+// The letters of a script in the blocks that hold its alphabet, as Unicode has them.
+std::u32string Letters_Of(QChar::Script script, char32_t first, char32_t last) {
+    std::u32string letters;
+    for (char32_t character = first; character <= last; ++character) {
+        const QChar letter(static_cast<char16_t>(character));
+        if (letter.isLetter() && letter.script() == script) letters += character;
+    }
+    return letters;
+}
+
+std::array<std::string, Glyph_Rows> Glyph_Of(char32_t letter) {
+    const Glyph_Codes drawn = Drawn_Text(std::u32string(1, letter), 1);
+    return drawn.size() == 1 ? Glyph[drawn[0]] : std::array<std::string, Glyph_Rows>{};
+}
+
+// Every Greek and Cyrillic letter draws: a glyph of its own, or the very glyph of
+// the Latin letter (or the Greek one) it looks like, or its base letter's
+// (accents a capital has no room for), or a look-alike; never "?" nor a blank.
+// Those of the alphabets with no twin differ from every Latin letter and from
+// each other within their script.
+TEST_F(DottextTest, GreekAndCyrillicLettersDrawGlyphsOfTheirOwn) {
+    const std::u32string greek = Letters_Of(QChar::Script_Greek, 0x370, 0x3FF) + Letters_Of(QChar::Script_Greek, 0x1F00, 0x1FFF);
+    const std::u32string cyrillic = Letters_Of(QChar::Script_Cyrillic, 0x400, 0x52F) +
+                                    Letters_Of(QChar::Script_Cyrillic, 0x1C80, 0x1C8F) +
+                                    Letters_Of(QChar::Script_Cyrillic, 0xA640, 0xA69F);
+    ASSERT_GT(greek.size(), 300u);
+    ASSERT_GT(cyrillic.size(), 350u);
+    for (const std::u32string& script : {greek, cyrillic}) {
+        for (const char32_t letter : script) {
+            const Glyph_Codes drawn = Drawn_Text(std::u32string(1, letter), 2);
+            ASSERT_FALSE(drawn.empty()) << static_cast<unsigned>(letter);
+            EXPECT_EQ(Glyph_Codes::npos, drawn.find(u'?')) << static_cast<unsigned>(letter);
+            for (const char16_t code : drawn)
+                EXPECT_TRUE(std::any_of(Glyph[code].begin(), Glyph[code].end(), [](const std::string& row) { return row != "....."; }))
+                    << static_cast<unsigned>(letter) << " draws blank";
+        }
+    }
+    const std::u32string_view twins =
+        U"ΑAΒBΕEΖZΗHΙIΚKΜMΝNΟOΡPΤTΥYΧXοoνvρpχx"
+        U"АAВBЕEКKМMНHОOРPСCТTХXЅSІIЈJаaеeоoрpсcуyхxѕsіiјj"
+        U"ГΓПΠФΦкκфφєε";
+    for (std::size_t at = 0; at + 1 < twins.size(); at += 2)
+        EXPECT_EQ(Glyph_Of(twins[at + 1]), Glyph_Of(twins[at])) << static_cast<unsigned>(twins[at]);
+    std::u32string latin;
+    for (char32_t letter = 'A'; letter <= 'Z'; ++letter) latin += {letter, letter + 32};
+    // The letters with no twin, Greek and Cyrillic: the alphabets, their accented small letters.
+    const std::u32string_view alphabets[] = {
+        U"ΓΔΘΛΞΠΣΦΨΩαβγδεζηθικλμξπσςτυφψωάέήίόύώϊϋΐΰ",
+        U"БДЖЗИЙЛУЦЧШЩЪЫЬЭЮЯЁЇЎЂЄЉЊЋЏҐӘбвгджзийлмнптцчшщъыьэюяёђѓїљњћќѐѝўџґә",
+    };
+    for (const std::u32string_view alphabet : alphabets) {
+        for (const char32_t letter : alphabet) {
+            for (const char32_t other : latin)
+                EXPECT_NE(Glyph_Of(other), Glyph_Of(letter)) << static_cast<unsigned>(letter) << " looks Latin";
+            for (const char32_t other : alphabet)
+                if (other != letter) {
+                    EXPECT_NE(Glyph_Of(other), Glyph_Of(letter))
+                        << static_cast<unsigned>(letter) << " looks as " << static_cast<unsigned>(other);
+                }
+        }
+    }
+}
+
+// Small letters keep to the Latin ones' rows: their body below the top two rows,
+// an accent alone in the top row; a capital reaches the top row or the bottom one.
+TEST_F(DottextTest, GreekAndCyrillicLettersKeepTheLatinHeights) {
+    for (const char32_t letter : Sheet_Letters) {
+        const auto rows = Glyph_Of(letter);
+        const QChar unicode(static_cast<char16_t>(letter));
+        if (unicode.isUpper()) {
+            EXPECT_TRUE(rows[0] != "....." && rows[6] != ".....") << static_cast<unsigned>(letter);
+            continue;
+        }
+        EXPECT_NE(".....", rows[2]) << static_cast<unsigned>(letter) << " starts low";
+        const bool accented = unicode.decompositionTag() == QChar::Canonical;
+        if (accented) {
+            EXPECT_NE(".....", rows[0]) << static_cast<unsigned>(letter) << " without its accent";
+        }
+    }
+}
+
+// Letters Unicode decomposes draw as their base letter unless they have a glyph
+// of their own: the stand-ins agree with Unicode's decompositions (where the base
+// letter draws: ǯ is з, not ʒ's "?").
+TEST_F(DottextTest, DecomposedLettersDrawAsTheirBase) {
+    const std::pair<char32_t, char32_t> blocks[] = {{0x100, 0x24F}, {0x370, 0x52F}, {0x1E00, 0x1FFF}};
+    for (const auto& [first, last] : blocks) {
+        for (char32_t character = first; character <= last; ++character) {
+            const QChar letter(static_cast<char16_t>(character));
+            if (!letter.isLetter() || letter.decompositionTag() != QChar::Canonical) continue;
+            if (Sheet_Letters.find(character) != std::u32string_view::npos) continue;
+            QString base = QString(letter).normalized(QString::NormalizationForm_D);
+            const auto base_letter = static_cast<char32_t>(base.at(0).unicode());
+            const Glyph_Codes drawn_base = Drawn_Text(std::u32string(1, base_letter), 2);
+            if (!base.at(0).isLetter() || drawn_base == u"?") continue;
+            EXPECT_EQ(drawn_base, Drawn_Text(std::u32string(1, character), 2)) << static_cast<unsigned>(character);
+        }
+    }
+    // And the letters it leaves whole, as the letters they look like.
+    EXPECT_EQ(Drawn_Text(U"Lodz Oresund Dakovo Hh i Ll Tt", 40), Drawn_Text(U"Łódź Øresund Đakovo Ħħ ı Łł Ŧŧ", 40));
+}
+
+// A character left without a glyph draws as "?" and is named, once, in the order
+// met; a "?" typed, a blank and what stands in are not.
+TEST_F(DottextTest, CharactersWithoutAGlyphAreNamedOnce) {
+    const struct {
+        std::u32string_view text;
+        std::u32string_view glyphless;
+        std::u16string_view drawn;
+    } cases[] = {
+        {U"東京 12:34", U"東京", u"?? 12:34"},
+        {U"京東京?", U"京東", u"????"},
+        {U"Łódź Αθήνα", U"", u""},
+        {U"€ \u0085\t¤", U"€\u0085¤", u"? ? ?"},
+        {U"", U"", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.glyphless, Glyphless_Characters(c.text)) << c.text.size();
+        if (!c.drawn.empty()) {
+            EXPECT_EQ(c.drawn, Drawn_Text(c.text, 20)) << c.text.size();
+        }
+    }
+}
+
+// At start the clock says, a line each, what shows "?" and which names stay
+// English: only when the text has them.
+TEST_F(DottextTest, NotesSayWhatTheSignCannotShow) {
+    const char* const kept = std::getenv("LC_ALL");
+    const std::string old_all = kept ? kept : "";
+    const struct {
+        const char* format;
+        const char* all;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"東京 %H:%M", "C", {"the --format text has characters the font lacks, shown as '?': U+6771 '東', U+4EAC '京'"}},
+        {"\u00AD%H \u0085€", "C", {"the --format text has characters the font lacks, shown as '?': U+0085, U+20AC '€'"}},
+        {"Łódź %H:%M", "C", {}},
+        {"Αθήνα %H", "xx_YY.UTF-8", {}},
+        {"%a %H", "xx_YY.UTF-8", {"the locale xx_YY.UTF-8 (LC_TIME) is not installed; the names in the --format text are English"}},
+        {"%a 東", "C.UTF-8", {"the --format text has characters the font lacks, shown as '?': U+6771 '東'"}},
+        {"", "xx_YY.UTF-8", {}},
+    };
+    Clock_At({12, 34, 56, 2026, 12, 14});
+    for (const auto& c : cases) {
+        setenv("LC_ALL", c.all, 1);
+        Clock_Format = c.format;
+        EXPECT_EQ(c.notes, Clock_Text_Notes("--format")) << c.format;
+    }
+    if (kept)
+        setenv("LC_ALL", old_all.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 // The steady look is the even seconds' stars with the colons and round digits,
@@ -351,8 +515,8 @@ TEST_F(DottextTest, SteadyLookHoldsEverySecond) {
         Dot_Matrix before;
         for (int second = 50; second <= 59; ++second) {
             Clock_At({12, 34, second});
-            const std::string banner = Compose_Banner();
-            EXPECT_EQ(format[0] ? "** 12:34:" : "*** 12:34:", banner.substr(0, format[0] ? 9 : 10)) << second;
+            const Glyph_Codes banner = Compose_Banner();
+            EXPECT_EQ(format[0] ? u"** 12:34:" : u"*** 12:34:", banner.substr(0, format[0] ? 9 : 10)) << second;
             Make_Dot_Raster(Glyph, banner, Dot_Raster);
             if (second > 50) {
                 for (int column = 1; column <= 108; ++column) {
@@ -382,7 +546,7 @@ TEST_F(DottextTest, SquareDigitsMovesOnlyDotSlashAndDigits) {
         {"\xE1\xFF\x80\xDE", "\xE1\xFF\x80\xDE"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.squared, Square_Digits(c.text)) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_EQ(Codes(c.squared), Square_Digits(Codes(c.text))) << '"' << c.text << '"';
 }
 
 // ---- Dot raster -----------------------------------------------------------
@@ -391,7 +555,7 @@ TEST_F(DottextTest, RasterHasDarkBorderGapsAndTail) {
     Dot_Raster.Create(2, 3);
     std::fill(Dot_Raster.Cells.begin(), Dot_Raster.Cells.end(), 7);
     const std::string all_lit(16, '\xFF');
-    Make_Dot_Raster(Glyph, all_lit, Dot_Raster);
+    Make_Dot_Raster(Glyph, Codes(all_lit), Dot_Raster);
 
     ASSERT_EQ(7, Dot_Raster.Last_Row);
     ASSERT_EQ(108, Dot_Raster.Last_Column);
@@ -404,7 +568,7 @@ TEST_F(DottextTest, RasterHasDarkBorderGapsAndTail) {
 }
 
 TEST_F(DottextTest, HyphenLightsThreeDotsOfRowFour) {
-    Make_Dot_Raster(Glyph, "*** 12-34-56 ***", Dot_Raster);
+    Make_Dot_Raster(Glyph, u"*** 12-34-56 ***", Dot_Raster);
     for (const int first : {37, 55})  // cells of characters 7 and 10
         for (int row = 1; row <= 7; ++row)
             for (int k = 0; k < 6; ++k)
@@ -450,7 +614,7 @@ TEST_F(DottextTest, BannerIsFittedToTheRasterWidth) {
     };
     for (const auto& c : cases) {
         Raster_Columns = c.raster_columns;
-        Make_Dot_Raster(Glyph, c.banner, Dot_Raster);
+        Make_Dot_Raster(Glyph, Codes(c.banner), Dot_Raster);
         EXPECT_EQ(7, Dot_Raster.Last_Row) << c.banner.size() << " characters";
         EXPECT_EQ(c.last_column, Dot_Raster.Last_Column) << c.banner.size() << " characters";
         EXPECT_EQ(c.lit, Lit_Dots(Dot_Raster)) << c.banner.size() << " characters";

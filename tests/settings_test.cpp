@@ -70,7 +70,7 @@ TEST_F(SettingsFileTest, GoodFilesSetWhatTheySayAndTheCommandLineWins) {
         {"no-fit\n", {"--fit"}, false, "", red, Kind::Full_Screen, 960, 0, true, true},
         {"status\nformat = %H\n", {"--no-status", "--format", "%M"}, false, "%M", red, Kind::Full_Screen, 960, 0, true, false},
         {"fps = 0\nbogus\n", {"--no-config"}, false, "", red, Kind::Full_Screen, 960, 0, true, true},
-        {"format = caf\xC3\xA9", {}, false, "caf\xE9", red, Kind::Full_Screen, 960, 0, true, true},
+        {"format = caf\xC3\xA9", {}, false, "caf\xC3\xA9", red, Kind::Full_Screen, 960, 0, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("file '") + c.file + "'");

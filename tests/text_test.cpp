@@ -5,8 +5,13 @@
 #include <string>
 #include <utility>
 
+#include <cstdlib>
+#include <optional>
+
 #include "text/clock_format.h"
 #include "text/code_page.h"
+#include "text/stand_ins.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -40,8 +45,54 @@ TEST(TextTest, ConversionsAreTheCLibrarys) {
         {"Mon Dec 14 09:05:07 2026", "%c"},
         {"26 20 2026 50 1", "%Ey %C %G %U %w"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.text, Format_Clock_Text(c.format, time)) << c.format;
-    EXPECT_EQ("2026-12-14 09", Format_Clock_Text("%F %H:%M:%S", time, 11)) << "stops past the limit";
+    for (const auto& c : cases) EXPECT_EQ(c.text, Characters_Utf8(Format_Clock_Text(c.format, time))) << c.format;
+    EXPECT_EQ(U"2026-12-14 09", Format_Clock_Text("%F %H:%M:%S", time, 11)) << "stops past the limit";
+    EXPECT_EQ(U"Ώρα 09:05 東京 é", Format_Clock_Text("Ώρα %R 東京 é", time)) << "the text between, character by character";
+}
+
+// The conversions that write names of the locale, not numbers.
+TEST(TextTest, FormatsWithNamesAreKnown) {
+    const struct {
+        bool names;
+        const char* format;
+    } cases[] = {
+        {true, "%a"}, {true, "%A %d"}, {true, "%H:%M %p"}, {true, "%-P"}, {true, "%^B"}, {true, "%h"},
+        {true, "%c"}, {true, "%r"}, {true, "%Ob"}, {true, "%10A"},
+        {false, "%H:%M:%S"}, {false, "%F %T %j"}, {false, "100%% a b c"}, {false, "%%a"}, {false, "A B p"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.names, Clock_Format_Names(c.format)) << c.format;
+}
+
+// The locale LC_TIME takes is named by LC_ALL, else LC_TIME, else LANG; one the
+// machine lacks is said, C and its kin never.
+TEST(TextTest, AnUninstalledTimeLocaleIsNamed) {
+    const char* const variables[] = {"LC_ALL", "LC_TIME", "LANG"};
+    std::optional<std::string> kept[3];
+    for (int i = 0; i < 3; ++i)
+        if (const char* value = std::getenv(variables[i])) kept[i] = value;
+    // LC_ALL, LC_TIME, LANG | the locale said
+    const struct {
+        const char* values[3];
+        const char* uninstalled;
+    } cases[] = {
+        {{"", "", ""}, ""},
+        {{"C", "xx_YY.UTF-8", ""}, ""},
+        {{"", "xx_YY.UTF-8", "C.UTF-8"}, "xx_YY.UTF-8"},
+        {{"", "", "zz_ZZ"}, "zz_ZZ"},
+        {{"", "POSIX", "zz_ZZ"}, ""},
+        {{"yy_XX.UTF-8", "C", "C"}, "yy_XX.UTF-8"},
+        {{"", "C.UTF-8", ""}, ""},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 3; ++i) setenv(variables[i], c.values[i], 1);
+        EXPECT_EQ(c.uninstalled, Uninstalled_Time_Locale()) << c.values[0] << "|" << c.values[1] << "|" << c.values[2];
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (kept[i])
+            setenv(variables[i], kept[i]->c_str(), 1);
+        else
+            unsetenv(variables[i]);
+    }
 }
 
 TEST(TextTest, OnlyConversionsOfStrftimeMakeAClockFormat) {
@@ -63,6 +114,45 @@ TEST(TextTest, OnlyConversionsOfStrftimeMakeAClockFormat) {
         {"%99999999999999999999d", "pads wider than 99"},
     };
     for (const auto& c : bad) EXPECT_NE(std::string::npos, Clock_Format_Error(c.format).find(c.says)) << c.format;
+}
+
+// Every way UTF-8 goes wrong is one "?" a byte; what is right comes whole, to the last plane.
+TEST(TextTest, Utf8IntoCharacters) {
+    const std::pair<std::string, std::u32string> cases[] = {
+        {"été € 中 😀", U"été € 中 😀"},
+        {"", U""},
+        {"a\xC3", U"a?"},
+        {"\xE2\x82z", U"??z"},
+        {"\xC0\xAF", U"??"},
+        {"\xED\xA0\x80", U"???"},
+        {"\xF4\x90\x80\x80", U"????"},
+        {"\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
+        {"\x80x\xFF", U"?x?"},
+    };
+    for (const auto& [utf8, characters] : cases) {
+        EXPECT_EQ(characters, Utf8_Characters(utf8)) << utf8;
+        if (characters.find(U'?') == std::u32string::npos) {
+            EXPECT_EQ(utf8, Characters_Utf8(characters)) << utf8;
+        }
+    }
+}
+
+// Letters Unicode does not decompose stand in as their look-alikes; the
+// decomposed ones as their base letters, several where the letter is several.
+TEST(TextTest, LettersStandInAsTheirLookAlikes) {
+    const std::pair<char32_t, std::u32string_view> cases[] = {
+        {U'Ł', U"L"}, {U'ł', U"l"}, {U'Ø', U"O"}, {U'ø', U"o"}, {U'Đ', U"D"}, {U'đ', U"d"},
+        {U'ı', U"i"}, {U'Ħ', U"H"}, {U'ħ', U"h"}, {U'Ŧ', U"T"}, {U'ŋ', U"n"}, {U'ĸ', U"k"},
+        {U'ź', U"z"}, {U'Ș', U"S"}, {U'ț', U"t"}, {U'ğ', U"g"}, {U'ệ', U"e"}, {U'Ǣ', U"Æ"},
+        {U'Æ', U"AE"}, {U'ǅ', U"Dz"}, {U'ĳ', U"ij"}, {U'ſ', U"s"}, {U'ẞ', U"SS"}, {U'ß', U"ss"},
+        {U'Ά', U"Α"}, {U'ΐ', U"ι"}, {U'ᾷ', U"α"}, {U'ϐ', U"β"}, {U'Ϊ', U"Ι"},
+        {U'Й', U"И"}, {U'Ѐ', U"Е"}, {U'ӑ', U"а"}, {U'Ғ', U"Г"}, {U'Ӛ', U"Ә"}, {U'Ə', U"Ә"},
+        {U'…', U"..."}, {U'™', U"TM"}, {U'\u00A0', U" "}, {U'ʼ', U"'"}, {U'\u202F', U" "}, {U'‑', U"-"},
+        {U'−', U"-"}, {U'\u037E', U";"},
+        {U'東', U""}, {U'€', U""}, {U'\u0085', U""}, {U'A', U""}, {U'Ⴀ', U""},
+    };
+    for (const auto& [character, stand_in] : cases)
+        EXPECT_EQ(stand_in, Stand_In(character)) << static_cast<unsigned>(character);
 }
 
 TEST(TextTest, CodePageTextInUtf8) {

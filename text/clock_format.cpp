@@ -1,9 +1,12 @@
 // Clock text formatted by the C library's strftime, in the user's LC_TIME.
 #include <array>
+#include <clocale>
+#include <cstdlib>
 #include <cwchar>
+#include <locale.h>
 
 #include "text/clock_format.h"
-#include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -17,19 +20,20 @@ std::size_t Conversion_Length(std::string_view format, std::size_t at) {
     return end < format.size() ? end + 1 - at : 0;
 }
 
-// The C library's text of one conversion, as Windows-1252.
-std::string Converted(std::string_view conversion, const std::tm& calendar) {
-    std::wstring wide;
-    for (const char c : conversion) wide += static_cast<wchar_t>(Windows_1252_Unicode(static_cast<unsigned char>(c)));
+// The C library's text of one conversion (all ASCII), in Unicode.
+std::u32string Converted(std::string_view conversion, const std::tm& calendar) {
+    std::wstring wide(conversion.begin(), conversion.end());
     wide += L'|';  // so an empty text (%p in many locales) is told from none
     std::array<wchar_t, 512> converted{};
     const std::size_t length = std::wcsftime(converted.data(), converted.size(), wide.c_str(), &calendar);
-    std::string text;
-    for (std::size_t i = 0; i + 1 < length; ++i) {
-        const int byte = Windows_1252_Byte(static_cast<char32_t>(converted[i]));
-        text += byte >= 0 ? static_cast<char>(byte) : '?';
-    }
+    std::u32string text;
+    for (std::size_t i = 0; i + 1 < length; ++i) text += static_cast<char32_t>(converted[i]);
     return text;
+}
+
+// The conversions that write the locale's names: of days, months, and the halves of the day.
+bool Names_Something(std::string_view conversion) {
+    return std::string_view("aAbBhcpPr").find(conversion.back()) != std::string_view::npos;
 }
 
 }  // namespace
@@ -54,22 +58,52 @@ std::string Clock_Format_Error(std::string_view format) {
         const std::size_t digits = conversion.find_first_not_of("0123456789", flags) - flags;
         if (digits > 2) return quoted.append(" pads wider than 99");
         // The C library copies a conversion it does not know as it stands.
-        if (Converted(conversion, any_time) == conversion) return quoted.append(" is no conversion of strftime");
+        if (Converted(conversion, any_time) == std::u32string(conversion.begin(), conversion.end()))
+            return quoted.append(" is no conversion of strftime");
         at += length - 1;
     }
     return {};
 }
 
-std::string Format_Clock_Text(std::string_view format, const std::tm& calendar, std::size_t limit) {
-    std::string text;
+std::u32string Format_Clock_Text(std::string_view format, const std::tm& calendar, std::size_t limit) {
+    std::u32string text;
     for (std::size_t at = 0; at < format.size() && text.size() <= limit;) {
         const std::size_t length = format[at] == '%' ? Conversion_Length(format, at) : 0;
         if (length == 0) {
-            text += format[at++];
+            const std::size_t next = std::min(format.find('%', at + 1), format.size());
+            text += Utf8_Characters(format.substr(at, next - at));
+            at = next;
             continue;
         }
         text += Converted(format.substr(at, length), calendar);
         at += length;
     }
     return text;
+}
+
+bool Clock_Format_Names(std::string_view format) {
+    for (std::size_t at = 0; at < format.size(); ++at) {
+        if (format[at] != '%') continue;
+        const std::size_t length = Conversion_Length(format, at);
+        if (length == 0) return false;
+        if (Names_Something(format.substr(at, length))) return true;
+        at += length - 1;
+    }
+    return false;
+}
+
+std::string Uninstalled_Time_Locale() {
+    // The C library's own order: LC_ALL, then LC_TIME, then LANG.
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && *name != '\0') break;
+    }
+    if (name == nullptr || *name == '\0') return {};
+    const locale_t time_locale = newlocale(LC_TIME_MASK, name, nullptr);
+    if (time_locale != nullptr) {
+        freelocale(time_locale);
+        return {};
+    }
+    return name;
 }

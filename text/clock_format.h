@@ -6,13 +6,20 @@
 #include <string>
 #include <string_view>
 
-// Why format (Windows-1252) cannot be a clock format, in a few words; empty when
+// Why format (UTF-8) cannot be a clock format, in a few words; empty when
 // it can. A conversion is "%", GNU flags (_ - 0 ^ #), a width up to 99, E or O,
 // and a letter the C library's strftime knows.
 std::string Clock_Format_Error(std::string_view format);
 
 // The text of a (good) clock format at one broken-down time, in the user's
-// LC_TIME and as Windows-1252 ("?" for a character beyond it). Stops once the
-// text is longer than limit: what follows could not be shown.
-std::string Format_Clock_Text(std::string_view format, const std::tm& calendar,
-                              std::size_t limit = std::string_view::npos);
+// LC_TIME, as Unicode characters. Stops once the text is longer than limit
+// characters: what follows could not be shown.
+std::u32string Format_Clock_Text(std::string_view format, const std::tm& calendar,
+                                 std::size_t limit = std::string_view::npos);
+
+// Whether a (good) clock format shows names of the locale: days, months, AM and PM.
+bool Clock_Format_Names(std::string_view format);
+
+// The locale the environment names for LC_TIME (LC_ALL, LC_TIME, LANG) when the
+// machine has no such locale, so the names stay the C locale's English; else empty.
+std::string Uninstalled_Time_Locale();

@@ -1,5 +1,6 @@
 // The Windows-1252 code page the program's texts are written in.
 #include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -26,45 +27,15 @@ int Windows_1252_Byte(char32_t character) {
 
 std::string Windows_1252_Utf8(std::string_view text) {
     std::string utf8;
-    for (const char byte : text) {
-        const char32_t unicode = Windows_1252_Unicode(static_cast<unsigned char>(byte));
-        if (unicode < 0x80) {
-            utf8 += static_cast<char>(unicode);
-        } else if (unicode < 0x800) {
-            utf8 += static_cast<char>(0xC0 | unicode >> 6);
-            utf8 += static_cast<char>(0x80 | (unicode & 0x3F));
-        } else {  // the code page's characters all lie below 0x10000
-            utf8 += static_cast<char>(0xE0 | unicode >> 12);
-            utf8 += static_cast<char>(0x80 | (unicode >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (unicode & 0x3F));
-        }
-    }
+    for (const char byte : text) Append_Utf8(utf8, Windows_1252_Unicode(static_cast<unsigned char>(byte)));
     return utf8;
 }
 
 std::string Utf8_Windows_1252(std::string_view utf8) {
     std::string bytes;
-    size_t at = 0;
-    while (at < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t character = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool whole = length != 0 && at + length <= utf8.size();
-        for (size_t i = 1; whole && i < length; ++i) {
-            const auto next = static_cast<unsigned char>(utf8[at + i]);
-            whole = (next & 0xC0) == 0x80;
-            character = character << 6 | (next & 0x3F);
-        }
-        // Overlong forms and surrogates are no characters either.
-        constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!whole || character < Least[length] || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
-            bytes += '?';
-            ++at;
-            continue;
-        }
+    for (const char32_t character : Utf8_Characters(utf8)) {
         const int byte = Windows_1252_Byte(character);
         bytes += byte >= 0 ? static_cast<char>(byte) : '?';
-        at += length;
     }
     return bytes;
 }

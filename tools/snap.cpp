@@ -92,7 +92,7 @@ bool Start_Clock(const Snap_Request& options, std::string& error) {
     Set_Clock_Settings(settings);
     Start_Dot_Text();
     Start_Ticks();
-    if (const std::string note = Cut_Clock_Text_Note(Spelled(*Find_Option(Program::Snap, "format"))); !note.empty())
+    for (const std::string& note : Clock_Text_Notes(Spelled(*Find_Option(Program::Snap, "format"))))
         std::cerr << "dotclock-snap: " << Printable(note) << "\n";
     return true;
 }

@@ -200,6 +200,25 @@ fi
 kill "$APP_PID"
 wait_exit 5
 stop_image_counter
+cut_rc=$APP_RC
+
+# Characters the font lacks: drawn as "?", named in one line at start, and names
+# under an LC_TIME not installed, said in another; the clock ends as any other does.
+start_app env LC_ALL= LANG= LC_TIME=xx_YY.UTF-8 "$app" --window=640x360 --format '東京 %a %H:%M'
+start_image_counter "$image_counter"
+wait_for 10 images_above 0 || fail "a format with characters the font lacks: no frame ($(app_state))"
+kill "$APP_PID"
+wait_exit 5
+stop_image_counter
+if [ "$(cat "$E2E_TMP/app.err")" = "dotclock: the --format text has characters the font lacks, shown as '?': U+6771 '東', U+4EAC '京'
+dotclock: the locale xx_YY.UTF-8 (LC_TIME) is not installed; the names in the --format text are English" ] &&
+   [ "$APP_RC" = "$cut_rc" ]
+then
+  echo "ok: characters the font lacks and names left English are said once, the exit as ever ($APP_RC)"
+else
+  echo "FAIL: characters the font lacks, names left English, exit $APP_RC (not $cut_rc), said: $(cat "$E2E_TMP/app.err")"
+  failures=$((failures + 1))
+fi
 
 echo "$failures failed"
 [ "$failures" = 0 ]

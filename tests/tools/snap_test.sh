@@ -186,7 +186,7 @@ for ticks in 1 450 2000 9000 30000 60000; do
 done
 
 # --format: the formatted text in the time text's place, decorated as the time is;
-# the date from --date; characters beyond the code page as "?".
+# the date from --date; characters the font lacks as "?".
 raster() { "$snap" --raster "$@" 2>/dev/null; }
 check "--format %H:%M:%S is the plain clock, on even and odd seconds" \
   '[ "$(raster --time 12:34:56 --format %H:%M:%S)" = "$(raster --time 12:34:56)" ] &&
@@ -197,9 +197,18 @@ check "--format reads the date of --date" \
 check "--format on a 12-hour clock" \
   '[ "$(raster --time 00:05:08 --format "%I:%M %p")" = "$(raster --time 00:05:08 --format "12:05 AM")" ] &&
    [ "$(raster --time 13:05:09 --format "%I:%M:%S %p")" = "$(raster --time 13:05:09 --format "01:05:09 PM")" ]'
-check "--format: a character beyond Windows-1252 shows as ?, as one without a Latin look-alike does" \
+check "--format: a character without a glyph or a look-alike shows as ?; the rest as their base letters" \
   '[ "$(raster --time 12:34:56 --format "日本 €")" = "$(raster --time 12:34:56 --format "?? ?")" ] &&
-   [ "$(raster --time 12:34:56 --format "Zürich, Æsir")" = "$(raster --time 12:34:56 --format "Zurich, AEsir")" ]'
+   [ "$(raster --time 12:34:56 --format "Zürich, Æsir")" = "$(raster --time 12:34:56 --format "Zurich, AEsir")" ] &&
+   [ "$(raster --time 12:34:56 --format "Łódź Øst Đak ıĦ")" = "$(raster --time 12:34:56 --format "Lodz Ost Dak iH")" ]'
+"$snap" --time 12:34:56 --format '東京 %H:%M' --raster >"$tmp/kanji" 2>"$tmp/err"
+rc=$?
+check "--format '東京 %H:%M' draws ? and names the two characters in one line, exit 0" \
+  '[ $rc = 0 ] && [ "$(cat "$tmp/kanji")" = "$(raster --time 12:34:56 --format "?? %H:%M")" ] &&
+   [ "$(cat "$tmp/err")" = "dotclock-snap: the --format text has characters the font lacks, shown as '"'"'?'"'"': U+6771 '"'"'東'"'"', U+4EAC '"'"'京'"'"'" ]'
+check "--format in Greek and Cyrillic draws its letters and says nothing" \
+  '"$snap" --time 12:34:56 --format "Αθήνα Київ %H" --raster 2>"$tmp/err" >"$tmp/letters" && [ ! -s "$tmp/err" ] &&
+   [ "$(cat "$tmp/letters")" != "$(raster --time 12:34:56 --format "????? ???? %H")" ]'
 
 # Every conversion of POSIX strftime (and the C library's k l P s) shows what
 # date(1) prints for the same instant, in the C locale and in German, which is
@@ -233,6 +242,42 @@ for locale in C de_DE.UTF-8; do
   check "--format in $locale: every conversion as date prints it${differ:+ (not in$differ)}" '[ -z "$differ" ]'
 done
 unset TZ LOCPATH
+
+# The locales that write Greek and Cyrillic (built here): every name of a day and
+# a month draws as date(1) prints it, and in small letters, capitals (which
+# date(1) leaves as they are) and short forms each character in a glyph: the tool
+# names none without one.
+mkdir -p "$tmp/greek_cyrillic"
+for locale in el_GR ru_RU uk_UA bg_BG sr_RS; do
+  localedef -i $locale -f UTF-8 "$tmp/greek_cyrillic/$locale.UTF-8" >/dev/null 2>&1 ||
+    echo "FAIL: localedef cannot build $locale.UTF-8"
+done
+for locale in el_GR ru_RU uk_UA bg_BG sr_RS; do
+  differ= said=
+  for day in 2026-03-{01..07} 2026-{01..12}-15; do
+    formats=(%B %^B %b %Ob) && [[ $day == 2026-03-0* ]] && formats=(%A %^A %a)
+    for format in "${formats[@]}"; do
+      drawn=$(LOCPATH=$tmp/greek_cyrillic LC_ALL=$locale.UTF-8 "$snap" --date "$day" --time 12:00:00 --format "$format" \
+              --raster 2>"$tmp/err")
+      [ -s "$tmp/err" ] && said+=" $(cat "$tmp/err")"
+      [[ $format == %[AB] ]] || continue
+      printed=$(LOCPATH=$tmp/greek_cyrillic LC_ALL=$locale.UTF-8 date -d "$day 12:00" "+$format")
+      [ "$drawn" = "$(raster --time 12:00:00 --format "${printed//%/%%}")" ] || differ+=" $day$format"
+    done
+  done
+  check "--format in $locale: names as date prints them${differ:+ (not$differ)}, every letter a glyph${said:+ (said$said)}" \
+    '[ -z "$differ$said" ]'
+done
+
+# An LC_TIME the machine lacks leaves the names English, and the tool says so once
+# where the format has names.
+LC_ALL= LANG= LC_TIME=xx_YY.UTF-8 "$snap" --time 12:34:56 --format '%a %H:%M' --raster >/dev/null 2>"$tmp/err"
+rc=$?
+check "an LC_TIME not installed, with names: one line naming it, exit 0" \
+  '[ $rc = 0 ] && [ "$(cat "$tmp/err")" = "dotclock-snap: the locale xx_YY.UTF-8 (LC_TIME) is not installed; the names in the --format text are English" ]'
+check "an LC_TIME not installed, without names or with the plain clock: nothing said" \
+  'LC_ALL= LANG= LC_TIME=xx_YY.UTF-8 "$snap" --time 12:34:56 --format "%H:%M" --raster 2>"$tmp/err" >/dev/null && [ ! -s "$tmp/err" ] &&
+   LC_ALL= LANG= LC_TIME=xx_YY.UTF-8 "$snap" --time 12:34:56 --raster 2>"$tmp/err" >/dev/null && [ ! -s "$tmp/err" ]'
 
 # A long text: the decorations give way first; past the sign's 18 characters it is
 # cut, and the tool says once what it shows.
