@@ -1,6 +1,8 @@
 // The Windows-1252 code page the program's texts are written in.
 #include "text/code_page.h"
 
+#include "text/printable.h"
+
 namespace {
 
 // Unicode of bytes 0x80 to 0x9F; the rest of the code page equals Latin-1.
@@ -46,22 +48,13 @@ std::string Utf8_Windows_1252(std::string_view utf8) {
     std::string bytes;
     size_t at = 0;
     while (at < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t character = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool whole = length != 0 && at + length <= utf8.size();
-        for (size_t i = 1; whole && i < length; ++i) {
-            const auto next = static_cast<unsigned char>(utf8[at + i]);
-            whole = (next & 0xC0) == 0x80;
-            character = character << 6 | (next & 0x3F);
-        }
-        // Overlong forms and surrogates are no characters either.
-        constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!whole || character < Least[length] || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
+        const size_t length = Utf8_Length(utf8, at);
+        if (length == 0) {  // overlong forms and surrogates are no characters either
             bytes += '?';
             ++at;
             continue;
         }
+        const char32_t character = Code_Point(utf8, at, length);
         const int byte = Windows_1252_Byte(character);
         bytes += byte >= 0 ? static_cast<char>(byte) : '?';
         at += length;
