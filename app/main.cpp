@@ -13,6 +13,7 @@
 #include <pthread.h>
 #include <string>
 #include <string_view>
+#include <sys/un.h>
 #include <vector>
 
 #include "app/at_zero.h"
@@ -60,6 +61,13 @@ constexpr const char* No_Answer = "dotclock: the display server did not answer w
 constexpr int Least_Depth = 15;  // bits per pixel
 constexpr int Own_Map_Bytes = 1 << 20;
 constexpr size_t Room_For_The_Bridge = 1u << 20;
+
+// The socket WAYLAND_DISPLAY names, as the Wayland library finds it: empty when unset.
+std::string Wayland_Socket() {
+    const std::string name = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
+    if (name.empty() || name.front() == '/') return name;
+    return qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/" + name;
+}
 
 // Qt's words for a display server that died or spoke no protocol it knows; Qt
 // would exit, from whichever thread saw it first, after lines of its own.
@@ -214,6 +222,17 @@ int main(int argc, char** argv) {
     if (asked.kind == Placement::Kind::Foreign && asked.foreign != 0) Onscreen::Aim_At_Screen_Of(asked.foreign);
     // The platform as Qt reads it: -platform on the command line, else QT_QPA_PLATFORM.
     platform = asked_platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM").toStdString());
+    // A socket's name too long for any socket: the Wayland library would say so in
+    // its own line before Qt went on to X11; left to X11 at once, or said in ours.
+    if (const std::string socket = Wayland_Socket(); socket.size() >= sizeof(sockaddr_un::sun_path)) {
+        if (platform.empty() && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+            qunsetenv("WAYLAND_DISPLAY");
+        } else if (!platform.starts_with("xcb")) {
+            std::fprintf(stderr, "dotclock: WAYLAND_DISPLAY names a socket of %zu bytes, past the %zu a socket's path can have\n",
+                         socket.size(), sizeof(sockaddr_un::sun_path) - 1);
+            return 1;
+        }
+    }
     // A clock without a title bar: Qt's Wayland platform then loads no EGL driver,
     // which it would only for drawing one (tens of megabytes resident).
     if ((asked.kind != Placement::Kind::Window || asked.borderless || asked.layer != Placement::Layer::None) &&
