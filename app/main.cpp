@@ -62,11 +62,18 @@ constexpr int Least_Depth = 15;  // bits per pixel
 constexpr int Own_Map_Bytes = 1 << 20;
 constexpr size_t Room_For_The_Bridge = 1u << 20;
 
-// The socket WAYLAND_DISPLAY names, as the Wayland library finds it: empty when unset.
-std::string Wayland_Socket() {
+// Why the Wayland library could not even try the socket WAYLAND_DISPLAY names
+// (it would say so in lines of its own), empty when it can or none is named.
+std::string Unreachable_Wayland_Socket() {
     const std::string name = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
-    if (name.empty() || name.front() == '/') return name;
-    return qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/" + name;
+    const std::string folder = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString();
+    if (name.empty()) return {};
+    if (name.front() != '/' && !folder.starts_with('/'))
+        return "WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, which is not set to a folder's path";
+    const size_t length = name.front() == '/' ? name.size() : folder.size() + 1 + name.size();
+    if (length < sizeof(sockaddr_un::sun_path)) return {};
+    return "WAYLAND_DISPLAY names a socket of " + std::to_string(length) + " bytes, past the " +
+           std::to_string(sizeof(sockaddr_un::sun_path) - 1) + " a socket's path can have";
 }
 
 // Qt's words for a display server that died or spoke no protocol it knows; Qt
@@ -222,14 +229,13 @@ int main(int argc, char** argv) {
     if (asked.kind == Placement::Kind::Foreign && asked.foreign != 0) Onscreen::Aim_At_Screen_Of(asked.foreign);
     // The platform as Qt reads it: -platform on the command line, else QT_QPA_PLATFORM.
     platform = asked_platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM").toStdString());
-    // A socket's name too long for any socket: the Wayland library would say so in
-    // its own line before Qt went on to X11; left to X11 at once, or said in ours.
-    if (const std::string socket = Wayland_Socket(); socket.size() >= sizeof(sockaddr_un::sun_path)) {
+    // A Wayland socket that cannot be tried, beside a DISPLAY: X11 at once, not
+    // after the Wayland library's lines; else said in ours.
+    if (const std::string why = Unreachable_Wayland_Socket(); !why.empty()) {
         if (platform.empty() && !qEnvironmentVariableIsEmpty("DISPLAY")) {
             qunsetenv("WAYLAND_DISPLAY");
         } else if (!platform.starts_with("xcb")) {
-            std::fprintf(stderr, "dotclock: WAYLAND_DISPLAY names a socket of %zu bytes, past the %zu a socket's path can have\n",
-                         socket.size(), sizeof(sockaddr_un::sun_path) - 1);
+            std::fprintf(stderr, "dotclock: %s\n", why.c_str());
             return 1;
         }
     }

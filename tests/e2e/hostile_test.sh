@@ -31,7 +31,8 @@ few open files that cannot be raised^exec prlimit --nofile=5 "$app" --window^1^d
 four open files^exec prlimit --nofile=4 "$app" --window^1^dotclock: the limit of 4 open files is too small
 WAYLAND_DISPLAY naming the X socket^ln -sf "/tmp/.X11-unix/X${DISPLAY#:}" "$XDG_RUNTIME_DIR/x-socket"; exec env -u DISPLAY WAYLAND_DISPLAY=x-socket "$app" --window^1^dotclock: the connection to the Wayland compositor broke
 --list-screens with WAYLAND_DISPLAY naming the X socket^ln -sf "/tmp/.X11-unix/X${DISPLAY#:}" "$XDG_RUNTIME_DIR/x-socket"; exec env -u DISPLAY WAYLAND_DISPLAY=x-socket "$app" --list-screens^1^dotclock: the connection to the Wayland compositor broke
-a socket name too long for a socket, on Wayland alone^exec env -u DISPLAY WAYLAND_DISPLAY="$(printf 'w%.0s' $(seq 200))" "$app" --window^1^dotclock: WAYLAND_DISPLAY names a socket of [0-9]+ bytes
+a socket name too long for a socket, on Wayland alone^exec env -u DISPLAY WAYLAND_DISPLAY="$(printf 'w%.0s' $(seq 200))" "$app" --window^1^dotclock: WAYLAND_DISPLAY names a socket of [0-9]+ bytes, past the 107
+a socket in no runtime folder, on Wayland alone^exec env -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-9 "$app" --window^1^dotclock: WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, which is not set
 ROWS
 
 # A soft limit too small, under a hard one that allows more: raised, the window
@@ -49,13 +50,17 @@ for limit in --stack=65536:unlimited --nofile=5:1024; do
   fi
 done
 
-# A WAYLAND_DISPLAY too long for any socket, beside a DISPLAY: the clock runs on
-# X11 and nothing of the Wayland library's reaches stderr.
-start_app env WAYLAND_DISPLAY="$(printf 'w%.0s' $(seq 200))" "$app" --window
-kill "$APP_PID"
-wait_exit 10
-if [ "$APP_RC" = 143 ] && one_line ""; then verdict ok "a socket name too long for a socket, beside DISPLAY: X11, nothing said"
-else verdict fail "a socket name too long beside DISPLAY: exit $APP_RC; stderr: $(cat "$E2E_TMP/app.err")"; fi
+# A WAYLAND_DISPLAY the Wayland library cannot try (too long for any socket, or
+# in no runtime folder), beside a DISPLAY: the clock runs on X11 and nothing of
+# the Wayland library's reaches stderr.
+for environment in "WAYLAND_DISPLAY=$(printf 'w%.0s' $(seq 200))" "-u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-9"; do
+  # shellcheck disable=SC2086
+  start_app env $environment "$app" --window
+  kill "$APP_PID"
+  wait_exit 10
+  if [ "$APP_RC" = 143 ] && one_line ""; then verdict ok "${environment:0:40} beside DISPLAY: X11, nothing said"
+  else verdict fail "${environment:0:40} beside DISPLAY: exit $APP_RC; stderr: $(cat "$E2E_TMP/app.err")"; fi
+done
 
 # The X server stopped: each stop signal still ends the clock, by that signal,
 # within two seconds. (env gives the job back the SIGINT a script's background
