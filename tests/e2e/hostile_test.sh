@@ -28,7 +28,7 @@ done <<'ROWS'
 --list-screens into a full device^exec "$app" --list-screens >/dev/full^1^dotclock: cannot write to standard output: No space left on device$
 a stack limit that cannot be raised^exec prlimit --stack=65536 "$app" --window^1^dotclock: the stack limit of 64 KiB is too small and cannot be raised: it needs 256 KiB \(ulimit -s\)$
 few open files that cannot be raised^exec prlimit --nofile=5 "$app" --window^1^dotclock: the limit of 5 open files is too small and cannot be raised: it needs 64 \(ulimit -n\)$
-four open files^exec prlimit --nofile=4 "$app" --window^1^dotclock: the limit of 4 open files is too small
+six open files^exec prlimit --nofile=6 "$app" --window^1^dotclock: the limit of 6 open files is too small
 WAYLAND_DISPLAY naming the X socket^ln -sf "/tmp/.X11-unix/X${DISPLAY#:}" "$XDG_RUNTIME_DIR/x-socket"; exec env -u DISPLAY WAYLAND_DISPLAY=x-socket "$app" --window^1^dotclock: the connection to the Wayland compositor broke
 --list-screens with WAYLAND_DISPLAY naming the X socket^ln -sf "/tmp/.X11-unix/X${DISPLAY#:}" "$XDG_RUNTIME_DIR/x-socket"; exec env -u DISPLAY WAYLAND_DISPLAY=x-socket "$app" --list-screens^1^dotclock: the connection to the Wayland compositor broke
 a socket name too long for a socket, on Wayland alone^exec env -u DISPLAY WAYLAND_DISPLAY="$(printf 'w%.0s' $(seq 200))" "$app" --window^1^dotclock: WAYLAND_DISPLAY names a socket of [0-9]+ bytes, past the 107

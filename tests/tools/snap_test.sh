@@ -343,7 +343,7 @@ a file under /dev/shm past the file-size limit^[ -n "$shm" ]^rm -f "$shm"/*; pre
 a stack limit too small for the libraries, raised^[ "$(ulimit -Hs)" = unlimited ]^ulimit -Ss 64 && "$snap" $fixed --png "$tmp/got"^0^^same_png "$tmp/got"
 a stack limit too small that cannot be raised^true^rm -f "$tmp/got"; ulimit -s 64 && "$snap" $fixed --png "$tmp/got"^1^dotclock-snap: the stack limit of 64 KiB is too small and cannot be raised: it needs 256 KiB (ulimit -s)$^[ ! -e "$tmp/got" ]
 few open files, raised^[ "$(ulimit -Hn)" = unlimited ] || [ "$(ulimit -Hn)" -ge 64 ]^ulimit -Sn 5 && "$snap" $fixed --png "$tmp/got"^0^^same_png "$tmp/got"
-few open files that cannot be raised^true^rm -f "$tmp/got"; ulimit -n 4 && "$snap" $fixed --png "$tmp/got"^1^dotclock-snap: the limit of 4 open files is too small and cannot be raised: it needs 64 (ulimit -n)$^[ ! -e "$tmp/got" ]
+few open files that cannot be raised^true^rm -f "$tmp/got"; ulimit -n 8 && "$snap" $fixed --png "$tmp/got"^1^dotclock-snap: the limit of 8 open files is too small and cannot be raised: it needs 64 (ulimit -n)$^[ ! -e "$tmp/got" ]
 an address-space limit of 232 MB^! $asan^ulimit -v $((232 * 1024)) && "$snap" $fixed --png "$tmp/got"^0^^same_png "$tmp/got"
 an address-space limit of 236 MB^! $asan^ulimit -v $((236 * 1024)) && "$snap" $fixed --png "$tmp/got"^0^^same_png "$tmp/got"
 an address-space limit of 240 MB^! $asan^ulimit -v $((240 * 1024)) && "$snap" $fixed --png "$tmp/got"^0^^same_png "$tmp/got"
