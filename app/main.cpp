@@ -273,8 +273,9 @@ int main(int argc, char** argv) {
         if (!Write_Standard_Output(Host::Screen_List(), error)) std::_Exit(Failed_Output(error));
         return 0;
     }
-    if (!Host::Place(asked, error)) return Bad_Command_Line(error);
+    const bool placed = Host::Place(asked, error);
     Host::Started();
+    if (!placed) return Bad_Command_Line(error);
     if (const Placement& placed = Host::Chosen();
         placed.kind == Placement::Kind::Window && (placed.width != asked.width || placed.height != asked.height))
         std::fprintf(stderr, "dotclock: a %dx%d window is larger than the screen's free area: it is %dx%d\n",
