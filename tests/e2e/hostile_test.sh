@@ -6,6 +6,8 @@
 source "$(dirname "$0")/lib.sh"
 app=$1
 start_xvfb
+# A server left stopped by a failure would never take the cleanup's SIGTERM.
+trap 'kill -CONT "$XVFB_PID" 2>/dev/null; e2e_cleanup' EXIT
 export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 failures=0
@@ -77,17 +79,27 @@ for signal in TERM:143 INT:130 HUP:129; do
   else verdict fail "SIG${signal%:*} with the X server stopped: exit $APP_RC in $took ms; stderr: $(cat "$E2E_TMP/app.err")"; fi
 done
 
-# A socket that takes the connection and never answers: one line after ten seconds.
+# A socket that takes the connection and never answers, and the X server stopped
+# before the start: one line after ten seconds, both at once.
 perl -MSocket -e 'socket(S, PF_UNIX, SOCK_STREAM, 0) && bind(S, pack_sockaddr_un($ARGV[0])) && listen(S, 5) or die;
                   accept(C, S); sleep 600' "$XDG_RUNTIME_DIR/mute" &
 MUTE_PID=$!
 wait_for 10 test -S "$XDG_RUNTIME_DIR/mute" || fail "the mute socket was not made"
+kill -STOP "$XVFB_PID"
+"$app" --window >"$E2E_TMP/stopped.out" 2>"$E2E_TMP/stopped.err" &
+STOPPED_PID=$!
 env -u DISPLAY WAYLAND_DISPLAY=mute "$app" --window >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
 APP_PID=$!
 wait_exit 12
 kill "$MUTE_PID"
 if [ "$APP_RC" = 1 ] && one_line "^dotclock: the display server did not answer within 10 seconds$"; then verdict ok "a mute socket: exit 1 in one line"
 else verdict fail "a mute socket: exit $APP_RC; stderr: $(cat "$E2E_TMP/app.err")"; fi
+APP_PID=$STOPPED_PID
+wait_exit 2  # started at once with the other
+kill -CONT "$XVFB_PID"
+mv "$E2E_TMP/stopped.err" "$E2E_TMP/app.err"
+if [ "$APP_RC" = 1 ] && one_line "^dotclock: the display server did not answer within 10 seconds$"; then verdict ok "the X server stopped at the start: exit 1 in one line"
+else verdict fail "the X server stopped at the start: exit $APP_RC; stderr: $(cat "$E2E_TMP/app.err")"; fi
 
 # An X server of its own killed under a running clock: one line of ours, exit 1.
 Xvfb -displayfd 3 -screen 0 800x600x24 -noreset -nolisten tcp 3>"$E2E_TMP/display-2" >/dev/null 2>&1 &
