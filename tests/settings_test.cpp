@@ -259,6 +259,20 @@ TEST_F(SettingsFileTest, ACountOnTheCommandLineReplacesTheFilesFormatAndCount) {
     EXPECT_EQ(2, error_.Line);
 }
 
+// The request a command line makes; nothing when it is refused, as it must be
+// when said (the start of its one line) is not empty.
+std::optional<Clock_Request> Taken_Unless_Refused(const std::vector<std::string>& words, const char* said) {
+    Reading_Error error;
+    std::optional<Clock_Request> clock = Read_Clock_Options(words, nullptr, "", error);
+    if (*said) {
+        EXPECT_FALSE(clock);
+        EXPECT_EQ(0u, error.Text.find(said)) << error.Text;
+        return std::nullopt;
+    }
+    EXPECT_TRUE(clock) << error.Text;
+    return clock;
+}
+
 // --desk places a window of its own, alone; --clickable and --transparent need a
 // window; --background is every mode's, and dotclock-snap's too.
 TEST(DeskOptions, TheDeskIsABorderlessWindowAtTheTopRightAndExcludesOtherPlaces) {
@@ -290,14 +304,8 @@ TEST(DeskOptions, TheDeskIsABorderlessWindowAtTheTopRightAndExcludesOtherPlaces)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.front() + (c.words.size() > 1 ? " " + c.words[1] : ""));
-        Reading_Error error;
-        const std::optional<Clock_Request> clock = Read_Clock_Options(c.words, nullptr, "", error);
-        if (*c.said) {
-            EXPECT_FALSE(clock);
-            EXPECT_EQ(0u, error.Text.find(c.said)) << error.Text;
-            continue;
-        }
-        ASSERT_TRUE(clock) << error.Text;
+        const std::optional<Clock_Request> clock = Taken_Unless_Refused(c.words, c.said);
+        if (!clock) continue;
         const Placement& place = clock->Place;
         const bool desk = c.words.front().starts_with("--desk");
         EXPECT_EQ(Placement::Kind::Window, place.kind);
@@ -350,14 +358,8 @@ TEST(PlaceOptions, OneRuleForNumbersAndScreenAllAlone) {
         std::string words;
         for (const std::string& word : c.words) words += word + " ";
         SCOPED_TRACE(words);
-        Reading_Error error;
-        const std::optional<Clock_Request> clock = Read_Clock_Options(c.words, nullptr, "", error);
-        if (*c.said) {
-            EXPECT_FALSE(clock);
-            EXPECT_EQ(0u, error.Text.find(c.said)) << error.Text;
-            continue;
-        }
-        ASSERT_TRUE(clock) << error.Text;
+        const std::optional<Clock_Request> clock = Taken_Unless_Refused(c.words, c.said);
+        if (!clock) continue;
         EXPECT_EQ(c.width, clock->Place.width);
         EXPECT_EQ(c.x, clock->Place.x);
     }
