@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <pthread.h>
 #include <string>
 #include <string_view>
+#include <sys/un.h>
 #include <vector>
 
 #include "app/at_zero.h"
@@ -23,6 +25,8 @@
 #include "frame/frame_step.h"
 #include "settings/command_line.h"
 #include "settings/saver_list.h"
+#include "start/limits.h"
+#include "start/standard_output.h"
 #include "text/printable.h"
 #include "window/foreign_window.h"
 
@@ -51,13 +55,51 @@ bool Display_Platforms(std::string_view list) {
 std::string platform;  // what Qt was asked to start
 bool display_refused = false;  // Qt found no display server where it looked
 
+// A display server that takes the connection and never answers: the start's bound.
+constexpr int Start_Seconds = 10;
+constexpr const char* No_Answer = "dotclock: the display server did not answer within 10 seconds\n";
+
 constexpr int Least_Depth = 15;  // bits per pixel
 constexpr int Own_Map_Bytes = 1 << 20;
 constexpr size_t Room_For_The_Bridge = 1u << 20;
 
+// Why the Wayland library could not even try the socket WAYLAND_DISPLAY names
+// (it would say so in lines of its own), empty when it can or none is named.
+std::string Unreachable_Wayland_Socket() {
+    const std::string name = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
+    const std::string folder = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString();
+    if (name.empty()) return {};
+    if (name.front() != '/' && !folder.starts_with('/'))
+        return "WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, which is not set to a folder's path";
+    const size_t length = name.front() == '/' ? name.size() : folder.size() + 1 + name.size();
+    if (length < sizeof(sockaddr_un::sun_path)) return {};
+    return "WAYLAND_DISPLAY names a socket of " + std::to_string(length) + " bytes, past the " +
+           std::to_string(sizeof(sockaddr_un::sun_path) - 1) + " a socket's path can have";
+}
+
+// Qt's words for a display server that died or spoke no protocol it knows; Qt
+// would exit, from whichever thread saw it first, after lines of its own.
+bool Display_Broke(const QString& message) {
+    return message.startsWith(QLatin1String("The X11 connection broke")) ||
+           message.startsWith(QLatin1String("The Wayland connection broke")) ||
+           message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+}
+
+// One line, once, whichever threads see the connection break; the others wait for the end.
+[[noreturn]] void End_By_Broken_Display(const QString& message) {
+    static std::atomic_flag said = ATOMIC_FLAG_INIT;
+    if (said.test_and_set()) for (;;) pause();
+    std::fputs(message.contains(QLatin1String("X11"))
+                   ? "dotclock: the connection to the X server broke (did it end?)\n"
+                   : "dotclock: the connection to the Wayland compositor broke (did it end, or is it no Wayland compositor?)\n",
+               stderr);
+    std::_Exit(1);
+}
+
 // Qt ends the process when no platform plugin can start; say why in one line
 // instead: a display platform fails for want of a display, any other plugin itself.
 void On_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (Display_Broke(message)) End_By_Broken_Display(message);
     if (type != QtFatalMsg) {
         if (message.contains("could not connect to display") || message.contains("Failed to create wl_display"))
             display_refused = true;
@@ -78,15 +120,11 @@ void On_Qt_Message(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 // Qt's notes of an image it had no memory for: what follows says it in our one
 // line (or the clock carries on without that image, an icon, say). A connection
-// to the X server that broke ends the clock, as Qt would, but in our one line.
+// to the display server that broke ends the clock, as Qt would, but in our one line.
 QtMessageHandler Qt_Default_Handler = nullptr;
 void Without_Memory_Notes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtWarningMsg && message.startsWith(QLatin1String("QImage: out of memory"))) return;
-    if (const QLatin1String broke("The X11 connection broke: "); message.startsWith(broke)) {
-        std::fprintf(stderr, "dotclock: the connection to the X server broke (%s)\n",
-                     Printable(message.mid(broke.size()).toLower().toStdString()).c_str());
-        std::_Exit(1);
-    }
+    if (Display_Broke(message)) End_By_Broken_Display(message);
     if (Qt_Default_Handler) Qt_Default_Handler(type, context, message);
 }
 
@@ -140,6 +178,12 @@ QIcon Clock_Icon() {
     return icon;
 }
 
+// Standard output that could not take the usage, the version or the screens.
+int Failed_Output(const std::string& error) {
+    std::fprintf(stderr, "dotclock: %s\n", Printable(error).c_str());
+    return 1;
+}
+
 int Bad_Command_Line(const std::string& error) {
     // The error may quote what was typed: control bytes are shown escaped, not sent to the terminal.
     std::fprintf(stderr, "dotclock: %s (see --help)\n", Printable(error).c_str());
@@ -156,6 +200,8 @@ int Bad_Settings_File(const Reading_Error& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Fit_Limits("dotclock", argv);
+    Hold_Standard_Descriptors();
     // Images of a megabyte and more get memory maps of their own, given back when
     // freed (a canvas replaced on a resize); left to itself the C library raises
     // that line to the largest block freed and keeps the next ones in its heap.
@@ -164,10 +210,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> words(argv + 1, argv + argc);
     Reading_Error reading;
     const auto request = Read_Clock_Options(words, std::getenv("XSCREENSAVER_WINDOW"), Settings_File_Path(), reading);
+    std::string error;
     if (request && (request->Help || request->Version)) {  // no display needed
-        if (request->Help) std::fputs((Usage(Program::Clock) + Keys_In_Words).c_str(), stdout);
-        else std::fputs("dotclock " DOTCLOCK_VERSION "\n", stdout);
-        return 0;
+        const std::string text = request->Help ? Usage(Program::Clock) + Keys_In_Words : "dotclock " DOTCLOCK_VERSION "\n";
+        return Write_Standard_Output(text, error) ? 0 : Failed_Output(error);
     }
     // Every word is text, and what is not UTF-8 is said as it came.
     for (int i = 1; i < argc; ++i)
@@ -182,6 +228,7 @@ int main(int argc, char** argv) {
     }
     const Placement& asked = request->Place;
     const std::optional<std::string> asked_platform = Asked_Platform(request->Qt_Options);
+    if (asked_platform && asked_platform->empty()) return Bad_Command_Line("-platform wants a platform's name (xcb or wayland)");
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !asked_platform) {
         std::fputs(No_Display, stderr);
@@ -190,6 +237,16 @@ int main(int argc, char** argv) {
     if (asked.kind == Placement::Kind::Foreign && asked.foreign != 0) Onscreen::Aim_At_Screen_Of(asked.foreign);
     // The platform as Qt reads it: -platform on the command line, else QT_QPA_PLATFORM.
     platform = asked_platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM").toStdString());
+    // A Wayland socket that cannot be tried, beside a DISPLAY: X11 at once, not
+    // after the Wayland library's lines; else said in ours.
+    if (const std::string why = Unreachable_Wayland_Socket(); !why.empty()) {
+        if (platform.empty() && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+            qunsetenv("WAYLAND_DISPLAY");
+        } else if (!platform.starts_with("xcb")) {
+            std::fprintf(stderr, "dotclock: %s\n", why.c_str());
+            return 1;
+        }
+    }
     // A clock without a title bar: Qt's Wayland platform then loads no EGL driver,
     // which it would only for drawing one (tens of megabytes resident).
     if ((asked.kind != Placement::Kind::Window || asked.borderless || asked.layer != Placement::Layer::None) &&
@@ -203,12 +260,12 @@ int main(int argc, char** argv) {
     for (std::string& word : qt_words) qt_arguments.push_back(word.data());
     qt_arguments.push_back(nullptr);
     int qt_count = static_cast<int>(qt_arguments.size()) - 1;
+    Host::Bound_Start(Start_Seconds, No_Answer);
     QApplication application(qt_count, qt_arguments.data());
     qInstallMessageHandler(previous);
     Qt_Default_Handler = qInstallMessageHandler(Without_Memory_Notes);
     QGuiApplication::setDesktopFileName(DOTCLOCK_APP_ID);  // Wayland compositors match the menu entry by it
     QApplication::setWindowIcon(Clock_Icon());
-    std::string error;
     if (!Thread_Starts(error)) {
         std::fprintf(stderr, "dotclock: cannot start a thread (%s)\n", error.c_str());
         std::_Exit(1);  // taking Qt down needs memory too, and GLib aborts without it
@@ -220,10 +277,13 @@ int main(int argc, char** argv) {
     else Out_Of_Memory();
     QAccessible::isActive();  // the bridge and its thread, while the stack is free
     if (request->List_Screens) {
-        std::fputs(Host::Screen_List().c_str(), stdout);
+        Host::Started();
+        if (!Write_Standard_Output(Host::Screen_List(), error)) std::_Exit(Failed_Output(error));
         return 0;
     }
-    if (!Host::Place(asked, error)) return Bad_Command_Line(error);
+    const bool placed = Host::Place(asked, error);
+    Host::Started();
+    if (!placed) return Bad_Command_Line(error);
     if (const Placement& placed = Host::Chosen();
         placed.kind == Placement::Kind::Window && (placed.width != asked.width || placed.height != asked.height))
         std::fprintf(stderr, "dotclock: a %dx%d window is larger than the screen's free area: it is %dx%d\n",

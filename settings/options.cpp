@@ -137,7 +137,6 @@ const Option Options[] = {
     {"qwindowicon", Clock, Qt, "value", {}, Qt_Flags},
     {"qwindowtitle", Clock, Qt, "value", {}, Qt_Flags},
     {"style", Clock, Qt, "value", {}, Qt_Flags},
-    {"stylesheet", Clock, Qt, "value", {}, Qt_Flags},
     {"session", Clock, Qt, "value", {}, Qt_Flags},
     {"display", Clock, Qt, "value", {}, Qt_Flags},
     {"name", Clock, Qt, "value", {}, Qt_Flags},
@@ -242,12 +241,13 @@ std::optional<uint64_t> Window_Id_Of(std::string_view text) {
 constexpr int Largest_Side = 16384;
 constexpr int Largest_Offset = 32767;  // X coordinates are 16-bit
 
-// Digits at text[at...]: their count, and their value (0 past an int's range, refused with the rest).
+// Digits at text[at...]: their count, and their value, leading zeros and all (an
+// int's largest past its range, refused as too large).
 size_t Digits(std::string_view text, size_t at, int& value) {
     size_t end = at;
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
     const auto number = Whole_Number(text.substr(at, end - at), 0, 0x7FFFFFFF);
-    value = number ? static_cast<int>(*number) : 0;
+    value = number ? static_cast<int>(*number) : 0x7FFFFFFF;  // past an int's range: too large, whatever it counts
     return end - at;
 }
 
@@ -294,7 +294,7 @@ std::string Read_Geometry(std::string_view text, Placement& place) {
         place.x = x;
         place.y_from_bottom = y_from_bottom;
         place.y = y;
-        if (x_digits > 5 || y_digits > 5 || x > Largest_Offset || y > Largest_Offset)
+        if (x > Largest_Offset || y > Largest_Offset)
             return "wants offsets from 0 to " + std::to_string(Largest_Offset);
     }
     return {};
@@ -581,6 +581,12 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
         place.kind = Placement::Kind::Window;
         if (no_fit) return fail("--no-fit is for full screen: a window always fits its picture", no_fit);
     }
+    if (place.screen == All_Screens && (root || window_id))
+        return fail("--screen all is for full screen: it excludes " + Spelled(*(root ? root : window_id)->Is), screen);
+    for (const Given_Option& option : given)
+        if (screen && option.Is == screen->Is && &option != screen &&
+            (place.screen == All_Screens || option.Value == All_Screens))
+            return fail("--screen all covers every monitor: it excludes another --screen", &option);
     if (place.screen == All_Screens && place.kind == Placement::Kind::Window)
         return fail("--screen all is for full screen: a window goes on one monitor", screen);
     const Given_Option *above = last("above"), *borderless = last("borderless");

@@ -264,6 +264,20 @@ TEST_F(SettingsFileTest, ACountOnTheCommandLineReplacesTheFilesFormatAndCount) {
     EXPECT_EQ(2, error_.Line);
 }
 
+// The request a command line makes; nothing when it is refused, as it must be
+// when said (the start of its one line) is not empty.
+std::optional<Clock_Request> Taken_Unless_Refused(const std::vector<std::string>& words, const char* said) {
+    Reading_Error error;
+    std::optional<Clock_Request> clock = Read_Clock_Options(words, nullptr, "", error);
+    if (*said) {
+        EXPECT_FALSE(clock);
+        EXPECT_EQ(0u, error.Text.find(said)) << error.Text;
+        return std::nullopt;
+    }
+    EXPECT_TRUE(clock) << error.Text;
+    return clock;
+}
+
 // --desk places a window of its own, alone; --clickable and --transparent need a
 // window; --background is every mode's, and dotclock-snap's too.
 TEST(DeskOptions, TheDeskIsABorderlessWindowAtTheTopRightAndExcludesOtherPlaces) {
@@ -295,14 +309,8 @@ TEST(DeskOptions, TheDeskIsABorderlessWindowAtTheTopRightAndExcludesOtherPlaces)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.front() + (c.words.size() > 1 ? " " + c.words[1] : ""));
-        Reading_Error error;
-        const std::optional<Clock_Request> clock = Read_Clock_Options(c.words, nullptr, "", error);
-        if (*c.said) {
-            EXPECT_FALSE(clock);
-            EXPECT_EQ(0u, error.Text.find(c.said)) << error.Text;
-            continue;
-        }
-        ASSERT_TRUE(clock) << error.Text;
+        const std::optional<Clock_Request> clock = Taken_Unless_Refused(c.words, c.said);
+        if (!clock) continue;
         const Placement& place = clock->Place;
         const bool desk = c.words.front().starts_with("--desk");
         EXPECT_EQ(Placement::Kind::Window, place.kind);
@@ -333,6 +341,45 @@ TEST(DeskOptions, TheDeskIsABorderlessWindowAtTheTopRightAndExcludesOtherPlaces)
     const auto snap = Read_Snap_Options({"--background", "#203040"}, snap_error);
     ASSERT_TRUE(snap) << snap_error;
     EXPECT_EQ(Colour("#203040"), snap->Settings.Background);
+}
+
+// Geometry's numbers count by value, leading zeros or not, in sizes and offsets
+// alike; --screen all covers every monitor and so excludes a foreign window and
+// any other --screen; Qt's style-sheet option is none of ours to pass on.
+TEST(PlaceOptions, OneRuleForNumbersAndScreenAllAlone) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* said;  // the one line of a refused command line; empty: taken
+        int width = 0, x = 0;
+    };
+    const Case cases[] = {
+        {{"--window=1x1+000001+0"}, "", 1, 1},
+        {{"--window=00000000000000000000001x1"}, "", 1, 0},
+        {{"--window=0016384x1+0032767+0"}, "", 16384, 32767},
+        {{"--window=1x1+000000000000000000032768+0"}, "--window wants offsets from 0 to 32767"},
+        {{"--window=1x1+99999999999999999999+0"}, "--window wants offsets from 0 to 32767"},
+        {{"--window=99999999999999999999x1"}, "--window wants sizes from 1 to 16384"},
+        {{"--window=000x1"}, "--window wants sizes from 1 to 16384"},
+        {{"--screen", "all", "--root"}, "--screen all is for full screen: it excludes --root"},
+        {{"--screen", "all", "--window-id", "0x2a"}, "--screen all is for full screen: it excludes --window-id"},
+        {{"--screen", "all", "--screen", "0"}, "--screen all covers every monitor: it excludes another --screen"},
+        {{"--screen", "1", "--screen", "all"}, "--screen all covers every monitor: it excludes another --screen"},
+        {{"--screen", "all", "--screen", "all"}, "--screen all covers every monitor: it excludes another --screen"},
+        {{"-stylesheet", "/dev/zero"}, "unknown option '-stylesheet'"},
+    };
+    for (const Case& c : cases) {
+        std::string words;
+        for (const std::string& word : c.words) words += word + " ";
+        SCOPED_TRACE(words);
+        const std::optional<Clock_Request> clock = Taken_Unless_Refused(c.words, c.said);
+        if (!clock) continue;
+        EXPECT_EQ(c.width, clock->Place.width);
+        EXPECT_EQ(c.x, clock->Place.x);
+    }
+    Reading_Error error;
+    const auto two = Read_Clock_Options({"--screen", "1", "--screen", "0"}, nullptr, "", error);  // the last one counts
+    ASSERT_TRUE(two) << error.Text;
+    EXPECT_EQ("0", two->Place.screen);
 }
 
 TEST_F(SettingsFileTest, TheCommandLinesPlaceReplacesTheFilesDesk) {

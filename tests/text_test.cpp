@@ -10,6 +10,7 @@
 
 #include "text/clock_format.h"
 #include "text/code_page.h"
+#include "text/printable.h"
 #include "text/stand_ins.h"
 #include "text/utf8.h"
 
@@ -180,6 +181,39 @@ TEST(TextTest, Utf8ToTheCodePage) {
         const std::string one(1, static_cast<char>(byte));
         EXPECT_EQ(one, Utf8_Windows_1252(Windows_1252_Utf8(one))) << byte;
     }
+}
+
+// Echoed text cannot drive a terminal or turn a line round, however it is spelt,
+// and only UTF-8 in its one form counts as text.
+TEST(TextTest, PrintableEscapesWhatDrivesATerminal) {
+    const struct {
+        std::string text, printable;
+        bool utf8;
+    } cases[] = {
+        {"plain été 中 😀", "plain été 中 😀", true},
+        {"\x1b[31mRED", "\\x1b[31mRED", true},
+        {"a\x7f" "b", "a\\x7fb", true},
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m", true},             // C1 CSI
+        {"\xc2\xa0", "\xc2\xa0", true},                        // no-break space, the first past C1
+        {"\xe0\x82\x9b[31m", "\\xe0\\x82\\x9b[31m", false},    // an overlong C1 CSI
+        {"\xc1\xbf", "\\xc1\\xbf", false},                     // an overlong DEL
+        {"\xf0\x80\x80\xaf", "\\xf0\\x80\\x80\\xaf", false},   // an overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80", false},            // a surrogate
+        {"\xed\x9f\xbf", "\xed\x9f\xbf", true},                // U+D7FF, just below them
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf", true},        // U+10FFFF
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80", false},   // past it
+        {"\xe2\x80\xae" "evil", "\\xe2\\x80\\xaeevil", true},  // right-to-left override
+        {"\xe2\x80\xaa\xe2\x80\xac", "\\xe2\\x80\\xaa\\xe2\\x80\\xac", true},  // embedding, pop
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9", true},  // isolate, pop
+        {"\xe2\x80\x8f\xe2\x81\xaa", "\xe2\x80\x8f\xe2\x81\xaa", true},  // a mark and U+206A stay
+        {"cut \xe2\x82", "cut \\xe2\\x82", false},
+        {"\xff", "\\xff", false},
+    };
+    for (const auto& [text, printable, utf8] : cases) {
+        EXPECT_EQ(printable, Printable(text)) << printable;
+        EXPECT_EQ(utf8, Is_Utf8(text)) << printable;
+    }
+    EXPECT_EQ("\"a \\\"b\\\" \\\\ \\x1b\"", Quoted("a \"b\" \\ \x1b"));
 }
 
 }  // namespace

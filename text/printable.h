@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
-// The text with control bytes (C0, DEL, C1 as UTF-8) and bytes that are not
-// UTF-8 written as \xHH, so echoed input cannot drive the terminal.
+#include "text/utf8.h"  // Is_Utf8, for those who check before printing
+
+// The text with control characters (C0, DEL, C1), bidirectional embeddings,
+// overrides and isolates (U+202A to U+202E, U+2066 to U+2069) and bytes that are
+// not UTF-8 written as \xHH, byte by byte, so echoed input cannot drive the
+// terminal nor turn the line round.
 std::string Printable(std::string_view text);
 
-// Whether the text is UTF-8 throughout.
-bool Is_Utf8(std::string_view text);
 
 // The text between double quotes, printable, with " and \ as \" and \\: a
 // value whose end no character in it can hide.

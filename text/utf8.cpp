@@ -1,28 +1,46 @@
 // UTF-8 text and the Unicode characters it holds.
 #include "text/utf8.h"
 
+namespace {
+
+unsigned char Byte(std::string_view text, size_t at) { return static_cast<unsigned char>(text[at]); }
+
+}  // namespace
+
+size_t Utf8_Length(std::string_view text, size_t at) {
+    const unsigned char lead = Byte(text, at);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((Byte(text, at + i) & 0xC0) != 0x80) return 0;
+    // The second byte's range where the lead alone allows a longer form, a surrogate or too high a code point.
+    const unsigned char second = length > 1 ? Byte(text, at + 1) : 0x80;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
+
+char32_t Code_Point(std::string_view text, size_t at, size_t length) {
+    static constexpr unsigned char Lead_Bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t point = Byte(text, at) & Lead_Bits[length];
+    for (size_t i = 1; i < length; ++i) point = point << 6 | (Byte(text, at + i) & 0x3F);
+    return point;
+}
+
+bool Is_Utf8(std::string_view text) {
+    for (size_t at = 0, length = 0; at < text.size(); at += length)
+        if ((length = Utf8_Length(text, at)) == 0) return false;
+    return true;
+}
+
 std::u32string Utf8_Characters(std::string_view utf8) {
     std::u32string characters;
-    std::size_t at = 0;
-    while (at < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t character = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool whole = length != 0 && at + length <= utf8.size();
-        for (std::size_t i = 1; whole && i < length; ++i) {
-            const auto next = static_cast<unsigned char>(utf8[at + i]);
-            whole = (next & 0xC0) == 0x80;
-            character = character << 6 | (next & 0x3F);
-        }
-        // Overlong forms and surrogates are no characters either.
-        constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!whole || character < Least[length] || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
-            characters += U'?';
-            ++at;
-            continue;
-        }
-        characters += character;
-        at += length;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t length = Utf8_Length(utf8, at);
+        characters += length ? Code_Point(utf8, at, length) : U'?';
+        at += length ? length : 1;
     }
     return characters;
 }

@@ -1,4 +1,4 @@
-// dotclock-snap's outputs: in place for devices and pipes, through a renamed temporary file otherwise.
+// dotclock-snap's outputs: in place for devices and pipes, through a renamed temporary file for files.
 #include "tools/output.h"
 
 #include <QFile>
@@ -13,25 +13,10 @@
 #include <type_traits>
 #include <unistd.h>
 
+#include "start/standard_output.h"
 #include "text/printable.h"
 
 namespace {
-
-// Qt's file errors lose errno on a short write ("Unknown error" for a full disk),
-// so the bytes go through the descriptor here and the reason is errno's.
-bool Write_All(int descriptor, const char* data, size_t size, std::string& reason) {
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            reason = std::strerror(errno);
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 // The open descriptor a name stands for: "-", /dev/stdout and the like, /dev/fd/N
 // and /proc/self/fd/N. Opening such a name anew would truncate what the descriptor
@@ -47,21 +32,6 @@ int Descriptor_Named(const std::string& name) {
         return std::stoi(number);
     }
     return -1;
-}
-
-// A new path or a regular file, reached through no name under /dev or /proc
-// (there a name is an open descriptor or a device, written in place).
-bool Replaceable(const std::string& name) {
-    QFileInfo info(QString::fromLocal8Bit(name.c_str()));
-    for (int hops = 0; hops < 40; ++hops) {
-        const QString path = info.absoluteFilePath();
-        if (path.startsWith(QLatin1String("/dev/")) || path.startsWith(QLatin1String("/proc/"))) return false;
-        if (!info.isSymLink()) break;
-        info.setFile(info.symLinkTarget());
-    }
-    struct stat status {};
-    if (::stat(name.c_str(), &status) != 0) return errno == ENOENT;
-    return S_ISREG(status.st_mode);
 }
 
 // Opens the file, writes the bytes through its descriptor and, for a save file,
@@ -114,24 +84,6 @@ std::optional<std::filesystem::path> Destination(const std::string& name) {
 
 }  // namespace
 
-void Hold_Standard_Descriptors() {
-    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        if (::fcntl(descriptor, F_GETFD) != -1) continue;
-        const int held = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (held >= 0 && held != descriptor) {
-            ::dup2(held, descriptor);
-            ::close(held);
-        }
-    }
-}
-
-bool Write_Standard_Output(std::string_view bytes, std::string& error) {
-    std::string reason;
-    if (Write_All(STDOUT_FILENO, bytes.data(), bytes.size(), reason)) return true;
-    error = "cannot write to standard output: " + reason;
-    return false;
-}
-
 bool Write_Output(const std::string& name, const QByteArray& bytes, std::string& error) {
     if (name == "-" || name == "/dev/stdout")
         return Write_Standard_Output({bytes.data(), static_cast<size_t>(bytes.size())}, error);
@@ -145,9 +97,19 @@ bool Write_Output(const std::string& name, const QByteArray& bytes, std::string&
         error = "cannot write '" + Printable(name) + "': " + reason;
         return false;
     }
-    const QString path = QString::fromLocal8Bit(name.c_str());
-    const bool written = Replaceable(name) ? Write_File<QSaveFile>(path, bytes, reason)
-                                           : Write_File<QFile>(path, bytes, reason);
+    // What the name reaches decides, not how it is spelt: a regular file (or none
+    // yet) is replaced through its real path, anything else written where it is.
+    struct stat status {};
+    const bool exists = ::stat(name.c_str(), &status) == 0;
+    const int absent = exists ? 0 : errno;
+    bool written = false;
+    if (exists && !S_ISREG(status.st_mode)) {
+        written = Write_File<QFile>(QFile::decodeName(name.c_str()), bytes, reason);
+    } else if (const auto real = Destination(name); real && (exists || absent == ENOENT)) {
+        written = Write_File<QSaveFile>(QFile::decodeName(real->c_str()), bytes, reason);
+    } else {
+        reason = real ? std::strerror(absent) : "cannot follow its name to a file";
+    }
     if (!written) error = "cannot write '" + Printable(name) + "': " + reason;
     return written;
 }

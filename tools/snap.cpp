@@ -27,6 +27,8 @@
 #include "surface/surface.h"
 #include "surface/registry.h"
 #include "settings/options.h"
+#include "start/limits.h"
+#include "start/standard_output.h"
 #include "tools/options.h"
 #include "tools/output.h"
 
@@ -305,9 +307,12 @@ int Snap(const Snap_Request& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Fit_Limits("dotclock-snap", argv);
     Hold_Standard_Descriptors();
-    // A reader that went away is a failed write, said in one line, not a silent death.
+    // A reader that went away, or a file grown past the size limit, is a failed
+    // write, said in one line, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const auto options = Parse_Snap_Options(args, error);

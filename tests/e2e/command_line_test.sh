@@ -123,6 +123,23 @@ stray|$no_display|2|err|^dotclock: unexpected argument 'stray' \(see --help\)$
 --platform=offscreen --list-screens|$no_display|0|out|^0 .*primary$
 -platform=offscreen --list-screens|$no_display|0|out|^0 .*primary$
 --platform offscreen --list-screens|$no_display|0|out|^0 .*primary$
+-- --window|$no_display|2|err|^dotclock: unexpected argument '--window' \(see --help\)$
+--screen all --root|$no_display|2|err|^dotclock: --screen all is for full screen: it excludes --root \(see --help\)$
+--screen all --window-id 0x5|$no_display|2|err|^dotclock: --screen all is for full screen: it excludes --window-id
+--screen all --screen 0|$no_display|2|err|^dotclock: --screen all covers every monitor: it excludes another --screen
+--screen 1 --screen all|$no_display|2|err|^dotclock: --screen all covers every monitor
+--screen 1 --screen 0|$no_display|1|err|cannot open a display
+--window=1x1+000001+0|$no_display|1|err|cannot open a display
+--window=00000000000000000000001x1|$no_display|1|err|cannot open a display
+--window=1x1+000000000000000000032768+0|$no_display|2|err|--window wants offsets from 0 to 32767
+--window=1x1+99999999999999999999+0|$no_display|2|err|--window wants offsets from 0 to 32767
+-platform=|$no_display|2|err|^dotclock: -platform wants a platform's name \(xcb or wayland\) \(see --help\)$
+-stylesheet /dev/zero|$no_display|2|err|^dotclock: unknown option '-stylesheet'
+$(printf '\xe0\x82\x9b')[31mRED|$no_display|2|err|^dotclock: an argument is not UTF-8 text: '\\\\xe0\\\\x82\\\\x9b\[31mRED'
+$(printf '\xed\xa0\x80')|$no_display|2|err|not UTF-8 text: '\\\\xed\\\\xa0\\\\x80'
+$(printf '\xf4\x90\x80\x80')|$no_display|2|err|not UTF-8 text: '\\\\xf4\\\\x90\\\\x80\\\\x80'
+--window-id $(printf '\xe2\x80\xae')zz|$no_display|2|err|not '\\\\xe2\\\\x80\\\\xaezz'
+--colour $(printf '\xc2\x9b')31m|$no_display|2|err|not '\\\\xc2\\\\x9b31m'
 CASES
 
 # The settings file: its options count unless the command line or --no-config says

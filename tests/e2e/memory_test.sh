@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The clock under address-space limits (prlimit --as) from 64 MB to 256 MB, where
 # start-up, the first frames or Qt's own threads and images run out: each run
+# from the least the README gives (128 MB) up shows its window; one below it
 # either shows its window or ends with exit 1 and its reason in a line (the notes
 # of Qt about the image it could not map, or of Fontconfig about a file it could
 # not read, may come before it), or, before main, with the loader's or the OpenMP
@@ -33,7 +34,10 @@ ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
 shown() {
   ended || { xdotool search --onlyvisible --pid "$APP_PID" >/dev/null 2>&1 && clock_drawn "$E2E_TMP/shot.png"; }
 }
-for megabytes in $(seq 64 4 160) $(seq 168 8 256); do
+# From the least the README gives up, the clock is always drawn: the C library's
+# heaps do not reserve a band of limits away (232 to 240 MB, seen before one heap).
+least=${DOTCLOCK_LEAST_MB:-128}
+for megabytes in $(seq 64 4 160) $(seq 168 8 224) $(seq 226 2 250) 256; do
   prlimit --as=$((megabytes * 1024 * 1024)) "$app" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   APP_PID=$!
   wait_for 10 shown || fail "$megabytes MB: neither a clock drawn nor an end: $(cat "$E2E_TMP/app.err")"
@@ -44,6 +48,7 @@ for megabytes in $(seq 64 4 160) $(seq 168 8 256); do
     continue
   fi
   wait_exit 1
+  [ "$megabytes" -lt "$least" ] || fail "$megabytes MB, at or above the least of $least MB: exit $APP_RC with: $(cat "$E2E_TMP/app.err")"
   last=$(tail -n 1 "$E2E_TMP/app.err")
   lines=$(wc -l <"$E2E_TMP/app.err")
   if [ "$APP_RC" = 127 ] && [ "$lines" = 1 ]; then

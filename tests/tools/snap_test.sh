@@ -3,7 +3,7 @@
 set -uo pipefail
 snap=$(realpath "$1")
 tmp=$(mktemp -d)
-trap 'umount "$tmp/full" 2>/dev/null; rm -rf "$tmp"' EXIT
+trap 'umount "$tmp/full" "$tmp/small" 2>/dev/null; rm -rf "$tmp" "${shm:-}"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME=$tmp/config  # no settings file of the developer's
 failures=0
@@ -346,7 +346,18 @@ mknod=false mount=false
 if [ "$(id -u)" = 0 ]; then
   mknod -m 666 "$tmp/null" c 1 3 2>/dev/null && mknod=true
   mkdir "$tmp/full" && mount -t tmpfs -o size=16k tmpfs "$tmp/full" 2>/dev/null && mount=true
+  mkdir "$tmp/small" && mount -t tmpfs -o size=64k tmpfs "$tmp/small" 2>/dev/null || mount=false
 fi
+# A file of the user's, 2,000 bytes, and a hard link to it: a file replaced leaves
+# the link on the old bytes, a file written in place changes both.
+precious() { head -c 2000 /dev/zero | tr '\0' p >"$1" && ln -f "$1" "$1.link"; }
+kept() { [ "$(wc -c <"$1")" = 2000 ] && cmp -s "$1" "$1.link"; }
+replaced() { same_png "$1" && [ "$(wc -c <"$1.link")" = 2000 ]; }
+alone() { [ "$(ls -A "$(dirname "$1")" | grep -v "^$(basename "$1")\(\.link\)\?\$" | wc -l)" = 0 ]; }
+shm=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then shm=$(mktemp -d /dev/shm/snap-test.XXXXXX); fi
+asan=false
+grep -q __asan_init "$snap" && asan=true
 while IFS='^' read -r what needs run code message after; do
   if ! eval "$needs"; then echo "skip: $what (not possible as this user)"; continue; fi
   rm -f "$tmp/got"
@@ -380,6 +391,22 @@ a closed standard output^true^"$snap" $fixed --raster >&-^1^cannot write to stan
 a folder^true^"$snap" $fixed --png "$tmp"^1^Is a directory^[ -d "$tmp" ]
 a writable file in a read-only folder^[ "$(id -u)" != 0 ]^mkdir -p "$tmp/ro" && cp "$tmp/a.png" "$tmp/ro/x.png" && chmod 555 "$tmp/ro" && "$snap" $fixed --png "$tmp/ro/x.png"; rc=$?; chmod 755 "$tmp/ro"; exit $rc^1^temporary file in '.*/ro': Permission denied^true
 a missing folder^true^"$snap" $fixed --png "$tmp/no/such/dir/x.png"^1^No such file or directory^[ ! -e "$tmp/no" ]
+a file through /proc/self/cwd is replaced^true^precious "$tmp/p.png" && cd "$tmp" && "$snap" $fixed --png /proc/self/cwd/p.png^0^^replaced "$tmp/p.png"
+a file through /proc/self/fd/../cwd is replaced^true^precious "$tmp/p.png" && cd "$tmp" && "$snap" $fixed --png /proc/self/fd/../cwd/p.png^0^^replaced "$tmp/p.png"
+a new file through /proc/self/cwd^true^rm -f "$tmp/n.png"; cd "$tmp" && "$snap" $fixed --png /proc/self/cwd/n.png^0^^same_png "$tmp/n.png"
+a file under /dev/shm is replaced^[ -n "$shm" ]^precious "$shm/x.png" && "$snap" $fixed --png "$shm/x.png"^0^^replaced "$shm/x.png" && alone "$shm/x.png"
+a link to a file: the file is replaced, the link stays^true^precious "$tmp/t.png" && ln -sf t.png "$tmp/l.png" && "$snap" $fixed --png "$tmp/l.png"^0^^replaced "$tmp/t.png" && [ -L "$tmp/l.png" ]
+a full file system through /proc/self/cwd^$mount^precious "$tmp/small/precious.asc" && cd "$tmp/small" && "$snap" $fixed --mesh /proc/self/cwd/precious.asc^1^precious.asc': No space left on device^kept "$tmp/small/precious.asc" && alone "$tmp/small/precious.asc"
+a new file on a full file system through /proc/self/cwd^$mount^rm -f "$tmp/small/"*; cd "$tmp/small" && "$snap" $fixed --mesh /proc/self/cwd/new.asc^1^new.asc': No space left on device^[ -z "$(ls -A "$tmp/small")" ]
+a file past the file-size limit^true^mkdir -p "$tmp/lim" && precious "$tmp/lim/f.asc" && ulimit -f 8 && "$snap" $fixed --mesh "$tmp/lim/f.asc"^1^f.asc': File too large^kept "$tmp/lim/f.asc" && alone "$tmp/lim/f.asc"
+a file under /dev/shm past the file-size limit^[ -n "$shm" ]^rm -f "$shm"/*; precious "$shm/x.png" && ulimit -f 8 && "$snap" $fixed --mesh "$shm/x.png"^1^x.png': File too large^kept "$shm/x.png" && alone "$shm/x.png"
+a stack limit too small for the libraries, raised^[ "$(ulimit -Hs)" = unlimited ]^ulimit -Ss 64 && "$snap" $fixed --png "$tmp/got"^0^^same_png "$tmp/got"
+a stack limit too small that cannot be raised^true^rm -f "$tmp/got"; ulimit -s 64 && "$snap" $fixed --png "$tmp/got"^1^dotclock-snap: the stack limit of 64 KiB is too small and cannot be raised: it needs 256 KiB (ulimit -s)$^[ ! -e "$tmp/got" ]
+few open files, raised^[ "$(ulimit -Hn)" = unlimited ] || [ "$(ulimit -Hn)" -ge 64 ]^ulimit -Sn 5 && "$snap" $fixed --png "$tmp/got"^0^^same_png "$tmp/got"
+few open files that cannot be raised^true^rm -f "$tmp/got"; ulimit -n 8 && "$snap" $fixed --png "$tmp/got"^1^dotclock-snap: the limit of 8 open files is too small and cannot be raised: it needs 64 (ulimit -n)$^[ ! -e "$tmp/got" ]
+an address-space limit of 232 MB^! $asan^ulimit -v $((232 * 1024)) && "$snap" $fixed --png "$tmp/got"^0^^same_png "$tmp/got"
+an address-space limit of 236 MB^! $asan^ulimit -v $((236 * 1024)) && "$snap" $fixed --png "$tmp/got"^0^^same_png "$tmp/got"
+an address-space limit of 240 MB^! $asan^ulimit -v $((240 * 1024)) && "$snap" $fixed --png "$tmp/got"^0^^same_png "$tmp/got"
 ROWS
 
 # Control bytes from the command line are shown escaped, never sent to the terminal.
