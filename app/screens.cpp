@@ -11,6 +11,7 @@
 
 #include "text/printable.h"
 #include "window/widget.h"
+#include "window/x_mapping.h"
 
 namespace Host {
 
@@ -180,6 +181,7 @@ void Screen_Clocks::Show_One(Clock& clock) {
     if (clock.window->surface->On_Layer()) return;  // the compositor shows its layer surface
     clock.window->setWindowState(Qt::WindowFullScreen);
     clock.window->show();
+    Onscreen::Map_Until_Taken(clock.window.get());  // a window manager starting just now may drop its request
 }
 
 void Screen_Clocks::Show() {
