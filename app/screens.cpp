@@ -7,10 +7,13 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "text/printable.h"
 #include "window/widget.h"
+#include "window/x_desk.h"
 #include "window/x_mapping.h"
 
 namespace Host {
@@ -23,6 +26,30 @@ void On_Screen_Change(QScreen* screen, QObject* context, const std::function<voi
     QObject::connect(screen, &QScreen::geometryChanged, context, later);
     QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, context, later);
     QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, context, later);
+}
+
+// The parts of area outside cut: the bands left of, right of, above and below it.
+QList<QRect> Outside(const QRect& area, const QRect& cut) {
+    const QRect inside = area & cut;
+    QList<QRect> bands;
+    if (inside.isEmpty()) return {area};
+    bands.append(QRect(QPoint(area.left(), area.top()), QPoint(inside.left() - 1, area.bottom())));
+    bands.append(QRect(QPoint(inside.right() + 1, area.top()), QPoint(area.right(), area.bottom())));
+    bands.append(QRect(QPoint(area.left(), area.top()), QPoint(area.right(), inside.top() - 1)));
+    bands.append(QRect(QPoint(area.left(), inside.bottom() + 1), QPoint(area.right(), area.bottom())));
+    bands.removeIf([](const QRect& band) { return band.isEmpty(); });
+    return bands;
+}
+
+// Where the window of screen starts: a window manager puts a full-screen window on
+// the monitor that holds it, or most of it, so on a part of its screen's alone;
+// without one, Qt only marks the window full screen, and it covers its screen.
+QRect First_Geometry(QWidget* window, const QScreen* screen) {
+    if (!Onscreen::X_Window_Manager(window)) return screen->geometry();
+    QList<QRect> others;
+    for (const QScreen* other : QGuiApplication::screens())
+        if (other != screen) others.append(other->geometry());
+    return Own_Part(screen->geometry(), others);
 }
 
 std::string Name_Of(const QScreen* screen) { return Printable(screen->name().toStdString()); }
@@ -150,8 +177,14 @@ bool Screen_Clocks::Add(QScreen* screen) {
         refit_(*window->surface);
     });
     surfaces_.Add(surface);
-    Clock& added = *clocks_.emplace(screen, std::move(clock)).first->second;
-    if (shown_) Show_One(added);
+    clocks_.emplace(screen, std::move(clock));
+    // Once Qt has settled: it adds a monitor's screen before it removes the one
+    // that monitor replaces.
+    if (shown_)
+        QTimer::singleShot(0, window, [this, screen = QPointer<QScreen>(screen)] {
+            const auto found = clocks_.find(screen);
+            if (screen && shown_ && found != clocks_.end()) Show_One(screen, *found->second);
+        });
     return true;
 }
 
@@ -177,8 +210,9 @@ void Screen_Clocks::Take_Keys() {
     if (!window->surface->On_Layer()) window->activateWindow();  // a layer takes the keyboard by itself
 }
 
-void Screen_Clocks::Show_One(Clock& clock) {
+void Screen_Clocks::Show_One(const QScreen* screen, Clock& clock) {
     if (clock.window->surface->On_Layer()) return;  // the compositor shows its layer surface
+    clock.window->setGeometry(First_Geometry(clock.window.get(), screen));
     clock.window->setWindowState(Qt::WindowFullScreen);
     clock.window->show();
     Onscreen::Map_Until_Taken(clock.window.get());  // a window manager starting just now may drop its request
@@ -186,7 +220,7 @@ void Screen_Clocks::Show_One(Clock& clock) {
 
 void Screen_Clocks::Show() {
     shown_ = true;
-    for (auto& [screen, clock] : clocks_) Show_One(*clock);
+    for (auto& [screen, clock] : clocks_) Show_One(screen, *clock);
     Take_Keys();
 }
 
@@ -194,6 +228,26 @@ void Screen_Clocks::Close() {
     watch_.reset();
     shown_ = false;
     for (auto& [screen, clock] : clocks_) clock->window->hide();
+}
+
+QRect Own_Part(const QRect& screen, const QList<QRect>& others) {
+    // Each other cuts every part still held into the bands outside it; a few
+    // monitors make a few dozen parts at most, and no more are kept.
+    constexpr qsizetype Most_Parts = 64;
+    QList<QRect> parts{screen};
+    for (const QRect& other : others) {
+        QList<QRect> cut;
+        for (const QRect& part : parts) cut.append(Outside(part, other));
+        std::stable_sort(cut.begin(), cut.end(), [](const QRect& a, const QRect& b) {
+            return int64_t{a.width()} * a.height() > int64_t{b.width()} * b.height();
+        });
+        if (cut.size() > Most_Parts) cut.resize(Most_Parts);
+        parts = cut;
+    }
+    if (parts.isEmpty()) return screen;
+    return *std::max_element(parts.begin(), parts.end(), [](const QRect& a, const QRect& b) {
+        return int64_t{a.width()} * a.height() < int64_t{b.width()} * b.height();
+    });
 }
 
 void Follow_Screen(QWidget* window, QScreen* screen, bool fill, std::function<void()> refit) {

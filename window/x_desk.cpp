@@ -94,15 +94,14 @@ private:
     xcb_window_t window_;
 };
 
-}  // namespace
-
-bool X_Compositing(const QWidget* window) {
+// Whether the selection prefix<screen> of the X screen the window goes on has an owner.
+bool Screen_Selection_Owned(const QWidget* window, const std::string& prefix) {
     xcb_connection_t* connection = Qt_Connection();
     if (!connection) return false;
     int number = Default_Screen();
     if (window && window->internalWinId())
         number = Screen_Number(connection, Root_Of(connection, static_cast<xcb_window_t>(window->internalWinId())));
-    const xcb_atom_t selection = Atom(connection, "_NET_WM_CM_S" + std::to_string(number));
+    const xcb_atom_t selection = Atom(connection, prefix + std::to_string(number));
     if (selection == XCB_ATOM_NONE) return false;
     xcb_get_selection_owner_reply_t* reply =
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
@@ -110,6 +109,12 @@ bool X_Compositing(const QWidget* window) {
     std::free(reply);
     return owned;
 }
+
+}  // namespace
+
+bool X_Compositing(const QWidget* window) { return Screen_Selection_Owned(window, "_NET_WM_CM_S"); }
+
+bool X_Window_Manager(const QWidget* window) { return Screen_Selection_Owned(window, "WM_S"); }
 
 void Make_X_Desk(QWidget* window, bool clickable) {
     xcb_connection_t* connection = Qt_Connection();

@@ -1,4 +1,4 @@
-// X11: a window made part of the desktop, and whether a compositing manager runs.
+// X11: a window made part of the desktop, and whether a compositing or window manager runs.
 #pragma once
 
 #include <QWidget>
@@ -8,6 +8,8 @@ namespace Onscreen {
 // Whether a compositing manager owns the X screen the window goes on
 // (_NET_WM_CM_S<screen>): only then can a window be see-through. False off X11.
 bool X_Compositing(const QWidget* window);
+// Whether a window manager owns that X screen (WM_S<screen>). False off X11.
+bool X_Window_Manager(const QWidget* window);
 
 // Makes top-level window (made native here, not yet shown) a desk clock's, as
 // EWMH window managers read it: the desktop's type, below the others, on every
