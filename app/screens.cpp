@@ -70,10 +70,15 @@ public:
     }
 
     Onscreen::Surface_Widget* surface = nullptr;
+    std::function<void()> moved;  // the window was moved or resized, by us or a window manager
 
 protected:
     void resizeEvent(QResizeEvent*) override {
         if (surface) surface->setGeometry(rect());
+        if (moved) moved();
+    }
+    void moveEvent(QMoveEvent*) override {
+        if (moved) moved();
     }
     // The window manager's close (Alt+F4) ends the clock on every screen.
     void closeEvent(QCloseEvent* event) override {
@@ -138,7 +143,17 @@ private:
 
 struct Screen_Clocks::Clock {
     std::unique_ptr<Screen_Window> window;
+    int put_back = 0;  // since the screens last changed
 };
+
+namespace {
+
+// A window manager's moves come in a burst; a window put back that often since the
+// screens last changed is left where the manager wants it.
+constexpr int Settle_Ms = 300;
+constexpr int Most_Put_Backs = 2;
+
+}  // namespace
 
 Screen_Clocks::Screen_Clocks(Make_Surface make, Refit refit, std::function<void()> closed)
     : make_(std::move(make)), refit_(std::move(refit)), closed_(std::move(closed)) {}
@@ -158,6 +173,18 @@ bool Screen_Clocks::Open() {
     });
     QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, watch_.get(),
                      [this](QScreen* screen) { Remove(screen); });
+    // A window manager keeps each full-screen window on the monitor that holds most
+    // of it, and may move one when another monitor comes, goes or changes.
+    const auto changed = [this] {
+        for (auto& [screen, clock] : clocks_) clock->put_back = 0;
+    };
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, watch_.get(), changed);
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, watch_.get(), changed);
+    for (QScreen* screen : QGuiApplication::screens())
+        QObject::connect(screen, &QScreen::geometryChanged, watch_.get(), changed);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, watch_.get(), [this, changed](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, watch_.get(), changed);
+    });
     return allocated;
 }
 
@@ -177,6 +204,14 @@ bool Screen_Clocks::Add(QScreen* screen) {
         refit_(*window->surface);
     });
     surfaces_.Add(surface);
+    auto* settled = new QTimer(window);  // a while after the window last moved
+    settled->setSingleShot(true);
+    settled->setInterval(Settle_Ms);
+    QObject::connect(settled, &QTimer::timeout, window, [this, screen = QPointer<QScreen>(screen)] {
+        const auto found = clocks_.find(screen);
+        if (screen && found != clocks_.end()) Keep_On_Screen(screen, *found->second);
+    });
+    window->moved = [settled] { settled->start(); };
     clocks_.emplace(screen, std::move(clock));
     // Once Qt has settled: it adds a monitor's screen before it removes the one
     // that monitor replaces.
@@ -216,6 +251,24 @@ void Screen_Clocks::Show_One(const QScreen* screen, Clock& clock) {
     clock.window->setWindowState(Qt::WindowFullScreen);
     clock.window->show();
     Onscreen::Map_Until_Taken(clock.window.get());  // a window manager starting just now may drop its request
+}
+
+void Screen_Clocks::Keep_On_Screen(const QScreen* screen, Clock& clock) {
+    Screen_Window* window = clock.window.get();
+    if (!shown_ || !window->isVisible() || window->geometry() == screen->geometry() ||
+        clock.put_back >= Most_Put_Backs || !Onscreen::X_Window_Manager(window))
+        return;
+    const QRect own = First_Geometry(window, screen);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const bool overlapped = std::any_of(screens.begin(), screens.end(), [screen](const QScreen* other) {
+        return other != screen && other->geometry().intersects(screen->geometry());
+    });
+    if (own == screen->geometry() && overlapped) return;  // no part of its own to go on
+    ++clock.put_back;
+    // Out of full screen, onto the part of its screen alone, and full screen there.
+    window->setWindowState(Qt::WindowNoState);
+    window->setGeometry(own);
+    window->setWindowState(Qt::WindowFullScreen);
 }
 
 void Screen_Clocks::Show() {

@@ -51,6 +51,8 @@ private:
     bool Add(QScreen* screen);
     void Remove(QScreen* screen);
     void Show_One(const QScreen* screen, Clock& clock);
+    // Puts the window a window manager moved off its screen back on it, where it can.
+    void Keep_On_Screen(const QScreen* screen, Clock& clock);
     // The keyboard's focus to the primary screen's window, or another.
     void Take_Keys();
 

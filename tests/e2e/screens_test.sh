@@ -207,13 +207,6 @@ echo "ok: under openbox, --screen RIGHT, RIGHT removed: the clock is full screen
 kill "$APP_PID"
 wait_exit 5
 
-# Under openbox, --screen all on LEFT and a wide RIGHT; LEFT removed brings back
-# the output's own monitor WHOLE, most of it RIGHT's too: WHOLE's clock is full
-# screen on WHOLE, not stacked on RIGHT's, and shows whole, its picture between
-# black bars (the one picture of every screen, fitted to WHOLE).
-WIDE_RIGHT=2560x720+1280+0 WHOLE_PICTURE=1280x720+1280+0
-monitor RIGHT "$WIDE_RIGHT"
-start_app "$app" --screen all --readable
 every_full_screen() {
   windows_are "$@" || return 1
   local window
@@ -221,6 +214,32 @@ every_full_screen() {
     xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || return 1
   done
 }
+
+# Under openbox, --screen all on LEFT and RIGHT; RIGHT replaced by a monitor over
+# most of LEFT: openbox moves LEFT's clock onto it, and the clock puts it back,
+# full screen on LEFT and whole there, the new monitor's clock full screen on it.
+OVER_LEFT=2000x720+300+0
+monitor RIGHT "$RIGHT"
+start_app "$app" --screen all --readable
+wait_for 10 every_full_screen "$LEFT" "$RIGHT" || fail "under openbox, --screen all shows windows at: $(shown_windows)"
+xrandr --delmonitor RIGHT
+monitor RIGHT "$OVER_LEFT"
+wait_for 10 every_full_screen "$LEFT" "$OVER_LEFT" ||
+  fail "under openbox, --screen all, RIGHT over most of LEFT: windows at $(shown_windows), not at $LEFT and $OVER_LEFT"
+keys space
+wait_for 10 monitors_fitted LEFT: || fail "under openbox, --screen all, RIGHT over most of LEFT: LEFT's clock: $WHY"
+kill "$APP_PID"
+wait_exit 5
+xrandr --delmonitor RIGHT
+echo "ok: under openbox, --screen all, RIGHT over most of LEFT: LEFT's clock is back full screen on LEFT, whole"
+
+# Under openbox, --screen all on LEFT and a wide RIGHT; LEFT removed brings back
+# the output's own monitor WHOLE, most of it RIGHT's too: WHOLE's clock is full
+# screen on WHOLE, not stacked on RIGHT's, and shows whole, its picture between
+# black bars (the one picture of every screen, fitted to WHOLE).
+WIDE_RIGHT=2560x720+1280+0 WHOLE_PICTURE=1280x720+1280+0
+monitor RIGHT "$WIDE_RIGHT"
+start_app "$app" --screen all --readable
 wait_for 10 every_full_screen "$LEFT" "$WIDE_RIGHT" || fail "under openbox, --screen all shows windows at: $(shown_windows)"
 xrandr --delmonitor LEFT
 wait_for 10 every_full_screen "$WHOLE" "$WIDE_RIGHT" ||
