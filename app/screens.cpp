@@ -42,8 +42,8 @@ QList<QRect> Outside(const QRect& area, const QRect& cut) {
 }
 
 // Where the window of screen starts: a window manager puts a full-screen window on
-// the monitor that holds it, or most of it, so on a part of its screen's alone;
-// without one, Qt only marks the window full screen, and it covers its screen.
+// the monitor that holds it, or most of it, so it starts on a part that is its
+// screen's alone; without one, Qt only marks it full screen, so it covers its screen.
 QRect First_Geometry(QWidget* window, const QScreen* screen) {
     if (!Onscreen::X_Window_Manager(window)) return screen->geometry();
     QList<QRect> others;
@@ -167,23 +167,25 @@ bool Screen_Clocks::Open() {
     bool allocated = true;
     for (QScreen* screen : QGuiApplication::screens()) allocated = Add(screen) && allocated;
     watch_ = std::make_unique<QObject>();
-    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, watch_.get(), [this](QScreen* screen) {
-        if (!Add(screen))
-            std::fprintf(stderr, "dotclock: no memory for a clock on screen %s\n", Name_Of(screen).c_str());
-    });
-    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, watch_.get(),
-                     [this](QScreen* screen) { Remove(screen); });
     // A window manager keeps each full-screen window on the monitor that holds most
-    // of it, and may move one when another monitor comes, goes or changes.
+    // of it, and may move one when monitors come, go or change: each window may then
+    // be put back anew.
     const auto changed = [this] {
         for (auto& [screen, clock] : clocks_) clock->put_back = 0;
     };
-    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, watch_.get(), changed);
-    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, watch_.get(), changed);
-    for (QScreen* screen : QGuiApplication::screens())
+    const auto watch = [this, changed](QScreen* screen) {
         QObject::connect(screen, &QScreen::geometryChanged, watch_.get(), changed);
-    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, watch_.get(), [this, changed](QScreen* screen) {
-        QObject::connect(screen, &QScreen::geometryChanged, watch_.get(), changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, watch_.get(), [this, changed, watch](QScreen* screen) {
+        if (!Add(screen))
+            std::fprintf(stderr, "dotclock: no memory for a clock on screen %s\n", Name_Of(screen).c_str());
+        watch(screen);
+        changed();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, watch_.get(), [this, changed](QScreen* screen) {
+        Remove(screen);
+        changed();
     });
     return allocated;
 }
