@@ -14,8 +14,8 @@ namespace Onscreen {
 
 namespace {
 
-constexpr int Look_Ms = 100;         // how often the window's state is read
-constexpr int First_Ask_Ms = 250;    // a manager maps a window within milliseconds of its request
+constexpr int Look_Ms = 100;  // how often the window's state is read
+constexpr int First_Gap_Ms = 250;  // before the first ask again: a manager maps a window within milliseconds
 constexpr int Longest_Gap_Ms = 2000;
 constexpr int Longest_Asking_Ms = 60000;
 const QString Asker_Name = QStringLiteral("dotclock map asker");
@@ -77,7 +77,7 @@ private:
     QTimer look_;
     QElapsedTimer asking_;
     QElapsedTimer since_ask_;
-    int gap_ms_ = First_Ask_Ms;
+    int gap_ms_ = First_Gap_Ms;
 };
 
 }  // namespace
