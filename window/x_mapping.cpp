@@ -41,7 +41,8 @@ Map_State State_Of(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t
 // Reads the window's state every Look_Ms, a child of the window.
 class Map_Asker : public QObject {
 public:
-    Map_Asker(QWidget* window, xcb_connection_t* connection) : QObject(window), window_(window), connection_(connection) {
+    Map_Asker(QWidget* window, xcb_connection_t* connection)
+        : QObject(window), window_(window), connection_(connection) {
         const char name[] = "WM_STATE";
         xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
             connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
