@@ -25,6 +25,7 @@
 #include "window/layer_presenter.h"
 #include "window/widget.h"
 #include "window/x_desk.h"
+#include "window/x_mapping.h"
 
 namespace {
 
@@ -340,6 +341,8 @@ void ShowModal(Dialog_Handle dialog, Dialog_Procedure procedure) {
         // Not QDialog::exec: that makes the window modal, which window managers show
         // as a dialog waiting on some other window.
         if (!on_layer) host->show();
+        // A window manager starting just now may take the map request and drop it.
+        if (!on_layer && Chosen().kind != Placement::Kind::Foreign) Onscreen::Map_Until_Taken(host);
         // The keyboard's focus comes with the window, as it came with a modal one;
         // a screensaver's window takes no keys, nor does a desk clock.
         if (Chosen().kind != Placement::Kind::Foreign && !on_layer && !Chosen().desk) host->activateWindow();

@@ -7,10 +7,14 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "text/printable.h"
 #include "window/widget.h"
+#include "window/x_desk.h"
+#include "window/x_mapping.h"
 
 namespace Host {
 
@@ -22,6 +26,30 @@ void On_Screen_Change(QScreen* screen, QObject* context, const std::function<voi
     QObject::connect(screen, &QScreen::geometryChanged, context, later);
     QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, context, later);
     QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, context, later);
+}
+
+// The parts of area outside cut: the bands left of, right of, above and below it.
+QList<QRect> Outside(const QRect& area, const QRect& cut) {
+    const QRect inside = area & cut;
+    QList<QRect> bands;
+    if (inside.isEmpty()) return {area};
+    bands.append(QRect(QPoint(area.left(), area.top()), QPoint(inside.left() - 1, area.bottom())));
+    bands.append(QRect(QPoint(inside.right() + 1, area.top()), QPoint(area.right(), area.bottom())));
+    bands.append(QRect(QPoint(area.left(), area.top()), QPoint(area.right(), inside.top() - 1)));
+    bands.append(QRect(QPoint(area.left(), inside.bottom() + 1), QPoint(area.right(), area.bottom())));
+    bands.removeIf([](const QRect& band) { return band.isEmpty(); });
+    return bands;
+}
+
+// Where the window of screen starts: a window manager puts a full-screen window on
+// the monitor that holds it, or most of it, so it starts on a part that is its
+// screen's alone; without one, Qt only marks it full screen, so it covers its screen.
+QRect First_Geometry(const QScreen* screen) {
+    if (!Onscreen::X_Window_Manager(screen)) return screen->geometry();
+    QList<QRect> others;
+    for (const QScreen* other : QGuiApplication::screens())
+        if (other != screen) others.append(other->geometry());
+    return Own_Part(screen->geometry(), others);
 }
 
 std::string Name_Of(const QScreen* screen) { return Printable(screen->name().toStdString()); }
@@ -42,10 +70,15 @@ public:
     }
 
     Onscreen::Surface_Widget* surface = nullptr;
+    std::function<void()> moved;  // the window was moved or resized, by us or a window manager
 
 protected:
     void resizeEvent(QResizeEvent*) override {
         if (surface) surface->setGeometry(rect());
+        if (moved) moved();
+    }
+    void moveEvent(QMoveEvent*) override {
+        if (moved) moved();
     }
     // The window manager's close (Alt+F4) ends the clock on every screen.
     void closeEvent(QCloseEvent* event) override {
@@ -110,7 +143,17 @@ private:
 
 struct Screen_Clocks::Clock {
     std::unique_ptr<Screen_Window> window;
+    int put_back = 0;  // since the screens last changed
 };
+
+namespace {
+
+// A window manager's moves come in a burst; a window put back that often since the
+// screens last changed is left where the manager wants it.
+constexpr int Settle_Ms = 300;
+constexpr int Most_Put_Backs = 2;
+
+}  // namespace
 
 Screen_Clocks::Screen_Clocks(Make_Surface make, Refit refit, std::function<void()> closed)
     : make_(std::move(make)), refit_(std::move(refit)), closed_(std::move(closed)) {}
@@ -124,12 +167,26 @@ bool Screen_Clocks::Open() {
     bool allocated = true;
     for (QScreen* screen : QGuiApplication::screens()) allocated = Add(screen) && allocated;
     watch_ = std::make_unique<QObject>();
-    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, watch_.get(), [this](QScreen* screen) {
+    // A window manager keeps each full-screen window on the monitor that holds most
+    // of it, and may move one when monitors come, go or change: each window may then
+    // be put back anew.
+    const auto changed = [this] {
+        for (auto& [screen, clock] : clocks_) clock->put_back = 0;
+    };
+    const auto watch = [this, changed](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, watch_.get(), changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, watch_.get(), [this, changed, watch](QScreen* screen) {
         if (!Add(screen))
             std::fprintf(stderr, "dotclock: no memory for a clock on screen %s\n", Name_Of(screen).c_str());
+        watch(screen);
+        changed();
     });
-    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, watch_.get(),
-                     [this](QScreen* screen) { Remove(screen); });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, watch_.get(), [this, changed](QScreen* screen) {
+        Remove(screen);
+        changed();
+    });
     return allocated;
 }
 
@@ -149,8 +206,22 @@ bool Screen_Clocks::Add(QScreen* screen) {
         refit_(*window->surface);
     });
     surfaces_.Add(surface);
-    Clock& added = *clocks_.emplace(screen, std::move(clock)).first->second;
-    if (shown_) Show_One(added);
+    auto* settled = new QTimer(window);  // a while after the window last moved
+    settled->setSingleShot(true);
+    settled->setInterval(Settle_Ms);
+    QObject::connect(settled, &QTimer::timeout, window, [this, screen = QPointer<QScreen>(screen)] {
+        const auto found = clocks_.find(screen);
+        if (screen && found != clocks_.end()) Keep_On_Screen(screen, *found->second);
+    });
+    window->moved = [settled] { settled->start(); };
+    clocks_.emplace(screen, std::move(clock));
+    // Once Qt has settled: it adds a monitor's screen before it removes the one
+    // that monitor replaces.
+    if (shown_)
+        QTimer::singleShot(0, window, [this, screen = QPointer<QScreen>(screen)] {
+            const auto found = clocks_.find(screen);
+            if (screen && shown_ && found != clocks_.end()) Show_One(screen, *found->second);
+        });
     return true;
 }
 
@@ -176,15 +247,35 @@ void Screen_Clocks::Take_Keys() {
     if (!window->surface->On_Layer()) window->activateWindow();  // a layer takes the keyboard by itself
 }
 
-void Screen_Clocks::Show_One(Clock& clock) {
+void Screen_Clocks::Show_One(const QScreen* screen, Clock& clock) {
     if (clock.window->surface->On_Layer()) return;  // the compositor shows its layer surface
+    clock.window->setGeometry(First_Geometry(screen));
     clock.window->setWindowState(Qt::WindowFullScreen);
     clock.window->show();
+    Onscreen::Map_Until_Taken(clock.window.get());  // a window manager starting just now may drop its request
+}
+
+void Screen_Clocks::Keep_On_Screen(const QScreen* screen, Clock& clock) {
+    Screen_Window* window = clock.window.get();
+    if (!shown_ || !window->isVisible() || window->geometry() == screen->geometry() ||
+        clock.put_back >= Most_Put_Backs || !Onscreen::X_Window_Manager(screen))
+        return;
+    const QRect own = First_Geometry(screen);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const bool overlapped = std::any_of(screens.begin(), screens.end(), [screen](const QScreen* other) {
+        return other != screen && other->geometry().intersects(screen->geometry());
+    });
+    if (own == screen->geometry() && overlapped) return;  // no part of its own to go on
+    ++clock.put_back;
+    // Out of full screen, onto the part of its screen alone, and full screen there.
+    window->setWindowState(Qt::WindowNoState);
+    window->setGeometry(own);
+    window->setWindowState(Qt::WindowFullScreen);
 }
 
 void Screen_Clocks::Show() {
     shown_ = true;
-    for (auto& [screen, clock] : clocks_) Show_One(*clock);
+    for (auto& [screen, clock] : clocks_) Show_One(screen, *clock);
     Take_Keys();
 }
 
@@ -192,6 +283,26 @@ void Screen_Clocks::Close() {
     watch_.reset();
     shown_ = false;
     for (auto& [screen, clock] : clocks_) clock->window->hide();
+}
+
+QRect Own_Part(const QRect& screen, const QList<QRect>& others) {
+    // Each other cuts every part still held into the bands outside it; a few
+    // monitors make a few dozen parts at most, and no more are kept.
+    constexpr qsizetype Most_Parts = 64;
+    QList<QRect> parts{screen};
+    for (const QRect& other : others) {
+        QList<QRect> cut;
+        for (const QRect& part : parts) cut.append(Outside(part, other));
+        std::stable_sort(cut.begin(), cut.end(), [](const QRect& a, const QRect& b) {
+            return int64_t{a.width()} * a.height() > int64_t{b.width()} * b.height();
+        });
+        if (cut.size() > Most_Parts) cut.resize(Most_Parts);
+        parts = cut;
+    }
+    if (parts.isEmpty()) return screen;
+    return *std::max_element(parts.begin(), parts.end(), [](const QRect& a, const QRect& b) {
+        return int64_t{a.width()} * a.height() < int64_t{b.width()} * b.height();
+    });
 }
 
 void Follow_Screen(QWidget* window, QScreen* screen, bool fill, std::function<void()> refit) {

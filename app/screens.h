@@ -2,6 +2,7 @@
 // (--screen all), and a window that follows its screen as it changes or goes.
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QWidget>
 #include <functional>
@@ -49,7 +50,9 @@ private:
     struct Clock;
     bool Add(QScreen* screen);
     void Remove(QScreen* screen);
-    void Show_One(Clock& clock);
+    void Show_One(const QScreen* screen, Clock& clock);
+    // Puts the window a window manager moved off its screen back on it, where it can.
+    void Keep_On_Screen(const QScreen* screen, Clock& clock);
     // The keyboard's focus to the primary screen's window, or another.
     void Take_Keys();
 
@@ -61,6 +64,10 @@ private:
     std::unique_ptr<QObject> watch_;  // the connections to the application's screen signals
     bool shown_ = false;
 };
+
+// The largest part of screen that none of others covers (the first of equals),
+// screen itself where none overlaps it, or where others cover all of it.
+QRect Own_Part(const QRect& screen, const QList<QRect>& others);
 
 // Keeps a window on its screen from now on. fill: the window covers the screen,
 // and follows its size; else it keeps its size. When the screen goes the window

@@ -15,6 +15,7 @@
 #include "frame/frame_step.h"
 #include "app/host.h"
 #include "app/place.h"
+#include "app/screens.h"
 #include "dottext/dottext.h"
 #include "mesh/mesh.h"
 #include "raster/canvas.h"
@@ -767,6 +768,34 @@ std::vector<Onscreen::Surface_Widget*> Shown_Surfaces() {
         return QGuiApplication::screens().indexOf(a->screen()) < QGuiApplication::screens().indexOf(b->screen());
     });
     return shown;
+}
+
+// A window manager puts a full-screen window on the monitor that holds most of it:
+// a screen's window starts on the largest part of it that no other screen covers.
+TEST(OwnPart, IsTheLargestPartNoOtherScreenCovers) {
+    struct Case {
+        const char* what;
+        QRect screen;
+        QList<QRect> others;
+        QRect part;
+    };
+    const QRect whole(0, 0, 2560, 720), right(1280, 0, 1280, 720);
+    const Case cases[] = {
+        {"no other screen", whole, {}, whole},
+        {"others beside it", QRect(0, 0, 1280, 720), {right, QRect(2560, 0, 800, 600)}, QRect(0, 0, 1280, 720)},
+        {"the whole screen over the right half", whole, {right}, QRect(0, 0, 1280, 720)},
+        {"a wider right part beats a left one", QRect(0, 0, 3840, 720), {QRect(1000, 0, 800, 720)},
+         QRect(1800, 0, 2040, 720)},
+        {"left and right halves cover it all", whole, {QRect(0, 0, 1280, 720), right}, whole},
+        {"a mirror of the same size", right, {right}, right},
+        {"inside another", right, {whole}, right},
+        {"a corner covered: the wider band", QRect(0, 0, 1000, 800), {QRect(0, 0, 500, 200)}, QRect(0, 200, 1000, 600)},
+        {"a band above and below: the middle", QRect(0, 0, 1000, 1000),
+         {QRect(0, 0, 1000, 100), QRect(0, 900, 1000, 100)}, QRect(0, 100, 1000, 800)},
+        {"a screen in the middle: the largest side", QRect(0, 0, 1000, 1000), {QRect(300, 400, 100, 100)},
+         QRect(400, 0, 600, 1000)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.part, Host::Own_Part(c.screen, c.others)) << c.what;
 }
 
 // Under --screen all each test screen (800x600 device pixels, at scale 1 and 2)

@@ -97,16 +97,18 @@ private:
     xcb_window_t window_;
 };
 
-}  // namespace
-
-bool X_Compositing(QScreen* screen) {
+// Whether the selection prefix<screen> of the X screen that screen lies on (null:
+// DISPLAY's) has an owner.
+bool Screen_Selection_Owned(const QScreen* screen, const std::string& prefix) {
     xcb_connection_t* connection = Qt_Connection();
     if (!connection) return false;
     int number = Default_Screen();
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (void* root = screen && native ? native->nativeResourceForScreen("rootwindow", screen) : nullptr)
+    // Qt's lookup only reads the screen, though it asks for one it could change.
+    auto* looked_at = const_cast<QScreen*>(screen);
+    if (void* root = looked_at && native ? native->nativeResourceForScreen("rootwindow", looked_at) : nullptr)
         number = Screen_Number(connection, static_cast<xcb_window_t>(reinterpret_cast<uintptr_t>(root)));
-    const xcb_atom_t selection = Atom(connection, "_NET_WM_CM_S" + std::to_string(number));
+    const xcb_atom_t selection = Atom(connection, prefix + std::to_string(number));
     if (selection == XCB_ATOM_NONE) return false;
     xcb_get_selection_owner_reply_t* reply =
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
@@ -114,6 +116,12 @@ bool X_Compositing(QScreen* screen) {
     std::free(reply);
     return owned;
 }
+
+}  // namespace
+
+bool X_Compositing(const QScreen* screen) { return Screen_Selection_Owned(screen, "_NET_WM_CM_S"); }
+
+bool X_Window_Manager(const QScreen* screen) { return Screen_Selection_Owned(screen, "WM_S"); }
 
 void Make_X_Desk(QWidget* window, bool clickable) {
     xcb_connection_t* connection = Qt_Connection();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A new user's first minutes under a window manager (openbox): the menu entry shows
+# A new user's first minutes under a window manager (openbox): a clock started at
+# the same moment as its window manager, on a busy machine, always shows; the menu entry shows
 # the readable, steady clock without the status line, plain full screen shows the whole
 # picture fitted to screens other than 1920x1080, -geometry and --window place the
 # window's frame as X geometry means, --above and --borderless reach the window
@@ -24,6 +25,37 @@ screen_with_manager() {
   managed() { xprop -root _NET_SUPPORTING_WM_CHECK _OB_THEME | grep -q 'window id' && xprop -root _OB_THEME | grep -q '= "'; }
   wait_for 10 managed || fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
 }
+
+# ---- A desktop's autostart starts the clock beside its window manager: a manager
+# still starting may take the window's map request and drop it. Each of
+# E2E_STARTS starts, a busy loop beside, a new openbox and the clock at the same
+# moment: the clock's window is managed, viewable and drawn within 10 s.
+E2E_WIDTH=1366 E2E_HEIGHT=768
+start_xvfb
+yes >/dev/null &
+BUSY_PID=$!
+# Succeeds when the clock's window is the manager's, viewable and drawn.
+managed_and_drawn() {
+  APP_WINDOW=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -n 1)
+  [ -n "$APP_WINDOW" ] && xprop -root _NET_CLIENT_LIST | grep -qw "$(printf '0x%x' "$APP_WINDOW")" && anything_drawn
+}
+starts=${E2E_STARTS:-40}
+for start in $(seq "$starts"); do
+  xsetroot -solid black  # no picture left behind by the clock before
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  WM_PID=$!
+  "$app" --readable --no-status >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+  APP_PID=$!
+  wait_for 10 managed_and_drawn ||
+    fail "start $start of $starts beside a starting openbox: not shown ($(app_state)); map state:" \
+      "$(xwininfo -id "$(xdotool search --pid "$APP_PID" | head -n 1)" | grep 'Map State');" \
+      "openbox's clients: $(xprop -root _NET_CLIENT_LIST)"
+  kill "$APP_PID"
+  wait_exit 5
+  kill "$WM_PID"; wait "$WM_PID" 2>/dev/null || true; WM_PID=""
+done
+kill "$BUSY_PID"
+echo "ok: $starts of $starts starts beside a starting openbox, a busy loop beside, showed the clock"
 
 # Starts the clock with the words $@ as a desktop starts a program: found on PATH,
 # with the clock frozen.

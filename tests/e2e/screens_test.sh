@@ -4,7 +4,8 @@
 # a key typed into any acts on all alike, a monitor removed takes its window with
 # it and one added gets a clock; a single clock whose monitor goes comes back on
 # the primary, fitted, saying so in one line (full screen there under openbox);
-# one whose monitor changes size is fitted to the new size.
+# one whose monitor changes size is fitted to the new size. Under a window manager
+# (openbox) each monitor's clock is full screen on it, also where monitors overlap.
 # Usage: screens_test.sh DOTCLOCK DOTCLOCK-SNAP DOTCLOCK-IMAGE-COUNTER
 E2E_WIDTH=3840 E2E_HEIGHT=720
 source "$(dirname "$0")/lib.sh"
@@ -203,4 +204,52 @@ wait_for 1 full_screen_on_left ||
 keys space
 wait_for 10 monitors_fitted LEFT: || fail "under openbox, RIGHT removed: not fitted to LEFT: $WHY"
 echo "ok: under openbox, --screen RIGHT, RIGHT removed: the clock is full screen on LEFT, fitted"
+kill "$APP_PID"
+wait_exit 5
+
+every_full_screen() {
+  windows_are "$@" || return 1
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$APP_PID"); do
+    xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || return 1
+  done
+}
+
+# Under openbox, --screen all on LEFT and RIGHT; RIGHT replaced by a monitor over
+# most of LEFT: openbox moves LEFT's clock onto it, and the clock puts it back,
+# full screen on LEFT and whole there, the new monitor's clock full screen on it.
+OVER_LEFT=2000x720+300+0
+monitor RIGHT "$RIGHT"
+start_app "$app" --screen all --readable
+wait_for 10 every_full_screen "$LEFT" "$RIGHT" || fail "under openbox, --screen all shows windows at: $(shown_windows)"
+xrandr --delmonitor RIGHT
+monitor RIGHT "$OVER_LEFT"
+wait_for 10 every_full_screen "$LEFT" "$OVER_LEFT" ||
+  fail "under openbox, --screen all, RIGHT over most of LEFT: windows at $(shown_windows), not at $LEFT and $OVER_LEFT"
+keys space
+wait_for 10 monitors_fitted LEFT: || fail "under openbox, --screen all, RIGHT over most of LEFT: LEFT's clock: $WHY"
+kill "$APP_PID"
+wait_exit 5
+xrandr --delmonitor RIGHT
+echo "ok: under openbox, --screen all, RIGHT over most of LEFT: LEFT's clock is back full screen on LEFT, whole"
+
+# Under openbox, --screen all on LEFT and a wide RIGHT; LEFT removed brings back
+# the output's own monitor WHOLE, most of it RIGHT's too: WHOLE's clock is full
+# screen on WHOLE, not stacked on RIGHT's, and shows whole, its picture between
+# black bars (the one picture of every screen, fitted to WHOLE).
+WIDE_RIGHT=2560x720+1280+0 WHOLE_PICTURE=1280x720+1280+0
+monitor RIGHT "$WIDE_RIGHT"
+start_app "$app" --screen all --readable
+wait_for 10 every_full_screen "$LEFT" "$WIDE_RIGHT" || fail "under openbox, --screen all shows windows at: $(shown_windows)"
+xrandr --delmonitor LEFT
+wait_for 10 every_full_screen "$WHOLE" "$WIDE_RIGHT" ||
+  fail "under openbox, --screen all, LEFT removed: windows at $(shown_windows), not at $WHOLE and $WIDE_RIGHT"
+keys space
+whole_shown() {
+  monitors_fitted WHOLE_PICTURE: || return 1
+  black "$E2E_TMP/root.png" 1280x720+0+0 && black "$E2E_TMP/root.png" 1280x720+2560+0 ||
+    { WHY="no black bars beside the picture"; return 1; }
+}
+wait_for 10 whole_shown || fail "under openbox, --screen all, LEFT removed: WHOLE's clock not whole: $WHY"
+echo "ok: under openbox, --screen all, LEFT removed: WHOLE's clock is full screen on WHOLE, whole, beside RIGHT's"
 echo "PASS: clocks on every monitor, following monitors that come, go and change"
