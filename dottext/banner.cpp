@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <ctime>
+#include <vector>
 
 #include "dottext/dottext.h"
 
@@ -36,8 +37,23 @@ void Put_Two_Digits(std::string& text, std::size_t at, int value) {
     text[at + 1] = static_cast<char>('0' + field % 10);
 }
 
-// The banner's width in characters.
+// The least sign's width in characters, which a one-line banner is laid out in.
 std::size_t Banner_Columns() { return static_cast<std::size_t>(std::max(Raster_Columns / Cell_Width, 0)); }
+
+// The most characters a line of the sign holds.
+std::size_t Line_Room() { return std::max(Banner_Columns(), static_cast<std::size_t>(Most_Line_Characters)); }
+
+// The lines of text apart by "\n", at most Most_Clock_Lines of them.
+std::vector<std::string_view> Lines_Of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; lines.size() < Most_Clock_Lines;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
 
 // How the banner draws the codes 128 to 255 that have no glyph of their own:
 // the base letters of a letter (the first alone when room is short), a look-alike,
@@ -100,14 +116,30 @@ unsigned char Fitted_Code(std::string_view banner, int i) {
 }
 
 // Writes the 5 glyph columns of one character; its gap column stays dark from Create.
-void Light_Cell(const std::array<std::string, Glyph_Rows>& rows, int first_column,
+void Light_Cell(const std::array<std::string, Glyph_Rows>& rows, int first_row, int first_column,
                 Dot_Matrix& raster) {
     for (int row = 0; row < Glyph_Rows; ++row) {
         const std::string& dots = rows[row];
         const int known = std::min(static_cast<int>(dots.size()), Glyph_Columns);
         for (int k = 0; k < known; ++k)
-            raster(row + 1, first_column + k) = dots[k] == 'X' ? 1 : 0;
+            raster(first_row + row, first_column + k) = dots[k] == 'X' ? 1 : 0;
     }
+}
+
+// One line of the clock text in the banner's look: its decorations, then centred.
+std::string Banner_Line(const std::string& text, int look) {
+    std::string banner;
+    if (look % 2 == 0) {
+        banner = Decorated(text, "*** ", " ***");
+        if (Steady_Look == 0) std::replace(banner.begin(), banner.end(), ':', '-');
+    } else if (look == 3 || look == 7) {
+        banner = Square_Digits(Decorated(text, " *  ", "  * "));
+    } else {
+        banner = Square_Digits(Decorated(text, " ** ", " ** "));
+    }
+    if (banner.size() >= Least_Banner_Width) return banner;
+    const std::size_t left = (Least_Banner_Width - banner.size()) / 2;  // the odd blank goes right
+    return std::string(left, ' ') + banner + std::string(Least_Banner_Width - banner.size() - left, ' ');
 }
 
 }  // namespace
@@ -159,37 +191,47 @@ std::string Drawn_Text(std::string_view text, std::size_t room) {
 }
 
 Shown_Clock_Text Clock_Text(const Clock_Time& time) {
-    const std::size_t columns = Banner_Columns();
     if (Clock_Format.empty()) return {Time_Text(time), false};
-    // Each character draws as one or more: a text one longer than the banner is cut.
-    Shown_Clock_Text shown{Drawn_Text(Format_Clock_Text(Clock_Format, Calendar_Time(time), columns), columns)};
-    shown.Cut = shown.Text.size() > columns;
-    if (shown.Cut) shown.Text.resize(columns);
+    const std::size_t least = Banner_Columns(), most = Line_Room();
+    const std::string text = Format_Clock_Text(Clock_Format, Calendar_Time(time), most);
+    Shown_Clock_Text shown;
+    const std::vector<std::string_view> lines = Lines_Of(text);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string_view line = lines[k];
+        std::string drawn = Drawn_Text(line, least);
+        if (drawn.size() > least) drawn = Drawn_Text(line, most);
+        // Each character draws as one or more: a line one longer than the most is cut.
+        if (drawn.size() > most) {
+            drawn.resize(most);
+            shown.Cut = true;
+        }
+        if (k > 0) shown.Text += '\n';
+        shown.Text += drawn;
+    }
     return shown;
 }
 
 std::string Cut_Clock_Text_Note(std::string_view format_option) {
     const Shown_Clock_Text shown = Clock_Text(Read_Once());
     if (!shown.Cut) return {};
-    return "the " + std::string(format_option) + " text is longer than the sign's " + std::to_string(shown.Text.size()) +
-           " characters; it shows '" + Windows_1252_Utf8(shown.Text) + "'";
+    std::string lines;
+    for (const std::string_view line : Lines_Of(shown.Text))
+        lines += (lines.empty() ? "'" : " / '") + Windows_1252_Utf8(line) + "'";
+    return "the " + std::string(format_option) + " text is longer than the sign's " + std::to_string(Line_Room()) +
+           " characters a line; it shows " + lines;
 }
 
 std::string Compose_Banner() {
     const int look = Steady_Look != 0 ? 0 : Time_Text(Read_Once()).back() - '0';
     const std::string& text = Remembered_Clock_Text(Read_Once()).Text;
+    if (text.find('\n') == std::string::npos) return Banner_Line(text, look);
+    const std::vector<std::string_view> lines = Lines_Of(text);
     std::string banner;
-    if (look % 2 == 0) {
-        banner = Decorated(text, "*** ", " ***");
-        if (Steady_Look == 0) std::replace(banner.begin(), banner.end(), ':', '-');
-    } else if (look == 3 || look == 7) {
-        banner = Square_Digits(Decorated(text, " *  ", "  * "));
-    } else {
-        banner = Square_Digits(Decorated(text, " ** ", " ** "));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0) banner += '\n';
+        banner += Banner_Line(std::string(lines[k]), look);
     }
-    if (banner.size() >= Least_Banner_Width) return banner;
-    const std::size_t left = (Least_Banner_Width - banner.size()) / 2;  // the odd blank goes right
-    return std::string(left, ' ') + banner + std::string(Least_Banner_Width - banner.size() - left, ' ');
+    return banner;
 }
 
 std::string Square_Digits(std::string text) {
@@ -209,8 +251,17 @@ void Dot_Matrix::Create(int last_row, int last_column) {
 }
 
 void Make_Dot_Raster(const Glyph_Table& glyph, std::string_view banner, Dot_Matrix& raster) {
-    const int width = std::max(Raster_Columns / Cell_Width, 0);
-    raster.Create(Glyph_Rows, Cell_Width * width);
-    for (int i = 0; i < width; ++i)
-        Light_Cell(glyph[Fitted_Code(banner, i)], Cell_Width * i + 1, raster);
+    const std::size_t least = Banner_Columns(), most = Line_Room();
+    const std::vector<std::string_view> lines = Lines_Of(banner);
+    const auto field = [&](std::string_view line) { return std::max(least, std::min(line.size(), most)); };
+    std::size_t width = least;
+    for (const std::string_view line : lines) width = std::max(width, field(line));
+    const int count = static_cast<int>(lines.size());
+    raster.Create((Glyph_Rows + 1) * count - 1, Cell_Width * static_cast<int>(width));
+    for (int k = 0; k < count; ++k) {
+        const std::size_t cells = field(lines[k]);
+        const auto offset = static_cast<int>((width - cells) / 2);
+        for (int i = 0; i < static_cast<int>(cells); ++i)
+            Light_Cell(glyph[Fitted_Code(lines[k], i)], (Glyph_Rows + 1) * k + 1, Cell_Width * (offset + i) + 1, raster);
+    }
 }

@@ -142,14 +142,18 @@ void Advance_Motion() {
 // The grid's first corner: -(cell x count) / 2, computed as a real and rounded.
 int32_t Grid_Origin(int32_t count) { return Round_To_Int32(Extended_Real{-Cell} * count / 2); }
 
+// The sign's rows and columns: the dot raster's, or the least sign's before there is one.
+int32_t Sign_Rows(const Dot_Matrix& raster) { return raster.Last_Row < 0 ? Raster_Rows : raster.Last_Row; }
+int32_t Sign_Columns(const Dot_Matrix& raster) { return raster.Last_Column < 0 ? Raster_Columns : raster.Last_Column; }
+
 // How far the readable sign moves right so that the cells its banner writes in,
 // not the whole dot raster, stand about the middle: the sign then turns about its own
 // middle and fills the picture evenly, whatever cells the banner leaves blank.
 int32_t Written_Middle_Shift(const Dot_Matrix& raster, int32_t origin_x) {
     constexpr int32_t cell_columns = Glyph_Columns + 1;
     int32_t first = -1, last = -1;
-    for (int32_t column = 1; column <= std::min(raster.Last_Column, Raster_Columns); ++column)
-        for (int32_t row = 1; row <= std::min(raster.Last_Row, Raster_Rows); ++row)
+    for (int32_t column = 1; column <= raster.Last_Column; ++column)
+        for (int32_t row = 1; row <= raster.Last_Row; ++row)
             if (raster(row, column) == 1) {
                 if (first < 0) first = column;
                 last = column;
@@ -167,12 +171,12 @@ void Build_Scene(const Dot_Matrix& raster) {
     Vertex_Count = 0;
     Face_Count = 0;
     const Extended_Real inset = Extended_Real{Cell} / 4;
-    const int32_t boxes_x = Round_To_Int32(Extended_Real{-Cell} * Raster_Columns / 2 + inset);
+    const int32_t columns = Sign_Columns(raster), rows = Sign_Rows(raster);
+    const int32_t boxes_x = Round_To_Int32(Extended_Real{-Cell} * columns / 2 + inset);
     const int32_t shift = Readable_Motion != 0 ? Written_Middle_Shift(raster, boxes_x) : 0;
-    Build_Floor_Grid(Grid_Origin(Raster_Columns) + shift, Grid_Origin(Raster_Rows), Raster_Columns,
-                     Raster_Rows, Cell, Cell);
-    Build_Dot_Boxes(raster, boxes_x + shift, Round_To_Int32(Extended_Real{-Cell} * Raster_Rows / 2 + inset), Raster_Columns,
-                    Raster_Rows, Cell);
+    Build_Floor_Grid(Grid_Origin(columns) + shift, Grid_Origin(rows), columns, rows, Cell, Cell);
+    Build_Dot_Boxes(raster, boxes_x + shift, Round_To_Int32(Extended_Real{-Cell} * rows / 2 + inset), columns, rows,
+                    Cell);
 }
 
 // What the last scene was built from, and what the last frame showed: a surface

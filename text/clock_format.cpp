@@ -1,4 +1,5 @@
 // Clock text formatted by the C library's strftime, in the user's LC_TIME.
+#include <algorithm>
 #include <array>
 #include <cwchar>
 
@@ -41,8 +42,12 @@ std::string Clock_Format_Error(std::string_view format) {
         calendar.tm_mday = 1;
         return calendar;
     }();
+    std::size_t lines = 1;
     for (std::size_t at = 0; at < format.size(); ++at) {
-        if (format[at] != '%') continue;
+        if (format[at] != '%') {
+            lines += format[at] == '\n';
+            continue;
+        }
         const std::size_t length = Conversion_Length(format, at);
         if (length == 0) return "it ends inside a conversion (%% shows a '%')";
         const std::string_view conversion = format.substr(at, length);
@@ -54,22 +59,43 @@ std::string Clock_Format_Error(std::string_view format) {
         const std::size_t digits = conversion.find_first_not_of("0123456789", flags) - flags;
         if (digits > 2) return quoted.append(" pads wider than 99");
         // The C library copies a conversion it does not know as it stands.
-        if (Converted(conversion, any_time) == conversion) return quoted.append(" is no conversion of strftime");
+        const std::string converted = Converted(conversion, any_time);
+        if (converted == conversion) return quoted.append(" is no conversion of strftime");
+        lines += static_cast<std::size_t>(std::count(converted.begin(), converted.end(), '\n'));
         at += length - 1;
     }
+    if (lines > Most_Clock_Lines)
+        return "it has " + std::to_string(lines) + " lines, more than the sign's " + std::to_string(Most_Clock_Lines) +
+               " (%n and a newline each start one)";
     return {};
 }
 
 std::string Format_Clock_Text(std::string_view format, const std::tm& calendar, std::size_t limit) {
     std::string text;
-    for (std::size_t at = 0; at < format.size() && text.size() <= limit;) {
-        const std::size_t length = format[at] == '%' ? Conversion_Length(format, at) : 0;
-        if (length == 0) {
-            text += format[at++];
-            continue;
+    std::size_t line_start = 0, lines = 1;
+    const auto full = [&] { return text.size() - line_start > limit; };
+    // A piece goes whole onto a line not yet longer than limit; a newline always starts the next.
+    const auto append = [&](std::string_view piece) {
+        bool room = !full();
+        for (const char c : piece) {
+            if (c == '\n') {
+                if (++lines > Most_Clock_Lines) return false;
+                text += c;
+                line_start = text.size();
+                room = true;
+            } else if (room) {
+                text += c;
+            }
         }
-        text += Converted(format.substr(at, length), calendar);
-        at += length;
+        return true;
+    };
+    for (std::size_t at = 0; at < format.size();) {
+        const std::size_t length = format[at] == '%' ? Conversion_Length(format, at) : 0;
+        const std::string_view piece = format.substr(at, std::max<std::size_t>(length, 1));
+        at += piece.size();
+        // A full line needs no more conversions, but %n still starts the next.
+        if (length != 0 && full() && piece.back() != 'n') continue;
+        if (!append(length == 0 ? std::string(piece) : Converted(piece, calendar))) break;
     }
     return text;
 }
