@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -57,29 +60,139 @@ constexpr Swing Swing_Z{3, 0.3065L, 0.4L};   // roll, 41 s
 // a breath: slower than the first sweep of the growing zoom (9 s).
 constexpr Swing Swing_Zoom{0.03L, 0.5236L, -1.2L};
 constexpr Extended_Real Readable_Zoom = 3500;
+constexpr Extended_Real Readable_Distance = 8100;  // the camera's Z
 int64_t Readable_Ticks = 0;  // steps since the set-up
+
+// The sign's rows and columns: the dot raster's, or the least sign's before there is one.
+int32_t Sign_Rows(const Dot_Matrix& raster) { return raster.Last_Row < 0 ? Raster_Rows : raster.Last_Row; }
+int32_t Sign_Columns(const Dot_Matrix& raster) { return raster.Last_Column < 0 ? Raster_Columns : raster.Last_Column; }
+
+// The columns of the first and the last cell the banner writes in (a lit dot's
+// cell, from its first column to its last glyph column, 0 the first), or -1s.
+struct Written_Cells {
+    int32_t first = -1, last = -1;
+    int32_t Columns() const { return first < 0 ? 0 : last - first + 1; }
+};
+Written_Cells Written_Cells_Of(const Dot_Matrix& raster) {
+    constexpr int32_t cell_columns = Glyph_Columns + 1;
+    int32_t first = -1, last = -1;
+    for (int32_t column = 1; column <= raster.Last_Column; ++column)
+        for (int32_t row = 1; row <= raster.Last_Row; ++row)
+            if (raster(row, column) == 1) {
+                if (first < 0) first = column;
+                last = column;
+                break;
+            }
+    if (first < 0) return {};
+    return {(first - 1) / cell_columns * cell_columns, (last - 1) / cell_columns * cell_columns + Glyph_Columns - 1};
+}
+
+// The readable view is aimed at a picture and at a sign in it. The zoom of the
+// set-up fits the time text's sign, whose looks write 16 characters' cells
+// (even seconds), filling up to 88% of the width, or 14 (odd), down to 71.8%: so
+// a sign is aimed at by its widest look's written columns, and held while a look
+// writes at most that and at least Least_Look_Share of it (2.5% less than the
+// time text's odd look, still 70%); a sign wider is aimed at anew, and one
+// narrower aimed at as if it were the time text's odd look.
+constexpr Extended_Real Widest_Look_Columns = 16 * (Glyph_Columns + 1) - 1;
+constexpr Extended_Real Narrowest_Look_Columns = 14 * (Glyph_Columns + 1) - 1;
+constexpr Extended_Real Least_Look_Share = Narrowest_Look_Columns / Widest_Look_Columns * 0.975L;
+
+// How far a sign's lit dots reach from its middle, up or down, and how far apart
+// their top and bottom come, at the swings' widest, in world units at the
+// camera's distance.
+struct Sign_Height {
+    Extended_Real reach = 0, extent = 0;
+    bool operator==(const Sign_Height&) const = default;
+};
+Sign_Height Sign_Height_Of(const Dot_Matrix& raster) {
+    const Written_Cells written = Written_Cells_Of(raster);
+    const Extended_Real top_edge = Extended_Real{-Cell} * Sign_Rows(raster) / 2 + Extended_Real{Cell} / 4;
+    Sign_Height height;
+    for (int turn = 0; turn < 8; ++turn) {
+        const auto swung = [turn](const Swing& swing, int bit) {
+            return static_cast<float>((turn >> bit & 1) != 0 ? swing.amplitude : -swing.amplitude);
+        };
+        Extended_Real top = 0, bottom = 0;
+        for (int32_t column = written.first; column >= 0 && column <= written.last; ++column) {
+            int32_t first_row = 0, last_row = 0;
+            for (int32_t row = 1; row <= raster.Last_Row; ++row)
+                if (raster(row, column + 1) == 1) {
+                    if (first_row == 0) first_row = row;
+                    last_row = row;
+                }
+            if (first_row == 0) continue;
+            // The box's middle, the sign's written cells centred as Written_Middle_Shift has them.
+            const auto x = static_cast<float>(Extended_Real{Cell} * (column - Extended_Real(written.first + written.last) / 2));
+            for (const Extended_Real y : {top_edge + Extended_Real{Cell} * (first_row - 1),
+                                          top_edge + Extended_Real{Cell} * (last_row - 1) + Extended_Real{Cell} * 0.8L})
+                for (const int32_t z : {0, column}) {
+                    const Vertex_Record turned = Turned_Point({x, static_cast<float>(y), static_cast<float>(z)},
+                                                              swung(Swing_X, 0), swung(Swing_Y, 1), swung(Swing_Z, 2));
+                    const Extended_Real seen = Extended_Real{turned.Y} * Readable_Distance / (Readable_Distance + turned.Z);
+                    top = std::min(top, seen);
+                    bottom = std::max(bottom, seen);
+                }
+        }
+        height.reach = std::max({height.reach, -top, bottom});
+        height.extent = std::max(height.extent, bottom - top);
+    }
+    return height;
+}
+
+// The time text's sign in its widest look, as the set-up's zoom fits it.
+const Sign_Height& Time_Sign_Height() {
+    static const Sign_Height height = [] {
+        Dot_Matrix raster;
+        Make_Dot_Raster(Glyph, "*** 12-34-56 ***", raster);
+        return Sign_Height_Of(raster);
+    }();
+    return height;
+}
 
 // A picture grown to its window's shape (Surface::Shaped_Picture) shows the sign
 // larger: as much as the picture is wider than the standard one, unless its
-// height binds first (strips wider than about 7.7:1). In the standard picture
-// the sign, tilted, reaches at most 116 pixels above the camera's point, which
-// stands 520 below the top: scaled for a picture Sign_Room high, it reaches 500.
+// height binds first (strips wider than about 7.7:1 for the time text). In the
+// standard picture the time text's sign, tilted, reaches at most 116 pixels above
+// the camera's point, which stands 520 below the top, and its stars standing
+// high, 94 below: scaled for a picture Sign_Room high, it reaches 500 and 400. A
+// sign of other dots is held to that reach and to that height from top to bottom.
 constexpr Extended_Real Sign_Room = 250;
 struct Aim_Record {
     Extended_Real width = Picture_Width, height = Picture_Height;
+    Extended_Real columns = Widest_Look_Columns;  // the written columns aimed at
+    int32_t rows = Glyph_Rows;
+    std::optional<Sign_Height> sign;  // none: the time text's
+    bool operator==(const Aim_Record&) const = default;
 };
-Aim_Record Readable_Aim;  // the picture the readable view is aimed at
+Aim_Record Readable_Aim;  // the picture and sign the readable view is aimed at
 Extended_Real Sign_Scale(const Aim_Record& aim) {
-    return std::min(aim.width / Picture_Width, aim.height / Sign_Room);
+    const Extended_Real narrower = Widest_Look_Columns / aim.columns;
+    const Sign_Height& time = Time_Sign_Height();
+    const Extended_Real lower = aim.sign ? std::min(time.reach / aim.sign->reach, time.extent / aim.sign->extent) : 1;
+    return std::min(aim.width / Picture_Width * narrower, aim.height / Sign_Room * lower);
 }
 
-// Moves the readable view from the picture it was aimed at to the surface's:
-// the same middle, the sign scaled with the picture, and what keys did kept.
-void Aim_Readable_View(Dialog_Handle dialog, int32_t control_id) {
+// Moves the readable view from the picture and sign it was aimed at to the
+// surface's and the raster's: the same middle, the sign scaled with the picture
+// and to its own size, and what keys did kept.
+void Aim_Readable_View(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     const Surface::Picture_Size size = Surface::Shaped_Picture(dialog, control_id);
-    const Aim_Record aim = size.Width > 0 && size.Height > 0 ? Aim_Record{Extended_Real(size.Width), Extended_Real(size.Height)}
-                                                             : Aim_Record{};
-    if (aim.width == Readable_Aim.width && aim.height == Readable_Aim.height) return;
+    Aim_Record aim = Readable_Aim;
+    std::tie(aim.width, aim.height) = size.Width > 0 && size.Height > 0
+                                          ? std::pair{Extended_Real(size.Width), Extended_Real(size.Height)}
+                                          : std::pair{Extended_Real{Picture_Width}, Extended_Real{Picture_Height}};
+    aim.rows = Sign_Rows(raster);
+    if (const Extended_Real written = Written_Cells_Of(raster).Columns(); written > 0) {
+        if (written > aim.columns) aim.columns = written;
+        else if (written < aim.columns * Least_Look_Share)
+            aim.columns = written * Widest_Look_Columns / Narrowest_Look_Columns;
+    }
+    if (aim.columns != Readable_Aim.columns || aim.rows != Readable_Aim.rows) {
+        const Sign_Height height = Sign_Height_Of(raster);
+        aim.sign = height.reach > 0 && height.extent > 0 ? std::optional(height) : std::nullopt;
+    }
+    if (aim == Readable_Aim) return;
     Camera.X = static_cast<float>(Extended_Real{Camera.X} + (aim.width - Readable_Aim.width) / 2);
     Camera.Y = static_cast<float>(Extended_Real{Camera.Y} + (aim.height - Readable_Aim.height) / 2);
     Camera.Zoom = static_cast<float>(
@@ -96,7 +209,7 @@ void Set_Up_View() {
         Temp_Mouse_x = static_cast<float>(Swing_X.At(1));
         Temp_Mouse_y = static_cast<float>(Swing_Y.At(1));
         Temp_Mouse_z = static_cast<float>(Swing_Z.At(1));
-        Camera = {950, 520, 8100, static_cast<float>(Readable_Zoom * std::exp(Swing_Zoom.At(1)))};
+        Camera = {950, 520, static_cast<float>(Readable_Distance), static_cast<float>(Readable_Zoom * std::exp(Swing_Zoom.At(1)))};
     } else {
         Temp_Mouse_x = -346;
         Temp_Mouse_y = 1;
@@ -142,28 +255,14 @@ void Advance_Motion() {
 // The grid's first corner: -(cell x count) / 2, computed as a real and rounded.
 int32_t Grid_Origin(int32_t count) { return Round_To_Int32(Extended_Real{-Cell} * count / 2); }
 
-// The sign's rows and columns: the dot raster's, or the least sign's before there is one.
-int32_t Sign_Rows(const Dot_Matrix& raster) { return raster.Last_Row < 0 ? Raster_Rows : raster.Last_Row; }
-int32_t Sign_Columns(const Dot_Matrix& raster) { return raster.Last_Column < 0 ? Raster_Columns : raster.Last_Column; }
-
 // How far the readable sign moves right so that the cells its banner writes in,
 // not the whole dot raster, stand about the middle: the sign then turns about its own
 // middle and fills the picture evenly, whatever cells the banner leaves blank.
 int32_t Written_Middle_Shift(const Dot_Matrix& raster, int32_t origin_x) {
-    constexpr int32_t cell_columns = Glyph_Columns + 1;
-    int32_t first = -1, last = -1;
-    for (int32_t column = 1; column <= raster.Last_Column; ++column)
-        for (int32_t row = 1; row <= raster.Last_Row; ++row)
-            if (raster(row, column) == 1) {
-                if (first < 0) first = column;
-                last = column;
-                break;
-            }
-    if (first < 0) return 0;
-    const int32_t first_box = (first - 1) / cell_columns * cell_columns;
-    const int32_t last_box = (last - 1) / cell_columns * cell_columns + Glyph_Columns - 1;
+    const Written_Cells written = Written_Cells_Of(raster);
+    if (written.first < 0) return 0;
     // A box stands 0.8 of a cell wide from its column's left edge.
-    const Extended_Real middle = static_cast<Extended_Real>(origin_x) + Extended_Real{Cell} * (first_box + last_box) / 2 + Extended_Real{Cell} * 0.4L;
+    const Extended_Real middle = static_cast<Extended_Real>(origin_x) + Extended_Real{Cell} * (written.first + written.last) / 2 + Extended_Real{Cell} * 0.4L;
     return Round_To_Int32(-middle);
 }
 
@@ -353,7 +452,7 @@ void Draw_And_Remember(Dialog_Handle dialog, int32_t control_id) {
 
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     if (Spin_Time == 0) Set_Up_View();
-    if (Readable_Motion != 0) Aim_Readable_View(dialog, control_id);
+    if (Readable_Motion != 0) Aim_Readable_View(dialog, control_id, raster);
     Advance_Motion();
     const bool shown = Shows_Frame(dialog, control_id);
     const bool kept = Surface::Keeps_Frame(dialog, control_id);
