@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -104,50 +103,65 @@ constexpr Extended_Real Least_Look_Share = Narrowest_Look_Columns / Widest_Look_
 struct Sign_Height {
     Extended_Real reach = 0, extent = 0;
     bool operator==(const Sign_Height&) const = default;
+    Sign_Height Or(const Sign_Height& other) const {
+        return {std::max(reach, other.reach), std::max(extent, other.extent)};
+    }
 };
 Sign_Height Sign_Height_Of(const Dot_Matrix& raster) {
     const Written_Cells written = Written_Cells_Of(raster);
     const Extended_Real top_edge = Extended_Real{-Cell} * Sign_Rows(raster) / 2 + Extended_Real{Cell} / 4;
+    // Each written column's lit dots as one box: its middle, top and bottom edges
+    // and depth, the written cells centred as Written_Middle_Shift has them.
+    struct Column_Box {
+        Extended_Real x, top, bottom, depth;
+    };
+    std::vector<Column_Box> boxes;
+    for (int32_t column = written.first; column >= 0 && column <= written.last; ++column) {
+        int32_t first_row = 0, last_row = 0;
+        for (int32_t row = 1; row <= raster.Last_Row; ++row)
+            if (raster(row, column + 1) == 1) {
+                if (first_row == 0) first_row = row;
+                last_row = row;
+            }
+        if (first_row == 0) continue;
+        boxes.push_back({Extended_Real{Cell} * (column - Extended_Real(written.first + written.last) / 2),
+                         top_edge + Extended_Real{Cell} * (first_row - 1),
+                         top_edge + Extended_Real{Cell} * (last_row - 1) + Extended_Real{Cell} * 0.8L, Extended_Real(column)});
+    }
     Sign_Height height;
     for (int turn = 0; turn < 8; ++turn) {
         const auto swung = [turn](const Swing& swing, int bit) {
             return static_cast<float>((turn >> bit & 1) != 0 ? swing.amplitude : -swing.amplitude);
         };
+        const auto axis = [&](float x, float y, float z) {
+            return Turned_Point({x, y, z}, swung(Swing_X, 0), swung(Swing_Y, 1), swung(Swing_Z, 2));
+        };
+        const Vertex_Record across = axis(1, 0, 0), down = axis(0, 1, 0), deep = axis(0, 0, 1);
         Extended_Real top = 0, bottom = 0;
-        for (int32_t column = written.first; column >= 0 && column <= written.last; ++column) {
-            int32_t first_row = 0, last_row = 0;
-            for (int32_t row = 1; row <= raster.Last_Row; ++row)
-                if (raster(row, column + 1) == 1) {
-                    if (first_row == 0) first_row = row;
-                    last_row = row;
-                }
-            if (first_row == 0) continue;
-            // The box's middle, the sign's written cells centred as Written_Middle_Shift has them.
-            const auto x = static_cast<float>(Extended_Real{Cell} * (column - Extended_Real(written.first + written.last) / 2));
-            for (const Extended_Real y : {top_edge + Extended_Real{Cell} * (first_row - 1),
-                                          top_edge + Extended_Real{Cell} * (last_row - 1) + Extended_Real{Cell} * 0.8L})
-                for (const int32_t z : {0, column}) {
-                    const Vertex_Record turned = Turned_Point({x, static_cast<float>(y), static_cast<float>(z)},
-                                                              swung(Swing_X, 0), swung(Swing_Y, 1), swung(Swing_Z, 2));
-                    const Extended_Real seen = Extended_Real{turned.Y} * Readable_Distance / (Readable_Distance + turned.Z);
+        for (const Column_Box& box : boxes)
+            for (const Extended_Real y : {box.top, box.bottom})
+                for (const Extended_Real z : {Extended_Real{0}, box.depth}) {
+                    const Extended_Real turned_y = box.x * across.Y + y * down.Y + z * deep.Y;
+                    const Extended_Real turned_z = box.x * across.Z + y * down.Z + z * deep.Z;
+                    const Extended_Real seen = turned_y * Readable_Distance / (Readable_Distance + turned_z);
                     top = std::min(top, seen);
                     bottom = std::max(bottom, seen);
                 }
-        }
         height.reach = std::max({height.reach, -top, bottom});
         height.extent = std::max(height.extent, bottom - top);
     }
     return height;
 }
 
-// The time text's sign in its widest look, as the set-up's zoom fits it.
-const Sign_Height& Time_Sign_Height() {
-    static const Sign_Height height = [] {
-        Dot_Matrix raster;
-        Make_Dot_Raster(Glyph, "*** 12-34-56 ***", raster);
-        return Sign_Height_Of(raster);
-    }();
-    return height;
+// The time text's sign in its widest look, as the set-up's zoom fits it; 0s
+// before the glyph table is built.
+Sign_Height Time_Sign_Height() {
+    static Sign_Height kept;
+    if (kept.reach > 0 && kept.extent > 0) return kept;
+    Dot_Matrix raster;
+    Make_Dot_Raster(Glyph, "*** 12-34-56 ***", raster);
+    kept = Sign_Height_Of(raster);
+    return kept;
 }
 
 // A picture grown to its window's shape (Surface::Shaped_Picture) shows the sign
@@ -156,20 +170,23 @@ const Sign_Height& Time_Sign_Height() {
 // standard picture the time text's sign, tilted, reaches at most 116 pixels above
 // the camera's point, which stands 520 below the top, and its stars standing
 // high, 94 below: scaled for a picture Sign_Room high, it reaches 500 and 400. A
-// sign of other dots is held to that reach and to that height from top to bottom.
+// sign whose dots reach farther, or come farther apart, is held to that reach
+// and to that height from top to bottom.
 constexpr Extended_Real Sign_Room = 250;
 struct Aim_Record {
     Extended_Real width = Picture_Width, height = Picture_Height;
     Extended_Real columns = Widest_Look_Columns;  // the written columns aimed at
     int32_t rows = Glyph_Rows;
-    std::optional<Sign_Height> sign;  // none: the time text's
+    Sign_Height sign;  // the highest of the rasters seen since the columns and rows were aimed at
     bool operator==(const Aim_Record&) const = default;
 };
 Aim_Record Readable_Aim;  // the picture and sign the readable view is aimed at
+std::vector<int32_t> Measured_Raster;  // the dots Readable_Aim.sign last took in
 Extended_Real Sign_Scale(const Aim_Record& aim) {
     const Extended_Real narrower = Widest_Look_Columns / aim.columns;
-    const Sign_Height& time = Time_Sign_Height();
-    const Extended_Real lower = aim.sign ? std::min(time.reach / aim.sign->reach, time.extent / aim.sign->extent) : 1;
+    const Sign_Height time = Time_Sign_Height(), highest = time.Or(aim.sign);
+    const Extended_Real lower =
+        time.reach > 0 && time.extent > 0 ? std::min(time.reach / highest.reach, time.extent / highest.extent) : 1;
     return std::min(aim.width / Picture_Width * narrower, aim.height / Sign_Room * lower);
 }
 
@@ -188,9 +205,10 @@ void Aim_Readable_View(Dialog_Handle dialog, int32_t control_id, const Dot_Matri
         else if (written < aim.columns * Least_Look_Share)
             aim.columns = written * Widest_Look_Columns / Narrowest_Look_Columns;
     }
-    if (aim.columns != Readable_Aim.columns || aim.rows != Readable_Aim.rows) {
-        const Sign_Height height = Sign_Height_Of(raster);
-        aim.sign = height.reach > 0 && height.extent > 0 ? std::optional(height) : std::nullopt;
+    const bool aimed_anew = aim.columns != Readable_Aim.columns || aim.rows != Readable_Aim.rows;
+    if (aimed_anew || raster.Cells != Measured_Raster) {  // once a look, not each tick
+        aim.sign = Sign_Height_Of(raster).Or(aimed_anew ? Sign_Height{} : aim.sign);
+        Measured_Raster = raster.Cells;
     }
     if (aim == Readable_Aim) return;
     Camera.X = static_cast<float>(Extended_Real{Camera.X} + (aim.width - Readable_Aim.width) / 2);
@@ -219,6 +237,7 @@ void Set_Up_View() {
     Spin_Time = 1;
     Readable_Ticks = 0;
     Readable_Aim = {};
+    Measured_Raster.clear();
 }
 
 // Moves each value by its swing's change since the last step, so what keys did to
@@ -373,6 +392,7 @@ void Reset_Frame_Step() {
     Paused = 0;
     Readable_Ticks = 0;
     Readable_Aim = {};
+    Measured_Raster.clear();
     Reset_Count_Step();
     Set_Clock_Settings({});
     Built_Scene = {};

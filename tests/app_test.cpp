@@ -505,6 +505,7 @@ TEST_F(ReadableMotionTest, TheSignStaysUprightWholeAndLarge) {
     } texts[] = {
         {"", 60000, 7.7},
         {"%d %b %y %H:%M:%S", 45000, 7.7},               // 18 characters
+        {"%d.%m.%Y %H:%M", 20000, 7.7},                  // 16, wide as the time text with its stars
         {"%d %b%n%H:%M", 45000, 5},                      // two lines
         {"%H", 20000, 5},                                // a short one, its looks far apart
         {"%A %d %B %Y %H:%M:%S", 20000, 7.7},            // 33 characters
