@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstddef>
 #include <ctime>
-#include <vector>
 
 #include "dottext/dottext.h"
 
@@ -43,12 +42,21 @@ std::size_t Banner_Columns() { return static_cast<std::size_t>(std::max(Raster_C
 // The most characters a line of the sign holds.
 std::size_t Line_Room() { return std::max(Banner_Columns(), static_cast<std::size_t>(Most_Line_Characters)); }
 
-// The lines of text apart by "\n", at most Most_Clock_Lines of them.
-std::vector<std::string_view> Lines_Of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0; lines.size() < Most_Clock_Lines;) {
+// The lines of a text apart by "\n", at most Most_Clock_Lines of them; no
+// allocation, as the dot raster is made every tick.
+struct Text_Lines {
+    std::array<std::string_view, Most_Clock_Lines> lines;
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t k) const { return lines[k]; }
+    const std::string_view* begin() const { return lines.data(); }
+    const std::string_view* end() const { return lines.data() + count; }
+};
+Text_Lines Lines_Of(std::string_view text) {
+    Text_Lines lines;
+    for (std::size_t start = 0; lines.count < Most_Clock_Lines;) {
         const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        lines.lines[lines.count++] = text.substr(start, end == std::string_view::npos ? end : end - start);
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -195,7 +203,7 @@ Shown_Clock_Text Clock_Text(const Clock_Time& time) {
     const std::size_t least = Banner_Columns(), most = Line_Room();
     const std::string text = Format_Clock_Text(Clock_Format, Calendar_Time(time), most);
     Shown_Clock_Text shown;
-    const std::vector<std::string_view> lines = Lines_Of(text);
+    const Text_Lines lines = Lines_Of(text);
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string_view line = lines[k];
         std::string drawn = Drawn_Text(line, least);
@@ -225,7 +233,7 @@ std::string Compose_Banner() {
     const int look = Steady_Look != 0 ? 0 : Time_Text(Read_Once()).back() - '0';
     const std::string& text = Remembered_Clock_Text(Read_Once()).Text;
     if (text.find('\n') == std::string::npos) return Banner_Line(text, look);
-    const std::vector<std::string_view> lines = Lines_Of(text);
+    const Text_Lines lines = Lines_Of(text);
     std::string banner;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (k > 0) banner += '\n';
@@ -252,7 +260,7 @@ void Dot_Matrix::Create(int last_row, int last_column) {
 
 void Make_Dot_Raster(const Glyph_Table& glyph, std::string_view banner, Dot_Matrix& raster) {
     const std::size_t least = Banner_Columns(), most = Line_Room();
-    const std::vector<std::string_view> lines = Lines_Of(banner);
+    const Text_Lines lines = Lines_Of(banner);
     const auto field = [&](std::string_view line) { return std::max(least, std::min(line.size(), most)); };
     std::size_t width = least;
     for (const std::string_view line : lines) width = std::max(width, field(line));
