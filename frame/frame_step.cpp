@@ -88,14 +88,27 @@ Written_Cells Written_Cells_Of(const Dot_Matrix& raster) {
 
 // The readable view is aimed at a picture and at a sign in it. The zoom of the
 // set-up fits the time text's sign, whose looks write 16 characters' cells
-// (even seconds), filling up to 88% of the width, or 14 (odd), down to 71.8%: so
-// a sign is aimed at by its widest look's written columns, and held while a look
-// writes at most that and at least Least_Look_Share of it (2.5% less than the
-// time text's odd look, still 70%); a sign wider is aimed at anew, and one
-// narrower aimed at as if it were the time text's odd look.
+// (even seconds), filling 82% to 88% of the width, or 14 (odd), 71.8% to 77%: a
+// look writing from Least_Look_Share to Most_Look_Share of the columns aimed at
+// fills 70% to 90%. A sign whose look leaves that is aimed at anew, between the
+// narrowest and the widest look seen, so that every look stays within (the looks
+// of a text of 5 characters or more can); where they cannot, each look as it comes.
 constexpr Extended_Real Widest_Look_Columns = 16 * (Glyph_Columns + 1) - 1;
-constexpr Extended_Real Narrowest_Look_Columns = 14 * (Glyph_Columns + 1) - 1;
-constexpr Extended_Real Least_Look_Share = Narrowest_Look_Columns / Widest_Look_Columns * 0.975L;
+constexpr Extended_Real Least_Look_Share = 0.855L, Most_Look_Share = 1.015L;
+struct Look_Range {
+    Extended_Real narrowest = INFINITY, widest = 0;
+};
+Look_Range Seen_Looks;  // the written columns of the looks seen since the set-up
+
+// The columns to aim at for a look writing written columns, given the columns aimed at.
+Extended_Real Columns_To_Aim(Extended_Real written, Extended_Real aimed) {
+    Seen_Looks = {std::min(Seen_Looks.narrowest, written), std::max(Seen_Looks.widest, written)};
+    if (written >= aimed * Least_Look_Share && written <= aimed * Most_Look_Share) return aimed;
+    if (Seen_Looks.narrowest * Most_Look_Share >= Seen_Looks.widest * Least_Look_Share)
+        return std::sqrt(Seen_Looks.narrowest * Seen_Looks.widest / (Least_Look_Share * Most_Look_Share));
+    Seen_Looks = {written, written};
+    return written / (written < aimed * Least_Look_Share ? Least_Look_Share : Most_Look_Share);
+}
 
 // How far a sign's lit dots reach from its middle, up or down, and how far apart
 // their top and bottom come, at the swings' widest, in world units at the
@@ -200,11 +213,8 @@ void Aim_Readable_View(Dialog_Handle dialog, int32_t control_id, const Dot_Matri
                                           ? std::pair{Extended_Real(size.Width), Extended_Real(size.Height)}
                                           : std::pair{Extended_Real{Picture_Width}, Extended_Real{Picture_Height}};
     aim.rows = Sign_Rows(raster);
-    if (const Extended_Real written = Written_Cells_Of(raster).Columns(); written > 0) {
-        if (written > aim.columns) aim.columns = written;
-        else if (written < aim.columns * Least_Look_Share)
-            aim.columns = written * Widest_Look_Columns / Narrowest_Look_Columns;
-    }
+    if (const Extended_Real written = Written_Cells_Of(raster).Columns(); written > 0)
+        aim.columns = Columns_To_Aim(written, aim.columns);
     const bool aimed_anew = aim.columns != Readable_Aim.columns || aim.rows != Readable_Aim.rows;
     if (aimed_anew || raster.Cells != Measured_Raster) {  // once a look, not each tick
         aim.sign = Sign_Height_Of(raster).Or(aimed_anew ? Sign_Height{} : aim.sign);
@@ -237,6 +247,7 @@ void Set_Up_View() {
     Spin_Time = 1;
     Readable_Ticks = 0;
     Readable_Aim = {};
+    Seen_Looks = {};
     Measured_Raster.clear();
 }
 
@@ -392,6 +403,7 @@ void Reset_Frame_Step() {
     Paused = 0;
     Readable_Ticks = 0;
     Readable_Aim = {};
+    Seen_Looks = {};
     Measured_Raster.clear();
     Reset_Count_Step();
     Set_Clock_Settings({});

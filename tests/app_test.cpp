@@ -507,7 +507,8 @@ TEST_F(ReadableMotionTest, TheSignStaysUprightWholeAndLarge) {
         {"%d %b %y %H:%M:%S", 45000, 7.7},               // 18 characters
         {"%d.%m.%Y %H:%M", 20000, 7.7},                  // 16, wide as the time text with its stars
         {"%d %b%n%H:%M", 45000, 5},                      // two lines
-        {"%H", 20000, 5},                                // a short one, its looks far apart
+        {"%H:%M", 20000, 5},                             // short, its looks 13 and 11 characters wide
+        {"%H", 20000, 5},                                // shorter, its looks too far apart to share a size
         {"%A %d %B %Y %H:%M:%S", 20000, 7.7},            // 33 characters
         {"%A%n%d %B %Y%n%H:%M:%S %A %B %Y", 20000, 5},   // three lines, the last of 40
     };
@@ -562,7 +563,7 @@ TEST_F(ReadableMotionTest, TheSignStaysUprightWholeAndLarge) {
 // A text's looks come and go every second, and the sign keeps its size through
 // them once it has been aimed at: held still, the zoom stays as it is.
 TEST_F(ReadableMotionTest, TheSignKeepsItsSizeThroughTheLooks) {
-    const char* const formats[] = {"", "%d %b %y %H:%M:%S", "%d %b%n%H:%M", "%A %d %B %Y %H:%M:%S"};
+    const char* const formats[] = {"", "%d %b %y %H:%M:%S", "%d %b%n%H:%M", "%A %d %B %Y %H:%M:%S", "%H:%M", "%R %p"};
     const Clock_Time looks[] = {{12, 34, 56, 2026, 12, 16}, {12, 34, 57, 2026, 12, 16}, {12, 34, 55, 2026, 12, 16},
                                 {12, 34, 58, 2026, 12, 16}};
     for (const char* format : formats) {
