@@ -232,7 +232,7 @@ std::string Cut_Clock_Text_Note(std::string_view format_option) {
 std::string Compose_Banner() {
     const int look = Steady_Look != 0 ? 0 : Time_Text(Read_Once()).back() - '0';
     const std::string& text = Remembered_Clock_Text(Read_Once()).Text;
-    if (text.find('\n') == std::string::npos) return Banner_Line(text, look);
+    if (text.find('\n') == std::string::npos) return Banner_Line(text, look);  // no copy of the one line each tick
     const Text_Lines lines = Lines_Of(text);
     std::string banner;
     for (std::size_t k = 0; k < lines.size(); ++k) {
