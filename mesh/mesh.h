@@ -56,7 +56,7 @@ void Empty_Mesh_Store();
 // The largest scene the program builds (three lines of 40 square 8s over the
 // floor) needs 55,200 face entries: the limit only
 // keeps bad mesh text from growing the store without bound.
-constexpr int32_t Store_Capacity = 1 << 17;
+constexpr int32_t Store_Capacity = 1 << 16;
 
 // Floor on/off: 1 leaves the floor out of the scene. Written by the frame step.
 extern int32_t Quick_Mode;
