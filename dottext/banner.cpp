@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "dottext/dottext.h"
@@ -41,8 +42,34 @@ void Put_Two_Digits(std::string& text, std::size_t at, int value) {
     text[at + 1] = static_cast<char>('0' + field % 10);
 }
 
-// The banner's width in characters.
+// The least sign's width in characters, which a one-line banner is laid out in.
 std::size_t Banner_Columns() { return static_cast<std::size_t>(std::max(Raster_Columns / Cell_Width, 0)); }
+
+// The most characters a line of the sign holds.
+std::size_t Line_Room() { return std::max(Banner_Columns(), static_cast<std::size_t>(Most_Line_Characters)); }
+
+// The lines of a text apart by "\n", at most Most_Clock_Lines of them; no
+// allocation, as the dot raster is made every tick.
+template <typename Char>
+struct Text_Lines {
+    std::array<std::basic_string_view<Char>, Most_Clock_Lines> lines;
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    std::basic_string_view<Char> operator[](std::size_t k) const { return lines[k]; }
+    const std::basic_string_view<Char>* begin() const { return lines.data(); }
+    const std::basic_string_view<Char>* end() const { return lines.data() + count; }
+};
+template <typename Char>
+Text_Lines<Char> Lines_Of(std::basic_string_view<Char> text) {
+    Text_Lines<Char> lines;
+    for (std::size_t start = 0; lines.count < Most_Clock_Lines;) {
+        const std::size_t end = text.find(Char('\n'), start);
+        lines.lines[lines.count++] = text.substr(start, end == text.npos ? end : end - start);
+        if (end == text.npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
 
 constexpr char16_t Unknown = u'?';  // what draws a character that has no glyph nor stand-in
 constexpr int Deepest_Stand_In = 3;  // Ǣ Æ AE: a stand-in's stand-in, and no further
@@ -127,14 +154,30 @@ Glyph_Codes Time_Codes(const Clock_Time& time) {
 }
 
 // Writes the 5 glyph columns of one character; its gap column stays dark from Create.
-void Light_Cell(const std::array<std::string, Glyph_Rows>& rows, int first_column,
+void Light_Cell(const std::array<std::string, Glyph_Rows>& rows, int first_row, int first_column,
                 Dot_Matrix& raster) {
     for (int row = 0; row < Glyph_Rows; ++row) {
         const std::string& dots = rows[row];
         const int known = std::min(static_cast<int>(dots.size()), Glyph_Columns);
         for (int k = 0; k < known; ++k)
-            raster(row + 1, first_column + k) = dots[k] == 'X' ? 1 : 0;
+            raster(first_row + row, first_column + k) = dots[k] == 'X' ? 1 : 0;
     }
+}
+
+// One line of the clock text in the banner's look: its decorations, then centred.
+Glyph_Codes Banner_Line(const Glyph_Codes& text, int look) {
+    Glyph_Codes banner;
+    if (look % 2 == 0) {
+        banner = Decorated(text, u"*** ", u" ***");
+        if (Steady_Look == 0) std::replace(banner.begin(), banner.end(), u':', u'-');
+    } else if (look == 3 || look == 7) {
+        banner = Square_Digits(Decorated(text, u" *  ", u"  * "));
+    } else {
+        banner = Square_Digits(Decorated(text, u" ** ", u" ** "));
+    }
+    if (banner.size() >= Least_Banner_Width) return banner;
+    const std::size_t left = (Least_Banner_Width - banner.size()) / 2;  // the odd blank goes right
+    return Glyph_Codes(left, u' ') + banner + Glyph_Codes(Least_Banner_Width - banner.size() - left, u' ');
 }
 
 }  // namespace
@@ -197,28 +240,45 @@ std::u32string Glyphless_Characters(std::u32string_view text) {
 }
 
 Shown_Clock_Text Clock_Text(const Clock_Time& time) {
-    const std::size_t columns = Banner_Columns();
     if (Clock_Format.empty()) return {Time_Codes(time), false};
-    // Each character draws as one or more: a text one longer than the banner is cut.
-    Shown_Clock_Text shown{Drawn_Text(Format_Clock_Text(Clock_Format, Calendar_Time(time), columns), columns)};
-    shown.Cut = shown.Text.size() > columns;
-    if (shown.Cut) shown.Text.resize(columns);
+    const std::size_t least = Banner_Columns(), most = Line_Room();
+    const std::u32string text = Format_Clock_Text(Clock_Format, Calendar_Time(time), most);
+    Shown_Clock_Text shown;
+    const Text_Lines<char32_t> lines = Lines_Of(std::u32string_view(text));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::u32string_view line = lines[k];
+        Glyph_Codes drawn = Drawn_Text(line, least);
+        if (drawn.size() > least) drawn = Drawn_Text(line, most);
+        // Each character draws as one or more: a line one longer than the most is cut.
+        if (drawn.size() > most) {
+            drawn.resize(most);
+            shown.Cut = true;
+        }
+        if (k > 0) shown.Text += u'\n';
+        shown.Text += drawn;
+    }
     return shown;
 }
 
 std::string Cut_Clock_Text_Note(std::string_view format_option) {
     const Shown_Clock_Text shown = Clock_Text(Read_Once());
     if (!shown.Cut) return {};
-    return "the " + std::string(format_option) + " text is longer than the sign's " + std::to_string(shown.Text.size()) +
-           " characters; it shows '" + Glyph_Codes_Utf8(shown.Text) + "'";
+    std::string lines;
+    for (const std::u16string_view line : Lines_Of(std::u16string_view(shown.Text)))
+        lines += (lines.empty() ? "'" : " / '") + Glyph_Codes_Utf8(line) + "'";
+    return "the " + std::string(format_option) + " text is longer than the sign's " + std::to_string(Line_Room()) +
+           " characters a line; it shows " + lines;
 }
 
 std::vector<std::string> Clock_Text_Notes(std::string_view format_option) {
     std::vector<std::string> notes;
     if (std::string cut = Cut_Clock_Text_Note(format_option); !cut.empty()) notes.push_back(std::move(cut));
     if (Clock_Format.empty()) return notes;
-    const std::u32string text = Format_Clock_Text(Clock_Format, Calendar_Time(Read_Once()), Banner_Columns());
-    if (const std::u32string glyphless = Glyphless_Characters(text.substr(0, Banner_Columns())); !glyphless.empty()) {
+    // Of what each line shows: characters past a line's cut are never drawn.
+    const std::u32string text = Format_Clock_Text(Clock_Format, Calendar_Time(Read_Once()), Line_Room());
+    std::u32string shown;
+    for (const std::u32string_view line : Lines_Of(std::u32string_view(text))) shown += line.substr(0, Line_Room());
+    if (const std::u32string glyphless = Glyphless_Characters(shown); !glyphless.empty()) {
         std::string named;
         for (const char32_t character : glyphless) {
             char code[16];
@@ -241,18 +301,14 @@ std::vector<std::string> Clock_Text_Notes(std::string_view format_option) {
 Glyph_Codes Compose_Banner() {
     const int look = Steady_Look != 0 ? 0 : Time_Text(Read_Once()).back() - '0';
     const Glyph_Codes& text = Remembered_Clock_Text(Read_Once()).Text;
+    if (text.find(u'\n') == Glyph_Codes::npos) return Banner_Line(text, look);  // no copy of the one line each tick
+    const Text_Lines<char16_t> lines = Lines_Of(std::u16string_view(text));
     Glyph_Codes banner;
-    if (look % 2 == 0) {
-        banner = Decorated(text, u"*** ", u" ***");
-        if (Steady_Look == 0) std::replace(banner.begin(), banner.end(), u':', u'-');
-    } else if (look == 3 || look == 7) {
-        banner = Square_Digits(Decorated(text, u" *  ", u"  * "));
-    } else {
-        banner = Square_Digits(Decorated(text, u" ** ", u" ** "));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0) banner += u'\n';
+        banner += Banner_Line(Glyph_Codes(lines[k]), look);
     }
-    if (banner.size() >= Least_Banner_Width) return banner;
-    const std::size_t left = (Least_Banner_Width - banner.size()) / 2;  // the odd blank goes right
-    return Glyph_Codes(left, u' ') + banner + Glyph_Codes(Least_Banner_Width - banner.size() - left, u' ');
+    return banner;
 }
 
 Glyph_Codes Square_Digits(Glyph_Codes text) {
@@ -270,8 +326,17 @@ void Dot_Matrix::Create(int last_row, int last_column) {
 }
 
 void Make_Dot_Raster(const Glyph_Table& glyph, std::u16string_view banner, Dot_Matrix& raster) {
-    const int width = std::max(Raster_Columns / Cell_Width, 0);
-    raster.Create(Glyph_Rows, Cell_Width * width);
-    for (int i = 0; i < width; ++i)
-        Light_Cell(glyph[Fitted_Code(banner, i)], Cell_Width * i + 1, raster);
+    const std::size_t least = Banner_Columns(), most = Line_Room();
+    const Text_Lines<char16_t> lines = Lines_Of(banner);
+    const auto field = [&](std::u16string_view line) { return std::max(least, std::min(line.size(), most)); };
+    std::size_t width = least;
+    for (const std::u16string_view line : lines) width = std::max(width, field(line));
+    const int count = static_cast<int>(lines.size());
+    raster.Create((Glyph_Rows + 1) * count - 1, Cell_Width * static_cast<int>(width));
+    for (int k = 0; k < count; ++k) {
+        const std::size_t cells = field(lines[k]);
+        const auto offset = static_cast<int>((width - cells) / 2);
+        for (int i = 0; i < static_cast<int>(cells); ++i)
+            Light_Cell(glyph[Fitted_Code(lines[k], i)], (Glyph_Rows + 1) * k + 1, Cell_Width * (offset + i) + 1, raster);
+    }
 }

@@ -93,18 +93,24 @@ Glyph_Codes Drawn_Text(std::u32string_view text, std::size_t room);
 // The characters of text, each once, that draw as "?" for want of a glyph.
 std::u32string Glyphless_Characters(std::u32string_view text);
 
+// A line of the sign holds at least Raster_Columns / 6 characters, more as its
+// text needs, up to this many (or the least, if that is more); a longer one is cut.
+constexpr int Most_Line_Characters = 40;
+
 // The clock text of one reading as the banner draws it (Time_Text, or the
-// Drawn_Text of Clock_Format's text), cut to the banner's Raster_Columns / 6
-// characters when longer (Cut).
+// Drawn_Text of each line of Clock_Format's text, lines apart by "\n", at most
+// Most_Clock_Lines), a line cut to the most a line holds when longer (Cut). A
+// line is drawn in the fewest characters only where that lets it keep to the
+// least sign or to the most a line holds.
 struct Shown_Clock_Text {
     Glyph_Codes Text;
     bool Cut = false;
 };
 Shown_Clock_Text Clock_Text(const Clock_Time& time);
 
-// When Clock_Format's text at the clock's reading now is longer than the banner:
-// a line saying so, naming the option that gave the format, and what the sign
-// shows, in UTF-8; else empty.
+// When a line of Clock_Format's text at the clock's reading now is longer than a
+// line of the sign holds: a line saying so, naming the option that gave the
+// format, and what the sign shows, in UTF-8; else empty.
 std::string Cut_Clock_Text_Note(std::string_view format_option);
 
 // The lines said once at start about Clock_Format's text at the clock's reading
@@ -113,8 +119,10 @@ std::string Cut_Clock_Text_Note(std::string_view format_option);
 std::vector<std::string> Clock_Text_Notes(std::string_view format_option);
 
 // The banner: the look comes from a first clock reading, the text from a second
-// one taken right after it; at least 16 characters, a shorter one centred in
-// blanks. A clock text too long for the decorations wears them shorter, or none.
+// one taken right after it. Each line of the clock text is laid out as a text of
+// that one line would be, the lines apart by "\n": at least 16 characters, a
+// shorter one centred in blanks; a text too long for the decorations wears them
+// shorter, or none.
 Glyph_Codes Compose_Banner();
 
 // Copy of text with codes 46 to 57 ("." "/" "0"-"9") moved up by 176 to the square glyphs.
@@ -132,16 +140,23 @@ struct Dot_Matrix {
     int32_t operator()(int row, int column) const { return Cells[row * (Last_Column + 1) + column]; }
 };
 
+// The least sign: one line of Raster_Columns / 6 characters.
 extern int32_t Raster_Rows;     // 7 once set by start-up
-extern int32_t Raster_Columns;  // 108 once set by start-up; / 6 = banner width in characters
+extern int32_t Raster_Columns;  // 108 once set by start-up; / 6 = the least sign's width in characters
 
 // Start-up of the dot text, the same for the program, its tools and tests: the
-// dot raster's size (7 x 108 dots) and the glyph table.
+// least dot raster's size (7 x 108 dots) and the glyph table.
 void Start_Dot_Text();
-// Rows 1..7 by columns 1..108 hold 1 (lit) or 0 (dark); row 0 and column 0 stay 0.
+// Rows 1..Last_Row by columns 1..Last_Column hold 1 (lit) or 0 (dark); row 0
+// and column 0 stay 0. 7 x 108 for one line of up to 18 characters.
 extern Dot_Matrix Dot_Raster;
 
-// Fits banner to Raster_Columns / 6 characters (cut or padded with blanks) and
-// recreates raster as rows 0..7 by columns 0..6N, lighting each character's
-// 5 glyph columns and leaving its sixth (gap) column dark.
+// Lays out banner's lines (apart by "\n", at most Most_Clock_Lines) as a block:
+// the block is as wide as its widest line, at least Raster_Columns / 6 characters
+// and at most the most a line holds (a longer line is cut); each line's field, as
+// wide as its text or as the least sign if that is more, padded on the right with
+// blanks, centred in the block (the odd character goes right). Recreates raster
+// as rows 0..8L-1 by columns 0..6N for L lines of N characters: each line's 7
+// glyph rows, one dark row between lines, each character's 5 glyph columns lit
+// as its glyph and its sixth (gap) column dark.
 void Make_Dot_Raster(const Glyph_Table& glyph, std::u16string_view banner, Dot_Matrix& raster);

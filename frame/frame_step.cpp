@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -57,29 +59,168 @@ constexpr Swing Swing_Z{3, 0.3065L, 0.4L};   // roll, 41 s
 // a breath: slower than the first sweep of the growing zoom (9 s).
 constexpr Swing Swing_Zoom{0.03L, 0.5236L, -1.2L};
 constexpr Extended_Real Readable_Zoom = 3500;
+constexpr Extended_Real Readable_Distance = 8100;  // the camera's Z
 int64_t Readable_Ticks = 0;  // steps since the set-up
+
+// The sign's rows and columns: the dot raster's, or the least sign's before there is one.
+int32_t Sign_Rows(const Dot_Matrix& raster) { return raster.Last_Row < 0 ? Raster_Rows : raster.Last_Row; }
+int32_t Sign_Columns(const Dot_Matrix& raster) { return raster.Last_Column < 0 ? Raster_Columns : raster.Last_Column; }
+
+// The columns of the first and the last cell the banner writes in (a lit dot's
+// cell, from its first column to its last glyph column, 0 the first), or -1s.
+struct Written_Cells {
+    int32_t first = -1, last = -1;
+    int32_t Columns() const { return first < 0 ? 0 : last - first + 1; }
+};
+Written_Cells Written_Cells_Of(const Dot_Matrix& raster) {
+    constexpr int32_t cell_columns = Glyph_Columns + 1;
+    int32_t first = -1, last = -1;
+    for (int32_t column = 1; column <= raster.Last_Column; ++column)
+        for (int32_t row = 1; row <= raster.Last_Row; ++row)
+            if (raster(row, column) == 1) {
+                if (first < 0) first = column;
+                last = column;
+                break;
+            }
+    if (first < 0) return {};
+    return {(first - 1) / cell_columns * cell_columns, (last - 1) / cell_columns * cell_columns + Glyph_Columns - 1};
+}
+
+// The readable view is aimed at a picture and at a sign in it. The zoom of the
+// set-up fits the time text's sign, whose looks write 16 characters' cells
+// (even seconds), filling 82% to 88% of the width, or 14 (odd), 71.8% to 77%: a
+// look writing from Least_Look_Share to Most_Look_Share of the columns aimed at
+// fills 70% to 90%. A sign whose look leaves that is aimed at anew, between the
+// narrowest and the widest look seen, so that every look stays within (the looks
+// of a text of 5 characters or more can); where they cannot, each look as it comes.
+constexpr Extended_Real Widest_Look_Columns = 16 * (Glyph_Columns + 1) - 1;
+constexpr Extended_Real Least_Look_Share = 0.855L, Most_Look_Share = 1.015L;
+struct Look_Range {
+    Extended_Real narrowest = INFINITY, widest = 0;
+};
+Look_Range Seen_Looks;  // the written columns of the looks seen since the set-up
+
+// The columns to aim at for a look writing written columns, given the columns aimed at.
+Extended_Real Columns_To_Aim(Extended_Real written, Extended_Real aimed) {
+    Seen_Looks = {std::min(Seen_Looks.narrowest, written), std::max(Seen_Looks.widest, written)};
+    if (written >= aimed * Least_Look_Share && written <= aimed * Most_Look_Share) return aimed;
+    if (Seen_Looks.narrowest * Most_Look_Share >= Seen_Looks.widest * Least_Look_Share)
+        return std::sqrt(Seen_Looks.narrowest * Seen_Looks.widest / (Least_Look_Share * Most_Look_Share));
+    Seen_Looks = {written, written};
+    return written / (written < aimed * Least_Look_Share ? Least_Look_Share : Most_Look_Share);
+}
+
+// How far a sign's lit dots reach from its middle, up or down, and how far apart
+// their top and bottom come, at the swings' widest, in world units at the
+// camera's distance.
+struct Sign_Height {
+    Extended_Real reach = 0, extent = 0;
+    bool operator==(const Sign_Height&) const = default;
+    Sign_Height Or(const Sign_Height& other) const {
+        return {std::max(reach, other.reach), std::max(extent, other.extent)};
+    }
+};
+Sign_Height Sign_Height_Of(const Dot_Matrix& raster) {
+    const Written_Cells written = Written_Cells_Of(raster);
+    const Extended_Real top_edge = Extended_Real{-Cell} * Sign_Rows(raster) / 2 + Extended_Real{Cell} / 4;
+    // Each written column's lit dots as one box: its middle, top and bottom edges
+    // and depth, the written cells centred as Written_Middle_Shift has them.
+    struct Column_Box {
+        Extended_Real x, top, bottom, depth;
+    };
+    std::vector<Column_Box> boxes;
+    for (int32_t column = written.first; column >= 0 && column <= written.last; ++column) {
+        int32_t first_row = 0, last_row = 0;
+        for (int32_t row = 1; row <= raster.Last_Row; ++row)
+            if (raster(row, column + 1) == 1) {
+                if (first_row == 0) first_row = row;
+                last_row = row;
+            }
+        if (first_row == 0) continue;
+        boxes.push_back({Extended_Real{Cell} * (column - Extended_Real(written.first + written.last) / 2),
+                         top_edge + Extended_Real{Cell} * (first_row - 1),
+                         top_edge + Extended_Real{Cell} * (last_row - 1) + Extended_Real{Cell} * 0.8L, Extended_Real(column)});
+    }
+    Sign_Height height;
+    for (int turn = 0; turn < 8; ++turn) {
+        const auto swung = [turn](const Swing& swing, int bit) {
+            return static_cast<float>((turn >> bit & 1) != 0 ? swing.amplitude : -swing.amplitude);
+        };
+        const auto axis = [&](float x, float y, float z) {
+            return Turned_Point({x, y, z}, swung(Swing_X, 0), swung(Swing_Y, 1), swung(Swing_Z, 2));
+        };
+        const Vertex_Record across = axis(1, 0, 0), down = axis(0, 1, 0), deep = axis(0, 0, 1);
+        Extended_Real top = 0, bottom = 0;
+        for (const Column_Box& box : boxes)
+            for (const Extended_Real y : {box.top, box.bottom})
+                for (const Extended_Real z : {Extended_Real{0}, box.depth}) {
+                    const Extended_Real turned_y = box.x * across.Y + y * down.Y + z * deep.Y;
+                    const Extended_Real turned_z = box.x * across.Z + y * down.Z + z * deep.Z;
+                    const Extended_Real seen = turned_y * Readable_Distance / (Readable_Distance + turned_z);
+                    top = std::min(top, seen);
+                    bottom = std::max(bottom, seen);
+                }
+        height.reach = std::max({height.reach, -top, bottom});
+        height.extent = std::max(height.extent, bottom - top);
+    }
+    return height;
+}
+
+// The time text's sign in its widest look, as the set-up's zoom fits it; 0s
+// before the glyph table is built.
+Sign_Height Time_Sign_Height() {
+    static Sign_Height kept;
+    if (kept.reach > 0 && kept.extent > 0) return kept;
+    Dot_Matrix raster;
+    Make_Dot_Raster(Glyph, u"*** 12-34-56 ***", raster);
+    kept = Sign_Height_Of(raster);
+    return kept;
+}
 
 // A picture grown to its window's shape (Surface::Shaped_Picture) shows the sign
 // larger: as much as the picture is wider than the standard one, unless its
-// height binds first (strips wider than about 7.7:1). In the standard picture
-// the sign, tilted, reaches at most 116 pixels above the camera's point, which
-// stands 520 below the top: scaled for a picture Sign_Room high, it reaches 500.
+// height binds first (strips wider than about 7.7:1 for the time text). In the
+// standard picture the time text's sign, tilted, reaches at most 116 pixels above
+// the camera's point, which stands 520 below the top, and its stars standing
+// high, 94 below: scaled for a picture Sign_Room high, it reaches 500 and 400. A
+// sign whose dots reach farther, or come farther apart, is held to that reach
+// and to that height from top to bottom.
 constexpr Extended_Real Sign_Room = 250;
 struct Aim_Record {
     Extended_Real width = Picture_Width, height = Picture_Height;
+    Extended_Real columns = Widest_Look_Columns;  // the written columns aimed at
+    int32_t rows = Glyph_Rows;
+    Sign_Height sign;  // the highest of the rasters seen since the columns and rows were aimed at
+    bool operator==(const Aim_Record&) const = default;
 };
-Aim_Record Readable_Aim;  // the picture the readable view is aimed at
+Aim_Record Readable_Aim;  // the picture and sign the readable view is aimed at
+std::vector<int32_t> Measured_Raster;  // the dots Readable_Aim.sign last took in
 Extended_Real Sign_Scale(const Aim_Record& aim) {
-    return std::min(aim.width / Picture_Width, aim.height / Sign_Room);
+    const Extended_Real narrower = Widest_Look_Columns / aim.columns;
+    const Sign_Height time = Time_Sign_Height(), highest = time.Or(aim.sign);
+    const Extended_Real lower =
+        time.reach > 0 && time.extent > 0 ? std::min(time.reach / highest.reach, time.extent / highest.extent) : 1;
+    return std::min(aim.width / Picture_Width * narrower, aim.height / Sign_Room * lower);
 }
 
-// Moves the readable view from the picture it was aimed at to the surface's:
-// the same middle, the sign scaled with the picture, and what keys did kept.
-void Aim_Readable_View(Dialog_Handle dialog, int32_t control_id) {
+// Moves the readable view from the picture and sign it was aimed at to the
+// surface's and the raster's: the same middle, the sign scaled with the picture
+// and to its own size, and what keys did kept.
+void Aim_Readable_View(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     const Surface::Picture_Size size = Surface::Shaped_Picture(dialog, control_id);
-    const Aim_Record aim = size.Width > 0 && size.Height > 0 ? Aim_Record{Extended_Real(size.Width), Extended_Real(size.Height)}
-                                                             : Aim_Record{};
-    if (aim.width == Readable_Aim.width && aim.height == Readable_Aim.height) return;
+    Aim_Record aim = Readable_Aim;
+    std::tie(aim.width, aim.height) = size.Width > 0 && size.Height > 0
+                                          ? std::pair{Extended_Real(size.Width), Extended_Real(size.Height)}
+                                          : std::pair{Extended_Real{Picture_Width}, Extended_Real{Picture_Height}};
+    aim.rows = Sign_Rows(raster);
+    if (const Extended_Real written = Written_Cells_Of(raster).Columns(); written > 0)
+        aim.columns = Columns_To_Aim(written, aim.columns);
+    const bool aimed_anew = aim.columns != Readable_Aim.columns || aim.rows != Readable_Aim.rows;
+    if (aimed_anew || raster.Cells != Measured_Raster) {  // once a look, not each tick
+        aim.sign = Sign_Height_Of(raster).Or(aimed_anew ? Sign_Height{} : aim.sign);
+        Measured_Raster = raster.Cells;
+    }
+    if (aim == Readable_Aim) return;
     Camera.X = static_cast<float>(Extended_Real{Camera.X} + (aim.width - Readable_Aim.width) / 2);
     Camera.Y = static_cast<float>(Extended_Real{Camera.Y} + (aim.height - Readable_Aim.height) / 2);
     Camera.Zoom = static_cast<float>(
@@ -96,7 +237,7 @@ void Set_Up_View() {
         Temp_Mouse_x = static_cast<float>(Swing_X.At(1));
         Temp_Mouse_y = static_cast<float>(Swing_Y.At(1));
         Temp_Mouse_z = static_cast<float>(Swing_Z.At(1));
-        Camera = {950, 520, 8100, static_cast<float>(Readable_Zoom * std::exp(Swing_Zoom.At(1)))};
+        Camera = {950, 520, static_cast<float>(Readable_Distance), static_cast<float>(Readable_Zoom * std::exp(Swing_Zoom.At(1)))};
     } else {
         Temp_Mouse_x = -346;
         Temp_Mouse_y = 1;
@@ -106,6 +247,8 @@ void Set_Up_View() {
     Spin_Time = 1;
     Readable_Ticks = 0;
     Readable_Aim = {};
+    Seen_Looks = {};
+    Measured_Raster.clear();
 }
 
 // Moves each value by its swing's change since the last step, so what keys did to
@@ -146,20 +289,10 @@ int32_t Grid_Origin(int32_t count) { return Round_To_Int32(Extended_Real{-Cell} 
 // not the whole dot raster, stand about the middle: the sign then turns about its own
 // middle and fills the picture evenly, whatever cells the banner leaves blank.
 int32_t Written_Middle_Shift(const Dot_Matrix& raster, int32_t origin_x) {
-    constexpr int32_t cell_columns = Glyph_Columns + 1;
-    int32_t first = -1, last = -1;
-    for (int32_t column = 1; column <= std::min(raster.Last_Column, Raster_Columns); ++column)
-        for (int32_t row = 1; row <= std::min(raster.Last_Row, Raster_Rows); ++row)
-            if (raster(row, column) == 1) {
-                if (first < 0) first = column;
-                last = column;
-                break;
-            }
-    if (first < 0) return 0;
-    const int32_t first_box = (first - 1) / cell_columns * cell_columns;
-    const int32_t last_box = (last - 1) / cell_columns * cell_columns + Glyph_Columns - 1;
+    const Written_Cells written = Written_Cells_Of(raster);
+    if (written.first < 0) return 0;
     // A box stands 0.8 of a cell wide from its column's left edge.
-    const Extended_Real middle = static_cast<Extended_Real>(origin_x) + Extended_Real{Cell} * (first_box + last_box) / 2 + Extended_Real{Cell} * 0.4L;
+    const Extended_Real middle = static_cast<Extended_Real>(origin_x) + Extended_Real{Cell} * (written.first + written.last) / 2 + Extended_Real{Cell} * 0.4L;
     return Round_To_Int32(-middle);
 }
 
@@ -167,12 +300,12 @@ void Build_Scene(const Dot_Matrix& raster) {
     Vertex_Count = 0;
     Face_Count = 0;
     const Extended_Real inset = Extended_Real{Cell} / 4;
-    const int32_t boxes_x = Round_To_Int32(Extended_Real{-Cell} * Raster_Columns / 2 + inset);
+    const int32_t columns = Sign_Columns(raster), rows = Sign_Rows(raster);
+    const int32_t boxes_x = Round_To_Int32(Extended_Real{-Cell} * columns / 2 + inset);
     const int32_t shift = Readable_Motion != 0 ? Written_Middle_Shift(raster, boxes_x) : 0;
-    Build_Floor_Grid(Grid_Origin(Raster_Columns) + shift, Grid_Origin(Raster_Rows), Raster_Columns,
-                     Raster_Rows, Cell, Cell);
-    Build_Dot_Boxes(raster, boxes_x + shift, Round_To_Int32(Extended_Real{-Cell} * Raster_Rows / 2 + inset), Raster_Columns,
-                    Raster_Rows, Cell);
+    Build_Floor_Grid(Grid_Origin(columns) + shift, Grid_Origin(rows), columns, rows, Cell, Cell);
+    Build_Dot_Boxes(raster, boxes_x + shift, Round_To_Int32(Extended_Real{-Cell} * rows / 2 + inset), columns, rows,
+                    Cell);
 }
 
 // What the last scene was built from, and what the last frame showed: a surface
@@ -270,6 +403,8 @@ void Reset_Frame_Step() {
     Paused = 0;
     Readable_Ticks = 0;
     Readable_Aim = {};
+    Seen_Looks = {};
+    Measured_Raster.clear();
     Reset_Count_Step();
     Set_Clock_Settings({});
     Built_Scene = {};
@@ -349,7 +484,7 @@ void Draw_And_Remember(Dialog_Handle dialog, int32_t control_id) {
 
 int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     if (Spin_Time == 0) Set_Up_View();
-    if (Readable_Motion != 0) Aim_Readable_View(dialog, control_id);
+    if (Readable_Motion != 0) Aim_Readable_View(dialog, control_id, raster);
     Advance_Motion();
     const bool shown = Shows_Frame(dialog, control_id);
     const bool kept = Surface::Keeps_Frame(dialog, control_id);

@@ -53,9 +53,10 @@ extern int32_t Face_Count;                       // faces in use: 0 .. Face_Coun
 void Empty_Mesh_Store();
 
 // No table grows past this many entries; an object that would pass it is ignored.
-// The largest scene the program builds needs 12,097 face entries: the limit only
+// The largest scene the program builds (three lines of 40 square 8s over the
+// floor) needs 55,200 face entries: the limit only
 // keeps bad mesh text from growing the store without bound.
-constexpr int32_t Store_Capacity = 1 << 15;
+constexpr int32_t Store_Capacity = 1 << 16;
 
 // Floor on/off: 1 leaves the floor out of the scene. Written by the frame step.
 extern int32_t Quick_Mode;

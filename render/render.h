@@ -47,6 +47,8 @@ void Commit_Vertices();
 // Turns every model vertex into View_Vertex and every face normal into
 // (Tx, Ty, Tz) by the angles (degrees) about the x, y and z axes.
 void Rotate_Scene(float angle_x, float angle_y, float angle_z);
+// One point turned as Rotate_Scene turns a vertex.
+Vertex_Record Turned_Point(const Vertex_Record& point, float angle_x, float angle_y, float angle_z);
 
 // Screen_Point = Camera.Zoom * (x, y) / (Camera.Z + z) + (Camera.X, Camera.Y).
 // No near plane: a vertex at the camera plane gets non-finite coordinates.

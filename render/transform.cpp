@@ -59,14 +59,22 @@ void Commit_Vertices() {
     for (int32_t i = 0; i < count; ++i) Model_Vertex[i] = View_Vertex[i];
 }
 
+namespace {
+
+Vertex_Record Turned(const Matrix& m, const Vertex_Record& v) {
+    return {Row_Times(m[0], v.X, v.Y, v.Z), Row_Times(m[1], v.X, v.Y, v.Z), Row_Times(m[2], v.X, v.Y, v.Z)};
+}
+
+}  // namespace
+
+Vertex_Record Turned_Point(const Vertex_Record& point, float angle_x, float angle_y, float angle_z) {
+    return Turned(Rotation_Matrix(angle_x, angle_y, angle_z), point);
+}
+
 void Rotate_Scene(float angle_x, float angle_y, float angle_z) {
     const Matrix m = Rotation_Matrix(angle_x, angle_y, angle_z);
     const int32_t vertices = Vertices_In_Use();
-    for (int32_t i = 0; i < vertices; ++i) {
-        const Vertex_Record v = Model_Vertex[i];
-        View_Vertex[i] = {Row_Times(m[0], v.X, v.Y, v.Z), Row_Times(m[1], v.X, v.Y, v.Z),
-                          Row_Times(m[2], v.X, v.Y, v.Z)};
-    }
+    for (int32_t i = 0; i < vertices; ++i) View_Vertex[i] = Turned(m, Model_Vertex[i]);
     const int32_t faces = Faces_In_Use();
     for (int32_t f = 0; f < faces; ++f) {
         Face_Record& face = Face[f];

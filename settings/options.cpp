@@ -76,7 +76,9 @@ const Option Options[] = {
      Saver | New_Line},
     {"format", Clock, Format, "FMT",
      "the text shown in place of HH:MM:SS, with the conversions of\n"
-     "strftime(3) in the locale's language, as in --format '%I:%M %p'",
+     "strftime(3) in the locale's language, as in --format '%I:%M %p'; a line\n"
+     "past 18 characters widens the sign (up to 40), %n or a newline starts\n"
+     "another (up to 3)",
      Saver},
     {"format", Snap, Format, "FMT", "the text shown in place of HH:MM:SS, as dotclock --format takes it", New_Line},
     {"steady", Clock, Steady, {}, "the same look every second: colons, round digits, three stars"},
@@ -121,7 +123,8 @@ const Option Options[] = {
      Command_Line_Only | New_Line},
     {"png", Snap, Png, "FILE", "write the last drawn frame as PNG (- for standard output)"},
     {"mesh", Snap, Mesh, "FILE", "write the last tick's scene as mesh text (- for standard output)"},
-    {"raster", Snap, Print_Raster, {}, "print the dot raster (7 lines of 108 '#' or '.')", New_Line},
+    {"raster", Snap, Print_Raster, {}, "print the dot raster (7 lines of 108 '#' or '.', 6 a character\n"
+     "of a wider sign, a dark line between its lines of text)", New_Line},
     {"status", Snap, Print_Status, {}, "print the status line of the last drawn frame"},
     {"state", Snap, Print_State, {}, "print the frame step's state as name=value lines"},
     {"help", Clock, Help, {}, "print this text", New_Line | Command_Line_Only, "h"},

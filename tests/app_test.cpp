@@ -291,6 +291,27 @@ TEST_F(FrameStepTest, FirstFrameShowsBoxesAndTheStatusLine) {
     EXPECT_GT(red, 50);
 }
 
+// The largest sign a clock text makes, three lines of 40 characters of the
+// densest glyph (the square 8 of the odd seconds), builds whole with the floor
+// under it: a box of 8 corners and 12 faces a lit dot, a tile of 4 and 4 a cell.
+TEST_F(FrameStepTest, TheLargestSignBuildsWhole) {
+    const std::string line(40, '8');
+    Clock_Format = line + "%n" + line + "%n" + line;
+    Read_Clock = [] { return Clock_Time{12, 34, 57}; };
+    Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
+    ASSERT_EQ(23, Dot_Raster.Last_Row);
+    ASSERT_EQ(240, Dot_Raster.Last_Column);
+    const auto lit = static_cast<int32_t>(std::count(Dot_Raster.Cells.begin(), Dot_Raster.Cells.end(), 1));
+    EXPECT_EQ(3 * 40 * 23, lit);
+    Floor_At_Start = 1;
+    Start_Ticks();
+    Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
+    Step();
+    EXPECT_EQ(lit * 8 + 23 * 240 * 4, Vertex_Count);
+    EXPECT_EQ(lit * 12 + 23 * 240 * 4, Face_Count);
+    Clock_Format.clear();
+}
+
 // ---- Calm motion, and frames left out ---------------------------------------
 
 TEST_F(FrameStepTest, CalmMotionStartsEachSweepAtTheFirstPace) {
@@ -474,54 +495,95 @@ public:
 // within 30 degrees about each axis, lies wholly inside the picture, and fills
 // 70% to 90% of its width or of its height, whichever binds first: in the
 // 1920x1080 picture and in pictures grown to windows of any shape, 4:1 strips to
-// portrait. In a strip so wide that the height binds, the sign's height swings
-// with its tilt and roll, from 47% to 83%.
+// portrait, for texts short and long, of one line and of several. In a strip so
+// wide that the height binds (7.7:1 for one line, less for several or a short
+// one), the sign's height swings with its tilt and roll, from 47% to 83%.
 TEST_F(ReadableMotionTest, TheSignStaysUprightWholeAndLarge) {
-    const Clock_Time looks[] = {{12, 34, 56}, {12, 34, 57}, {12, 34, 55}};
     const struct {
-        QSize window;
-        float least;  // of the width or height filled
-    } shapes[] = {{{1920, 1080}, 0.70f}, {{800, 120}, 0.70f}, {{1600, 400}, 0.70f}, {{300, 600}, 0.70f},
-                  {{1280, 720}, 0.70f},  {{720, 1280}, 0.70f}, {{1000, 1000}, 0.70f}, {{2400, 200}, 0.45f}};
+        const char* format;
+        long ticks;
+        double strip;  // the height binds in windows at least this much wider than high
+    } texts[] = {
+        {"", 60000, 7.7},
+        {"%d %b %y %H:%M:%S", 45000, 7.7},               // 18 characters
+        {"%d.%m.%Y %H:%M", 20000, 7.7},                  // 16, wide as the time text with its stars
+        {"%d %b%n%H:%M", 45000, 5},                      // two lines
+        {"%H:%M", 20000, 5},                             // short, its looks 13 and 11 characters wide
+        {"%H", 20000, 5},                                // shorter, its looks too far apart to share a size
+        {"%A %d %B %Y %H:%M:%S", 20000, 7.7},            // 33 characters
+        {"%A%n%d %B %Y%n%H:%M:%S %A %B %Y", 20000, 5},   // three lines, the last of 40
+    };
+    const Clock_Time looks[] = {{12, 34, 56, 2026, 12, 16}, {12, 34, 57, 2026, 12, 16}, {12, 34, 55, 2026, 12, 16}};
+    const QSize shapes[] = {{1920, 1080}, {800, 120}, {1600, 400}, {300, 600},
+                            {1280, 720},  {720, 1280}, {1000, 1000}, {2400, 200}};
     Shaped_Canvas shaped{320, 200};
-    for (const auto& shape : shapes) {
-        const QSize& window_size = shape.window;
-        const QSize picture = Raster::Shaped_Scene({Picture_Width, Picture_Height}, window_size);
-        SCOPED_TRACE(std::to_string(window_size.width()) + "x" + std::to_string(window_size.height()) +
-                     " (picture " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ")");
-        SetUp();
-        shaped.shaped = {picture.width(), picture.height()};
-        Surface::Register(Test_Dialog, Surface_Control_Id, &shaped);
-        float least = INFINITY, most = 0;
-        for (long step = 1, sample = 0; step <= 60000; step = step < 250 ? 250 : step + 250, ++sample) {
-            Read_Clock = [look = looks[sample % 3]] { return look; };
-            Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
-            shaped.seen = false;
-            for (; steps < step - 1; ++steps) Step();
-            shaped.seen = true;
-            Step();
-            ++steps;
-            for (const float angle : {Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z})
-                ASSERT_LE(std::abs(Turn(angle)), 30.0f) << "step " << step;
-            float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
-            for (int32_t i = 0; i < Vertices_In_Use(); ++i) {
-                left = std::min(left, Screen_Point[i].X);
-                right = std::max(right, Screen_Point[i].X);
-                top = std::min(top, Screen_Point[i].Y);
-                bottom = std::max(bottom, Screen_Point[i].Y);
+    for (const auto& text : texts) {
+        for (const QSize& window_size : shapes) {
+            const float least_filled = window_size.width() >= text.strip * window_size.height() ? 0.45f : 0.70f;
+            const QSize picture = Raster::Shaped_Scene({Picture_Width, Picture_Height}, window_size);
+            SCOPED_TRACE("'"s + text.format + "' in " + std::to_string(window_size.width()) + "x" + std::to_string(window_size.height()) +
+                         " (picture " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ")");
+            SetUp();
+            Clock_Format = text.format;
+            shaped.shaped = {picture.width(), picture.height()};
+            Surface::Register(Test_Dialog, Surface_Control_Id, &shaped);
+            float least = INFINITY, most = 0;
+            for (long step = 1, sample = 0; step <= text.ticks; step = step < 250 ? 250 : step + 250, ++sample) {
+                Read_Clock = [look = looks[sample % 3]] { return look; };
+                Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
+                shaped.seen = false;
+                for (; steps < step - 1; ++steps) Step();
+                shaped.seen = true;
+                Step();
+                ++steps;
+                for (const float angle : {Temp_Mouse_x, Temp_Mouse_y, Temp_Mouse_z})
+                    ASSERT_LE(std::abs(Turn(angle)), 30.0f) << "step " << step;
+                float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+                for (int32_t i = 0; i < Vertices_In_Use(); ++i) {
+                    left = std::min(left, Screen_Point[i].X);
+                    right = std::max(right, Screen_Point[i].X);
+                    top = std::min(top, Screen_Point[i].Y);
+                    bottom = std::max(bottom, Screen_Point[i].Y);
+                }
+                ASSERT_GT(Vertices_In_Use(), 0);
+                ASSERT_GE(left, 0) << "step " << step;
+                ASSERT_LE(right, picture.width()) << "step " << step;
+                ASSERT_GE(top, 0) << "step " << step;
+                ASSERT_LE(bottom, picture.height()) << "step " << step;
+                const float filled = std::max((right - left) / picture.width(), (bottom - top) / picture.height());
+                least = std::min(least, filled);
+                most = std::max(most, filled);
             }
-            ASSERT_GT(Vertices_In_Use(), 0);
-            ASSERT_GE(left, 0) << "step " << step;
-            ASSERT_LE(right, picture.width()) << "step " << step;
-            ASSERT_GE(top, 0) << "step " << step;
-            ASSERT_LE(bottom, picture.height()) << "step " << step;
-            const float filled = std::max((right - left) / picture.width(), (bottom - top) / picture.height());
-            least = std::min(least, filled);
-            most = std::max(most, filled);
+            EXPECT_GE(least, least_filled);
+            EXPECT_LE(most, 0.90f);
         }
-        EXPECT_GE(least, shape.least);
-        EXPECT_LE(most, 0.90f);
     }
+    Clock_Format.clear();
+}
+
+// A text's looks come and go every second, and the sign keeps its size through
+// them once it has been aimed at: held still, the zoom stays as it is.
+TEST_F(ReadableMotionTest, TheSignKeepsItsSizeThroughTheLooks) {
+    const char* const formats[] = {"", "%d %b %y %H:%M:%S", "%d %b%n%H:%M", "%A %d %B %Y %H:%M:%S", "%H:%M", "%R %p"};
+    const Clock_Time looks[] = {{12, 34, 56, 2026, 12, 16}, {12, 34, 57, 2026, 12, 16}, {12, 34, 55, 2026, 12, 16},
+                                {12, 34, 58, 2026, 12, 16}};
+    for (const char* format : formats) {
+        SCOPED_TRACE("'"s + format + "'");
+        SetUp();
+        Clock_Format = format;
+        Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
+        Step_With_Key(" ");  // held still: no breath
+        std::vector<float> zooms;
+        for (int round = 0; round < 3; ++round)
+            for (const Clock_Time& look : looks) {
+                Read_Clock = [look] { return look; };
+                Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
+                Step();
+                if (round > 0) zooms.push_back(Camera.Zoom);  // the first round sees each look once
+            }
+        for (const float zoom : zooms) EXPECT_EQ(zooms.front(), zoom);
+    }
+    Clock_Format.clear();
 }
 
 // The zoom breathes no faster than the growing zoom's first sweep (899 steps).

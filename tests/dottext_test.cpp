@@ -252,20 +252,28 @@ TEST_F(DottextTest, FormattedBannersKeepTheLookAndGiveWayToTheText) {
     }
 }
 
-// The sign shows 18 characters of a longer text, and says it cut it.
-TEST_F(DottextTest, LongFormattedTextsAreCutToTheBanner) {
+// A line longer than the least sign widens it, drawn whole where that fits a
+// line, in the fewest characters where that alone keeps it to the least sign or
+// to a line; past 40 characters it is cut, and the note says what the sign shows.
+TEST_F(DottextTest, LongFormattedTextsWidenTheSignToFortyCharactersALine) {
     const struct {
         const char* shown;
         bool cut;
         const char* format;
     } cases[] = {
-        {"2026-12-14 12:34:5", true, "%Y-%m-%d %H:%M:%S"},
-        {"Monday 14 December", true, "%A %e %B %Y %H:%M"},
+        {"2026-12-14 12:34:56", false, "%Y-%m-%d %H:%M:%S"},
+        {"Monday 14 December 2026 12:34", false, "%A %e %B %Y %H:%M"},
         {"14 Dec 2026 12:34", false, "%e %b %Y %R"},
         {"Strasse 2026-12-14", false, "Straße %F"},
-        {"Strase 2026-12-14 ", true, "Straße %F %%"},
-        {"Arger AEtna 12:34", false, "Ärger Ætna %R"},
-        {"Arger Atna 12:34:5", true, "Ärger Ætna %T"},
+        {"Strasse 2026-12-14 %", false, "Straße %F %%"},
+        {"Arger AEtna 12:34:56", false, "Ärger Ætna %T"},
+        {"Abler Atna A 12:34", false, "Æbler Ætna Æ %R"},
+        {"Monday 14 December 2026 12:34:56 Monday", false, "%A %e %B %Y %T %A"},
+        {"Monday 14 December 2026 12:34:56 Monday ", true, "%A %e %B %Y %T %A %A"},
+        {"A Monday 14 December 2026 12:34:56 Monda", true, "Æ %A %e %B %Y %T %A"},
+        {"14 Dec\n12:34", false, "%d %b%n%R"},
+        {"12:34\nMonday 14 December 2026 12:34:56 Monday ", true, "%R\n%A %e %B %Y %T %A %A"},
+        {"\n12", false, "%n%H"},
     };
     for (const auto& c : cases) {
         Clock_Format = c.format;
@@ -273,15 +281,51 @@ TEST_F(DottextTest, LongFormattedTextsAreCutToTheBanner) {
         EXPECT_EQ(Codes(c.shown), shown.Text) << c.format;
         EXPECT_EQ(c.cut, shown.Cut) << c.format;
         Clock_At({12, 34, 56, 2026, 12, 14});
+        std::string quoted = Glyph_Codes_Utf8(shown.Text);
+        quoted.insert(0, 1, '\'').push_back('\'');
+        for (std::size_t at; (at = quoted.find('\n')) != std::string::npos;) quoted.replace(at, 1, "' / '");
+        EXPECT_EQ(c.cut ? "the --format text is longer than the sign's 40 characters a line; it shows " + quoted : "",
+                  Cut_Clock_Text_Note("--format"))
+            << c.format;
+        if (!c.cut || shown.Text.find('\n') != std::string::npos) continue;
         Make_Dot_Raster(Glyph, Compose_Banner(), Dot_Raster);
         Glyph_Codes even = shown.Text;
         std::replace(even.begin(), even.end(), u':', u'-');
         Dot_Matrix whole;
         Make_Dot_Raster(Glyph, even, whole);
-        if (c.cut) {
-            EXPECT_EQ(whole.Cells, Dot_Raster.Cells) << c.format;  // no room left for a star
+        EXPECT_EQ(whole.Cells, Dot_Raster.Cells) << c.format;  // no room left for a star
+    }
+}
+
+// Each line of a format's text is laid out as a format of that line alone would
+// be, in each look.
+TEST_F(DottextTest, EachLineIsLaidOutAsAFormatOfItAlone) {
+    const struct {
+        const char* format;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"%d %b%n%H:%M", {"%d %b", "%H:%M"}},
+        {"%A %e %B %Y\n%T", {"%A %e %B %Y", "%T"}},
+        {"%H%n%M%n%S", {"%H", "%M", "%S"}},
+        {"%I:%M %p%n%A %d %B %Y %H:%M:%S", {"%I:%M %p", "%A %d %B %Y %H:%M:%S"}},
+    };
+    for (const auto& c : cases) {
+        for (const int second : {56, 57, 55}) {
+            const Clock_Time time{14, 34, second, 2026, 12, 15};
+            Clock_At(time);
+            Glyph_Codes alone;
+            for (const char* line : c.lines) {
+                Clock_Format = line;
+                if (!alone.empty()) alone += u'\n';
+                alone += Compose_Banner();
+            }
+            Clock_Format = c.format;
+            EXPECT_EQ(alone, Compose_Banner()) << c.format << " at " << Time_Text(time);
         }
     }
+    Clock_Format = "%H%n%n%S";  // an empty line wears the decorations alone
+    Clock_At({14, 34, 56});
+    EXPECT_EQ(u"   *** 14 ***   \n    ***  ***    \n   *** 56 ***   ", Compose_Banner());
 }
 
 // The banner's clock text is made again whenever what it is made from changes:
@@ -605,12 +649,15 @@ TEST_F(DottextTest, BannerIsFittedToTheRasterWidth) {
         int raster_columns;
         std::string banner;
     } cases[] = {
-        {18 * 35, 108, 108, std::string(20, '\xFF')},
-        {17 * 35, 108, 108, std::string(17, '\xFF') + "  \xFF"},
+        {20 * 35, 120, 108, std::string(20, '\xFF')},
+        {18 * 35, 120, 108, std::string(17, '\xFF') + "  \xFF"},
+        {40 * 35, 240, 108, std::string(45, '\xFF')},
         {35, 108, 108, "\xFF"},
         {0, 108, 108, ""},
-        {2 * 35, 12, 17, std::string(5, '\xFF')},
-        {0, 0, 5, "\xFF"},
+        {2 * 35, 12, 12, "\xFF\xFF"},
+        {5 * 35, 30, 17, std::string(5, '\xFF')},
+        {35, 6, 5, "\xFF"},
+        {50 * 35, 300, 300, std::string(55, '\xFF')},
     };
     for (const auto& c : cases) {
         Raster_Columns = c.raster_columns;
@@ -618,6 +665,45 @@ TEST_F(DottextTest, BannerIsFittedToTheRasterWidth) {
         EXPECT_EQ(7, Dot_Raster.Last_Row) << c.banner.size() << " characters";
         EXPECT_EQ(c.last_column, Dot_Raster.Last_Column) << c.banner.size() << " characters";
         EXPECT_EQ(c.lit, Lit_Dots(Dot_Raster)) << c.banner.size() << " characters";
+    }
+}
+
+// A banner's lines stack into a block as wide as its widest line: each line's dots
+// as that line alone draws them, its field centred (the odd character right),
+// one dark row between lines; lines past the third are left out.
+TEST_F(DottextTest, BannerLinesStackIntoABlock) {
+    const struct {
+        std::string banner;
+        std::vector<std::string> lines;
+        int characters;
+        std::vector<int> offsets;  // each line's field from the block's left, in characters
+    } cases[] = {
+        {" *** 15 Dec *** \n *** 02-33 ***  ", {" *** 15 Dec *** ", " *** 02-33 ***  "}, 18, {0, 0}},
+        {"Tuesday 15 December 2026\n*** 02-33 ***", {"Tuesday 15 December 2026", "*** 02-33 ***"}, 24, {0, 3}},
+        {"ab\n\nThursday 24 December 2026 10:00 AM", {"ab", "", "Thursday 24 December 2026 10:00 AM"}, 34, {8, 8, 0}},
+        {"a\nb\nc\nd", {"a", "b", "c"}, 18, {0, 0, 0}},
+        {std::string(45, '#') + "\nx", {std::string(45, '#'), "x"}, 40, {0, 11}},
+        {"x\n" + std::string(21, '#'), {"x", std::string(21, '#')}, 21, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.banner);
+        Make_Dot_Raster(Glyph, Codes(c.banner), Dot_Raster);
+        const int lines = static_cast<int>(c.lines.size());
+        ASSERT_EQ(8 * lines - 1, Dot_Raster.Last_Row);
+        ASSERT_EQ(6 * c.characters, Dot_Raster.Last_Column);
+        for (int k = 0; k < lines; ++k) {
+            Dot_Matrix alone;
+            Make_Dot_Raster(Glyph, Codes(c.lines[k]), alone);
+            const int shift = 6 * c.offsets[k];
+            for (int row = 1; row <= 7; ++row)
+                for (int column = 1; column <= Dot_Raster.Last_Column; ++column) {
+                    const int own = column - shift;
+                    const int expected = own >= 1 && own <= alone.Last_Column ? alone(row, own) : 0;
+                    ASSERT_EQ(expected, Dot_Raster(8 * k + row, column)) << "line " << k << " row " << row << " column " << column;
+                }
+            for (int column = 0; k + 1 < lines && column <= Dot_Raster.Last_Column; ++column)
+                ASSERT_EQ(0, Dot_Raster(8 * k + 8, column)) << "the row after line " << k;
+        }
     }
 }
 

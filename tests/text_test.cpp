@@ -47,8 +47,19 @@ TEST(TextTest, ConversionsAreTheCLibrarys) {
         {"26 20 2026 50 1", "%Ey %C %G %U %w"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.text, Characters_Utf8(Format_Clock_Text(c.format, time))) << c.format;
-    EXPECT_EQ(U"2026-12-14 09", Format_Clock_Text("%F %H:%M:%S", time, 11)) << "stops past the limit";
     EXPECT_EQ(U"Ώρα 09:05 東京 é", Format_Clock_Text("Ώρα %R 東京 é", time)) << "the text between, character by character";
+    // Each line stops once past the limit; %n still starts the next, and a fourth line is none.
+    const struct {
+        const char* text;
+        const char* format;
+        std::size_t limit;
+    } limited[] = {
+        {"2026-12-14 09", "%F %H:%M:%S", 11},
+        {"2026-12-14 09\n09:05", "%F %H:%M:%S%n%R", 11},
+        {"Monday\n\n09:05 ", "%A %B%n\n%R %F", 5},
+        {"a\nb\nc", "a%nb%nc%nd", 5},
+    };
+    for (const auto& c : limited) EXPECT_EQ(c.text, Characters_Utf8(Format_Clock_Text(c.format, time, c.limit))) << c.format;
 }
 
 // The conversions that write names of the locale, not numbers.
@@ -97,7 +108,7 @@ TEST(TextTest, AnUninstalledTimeLocaleIsNamed) {
 }
 
 TEST(TextTest, OnlyConversionsOfStrftimeMakeAClockFormat) {
-    for (const char* good : {"%H%I%M%S%p%d%m%y%Y%a%b%%", "HH", "a:b", "%%%%", "%k %A %n %t %Z %s %-d %_5H %Ec %Od"})
+    for (const char* good : {"%H%I%M%S%p%d%m%y%Y%a%b%%", "HH", "a:b", "%%%%", "%k %A %n %t %Z %s %-d %_5H %Ec %Od", "a\nb%nc"})
         EXPECT_EQ("", Clock_Format_Error(good)) << good;
     const struct {
         const char* format;
@@ -113,6 +124,8 @@ TEST(TextTest, OnlyConversionsOfStrftimeMakeAClockFormat) {
         {"% H", "followed by that character"},
         {"%100Y", "'%100Y' pads wider than 99"},
         {"%99999999999999999999d", "pads wider than 99"},
+        {"%H%n%M%n%S%n", "it has 4 lines, more than the sign's 3"},
+        {"a\nb\nc\nd\ne", "it has 5 lines"},
     };
     for (const auto& c : bad) EXPECT_NE(std::string::npos, Clock_Format_Error(c.format).find(c.says)) << c.format;
 }

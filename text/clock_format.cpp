@@ -1,4 +1,5 @@
 // Clock text formatted by the C library's strftime, in the user's LC_TIME.
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdlib>
@@ -45,8 +46,12 @@ std::string Clock_Format_Error(std::string_view format) {
         calendar.tm_mday = 1;
         return calendar;
     }();
+    std::size_t lines = 1;
     for (std::size_t at = 0; at < format.size(); ++at) {
-        if (format[at] != '%') continue;
+        if (format[at] != '%') {
+            lines += format[at] == '\n';
+            continue;
+        }
         const std::size_t length = Conversion_Length(format, at);
         if (length == 0) return "it ends inside a conversion (%% shows a '%')";
         const std::string_view conversion = format.substr(at, length);
@@ -58,25 +63,50 @@ std::string Clock_Format_Error(std::string_view format) {
         const std::size_t digits = conversion.find_first_not_of("0123456789", flags) - flags;
         if (digits > 2) return quoted.append(" pads wider than 99");
         // The C library copies a conversion it does not know as it stands.
-        if (Converted(conversion, any_time) == std::u32string(conversion.begin(), conversion.end()))
+        const std::u32string converted = Converted(conversion, any_time);
+        if (converted == std::u32string(conversion.begin(), conversion.end()))
             return quoted.append(" is no conversion of strftime");
+        lines += static_cast<std::size_t>(std::count(converted.begin(), converted.end(), U'\n'));
         at += length - 1;
     }
+    if (lines > Most_Clock_Lines)
+        return "it has " + std::to_string(lines) + " lines, more than the sign's " + std::to_string(Most_Clock_Lines) +
+               " (%n and a newline each start one)";
     return {};
 }
 
 std::u32string Format_Clock_Text(std::string_view format, const std::tm& calendar, std::size_t limit) {
     std::u32string text;
-    for (std::size_t at = 0; at < format.size() && text.size() <= limit;) {
+    std::size_t line_start = 0, lines = 1;
+    const auto full = [&] { return text.size() - line_start > limit; };
+    // A piece goes whole onto a line not yet longer than limit; a newline always starts the next.
+    const auto append = [&](std::u32string_view piece) {
+        bool room = !full();
+        for (const char32_t c : piece) {
+            if (c == U'\n') {
+                if (++lines > Most_Clock_Lines) return false;
+                text += c;
+                line_start = text.size();
+                room = true;
+            } else if (room) {
+                text += c;
+            }
+        }
+        return true;
+    };
+    for (std::size_t at = 0; at < format.size();) {
         const std::size_t length = format[at] == '%' ? Conversion_Length(format, at) : 0;
         if (length == 0) {
             const std::size_t next = std::min(format.find('%', at + 1), format.size());
-            text += Utf8_Characters(format.substr(at, next - at));
+            if (!append(Utf8_Characters(format.substr(at, next - at)))) break;
             at = next;
             continue;
         }
-        text += Converted(format.substr(at, length), calendar);
+        const std::string_view conversion = format.substr(at, length);
         at += length;
+        // A full line needs no more conversions, but %n still starts the next.
+        if (full() && conversion.back() != 'n') continue;
+        if (!append(Converted(conversion, calendar))) break;
     }
     return text;
 }

@@ -184,8 +184,8 @@ std::string Float_Text(float value) {
 
 std::string Raster_Text() {
     std::string text;
-    for (int row = 1; row <= Raster_Rows; ++row) {
-        for (int column = 1; column <= Raster_Columns; ++column)
+    for (int row = 1; row <= Dot_Raster.Last_Row; ++row) {
+        for (int column = 1; column <= Dot_Raster.Last_Column; ++column)
             text += Dot_Raster(row, column) == 1 ? '#' : '.';
         text += '\n';
     }

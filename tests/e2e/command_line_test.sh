@@ -202,13 +202,13 @@ for _ in 1 2 3 4 5 6; do check "--window-id 0x7ffffff" "" 2 err 0x7ffffff; done
 # again for a new reading of the clock, or a new text, would come within a second.
 # It is looked for once a frame drawn 2.5 s after the window showed proves the
 # ticks read the clock two seconds on.
-start_app "$app" --window=640x360 --format '%S %A %e %B %Y %H:%M'
+start_app "$app" --window=640x360 --format '%S %A %e %B %Y %H:%M %A %B %A'
 start_image_counter "$image_counter"
 sleep 2.5
 count=$(images)
 wait_for 10 images_above "$count" || fail "a format too long for the sign: no frame 2.5 s on ($(app_state))"
 if [ "$(wc -l <"$E2E_TMP/app.err")" = 1 ] &&
-   grep -qE "^dotclock: the --format text is longer than the sign's 18 characters; it shows '.{18}'$" "$E2E_TMP/app.err"
+   grep -qE "^dotclock: the --format text is longer than the sign's 40 characters a line; it shows '.{40}'$" "$E2E_TMP/app.err"
 then
   echo "ok: a format too long for the sign is cut and said once, the clock running on"
 else

@@ -3,7 +3,7 @@
 # a portrait window (300x600) its lit pixels cover 70% to 90% of the window's width
 # or height and keep clear of its edges, the window shows pixel for pixel what
 # dotclock-snap --readable --fit draws for that size, and dotclock-snap run 61,000
-# ticks on still has the sign inside.
+# ticks on still has the sign inside; so too for long and several-line texts.
 # Usage: readable_test.sh DOTCLOCK DOTCLOCK-SNAP DOTCLOCK-IMAGE-COUNTER
 source "$(dirname "$0")/lib.sh"
 app=$1 snap=$2 image_counter=$3
@@ -47,4 +47,21 @@ for size in 800x120 300x600; do
   stop_image_counter
   echo "ok: -geometry $size: the lit sign at $LIT fills the window, as dotclock-snap draws it"
 done
-echo "PASS: the readable sign fills strip and portrait windows"
+
+# Long and several-line texts: the whole sign in the window, 70% to 90% of its width.
+for format in '%d %b%n%H:%M' '%A %d %B %Y %H:%M:%S' '%A%n%d %B %Y%n%H:%M:%S'; do
+  size=1280x720
+  QT_QPA_PLATFORM=offscreen "$snap" --date 2026-12-14 --time 12:34:56 --keys space,home, --size "$size" --fit --readable \
+    --no-status --format "$format" --png "$E2E_TMP/snap.png" 2>/dev/null || fail "dotclock-snap --format '$format' failed"
+  sign_fills "$E2E_TMP/snap.png" "$size" || fail "--format '$format': dotclock-snap's sign is at $LIT"
+  start_frozen_app "$app" --readable --no-status -geometry "$size+0+0" --format "$format"
+  pause_at_home "$image_counter" clock_in_window "$size"
+  DIFFERING=unknown
+  wait_for 10 picture_is window_shot "$E2E_TMP/snap.png" ||
+    fail "--format '$format': $DIFFERING pixels differ from dotclock-snap --fit --readable"
+  kill "$APP_PID"
+  wait_exit 5
+  stop_image_counter
+  echo "ok: --format '$format': the lit sign at $LIT fills the window, as dotclock-snap draws it"
+done
+echo "PASS: the readable sign fills strip and portrait windows, and long and several-line texts"

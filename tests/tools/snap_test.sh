@@ -279,15 +279,36 @@ check "an LC_TIME not installed, without names or with the plain clock: nothing 
   'LC_ALL= LANG= LC_TIME=xx_YY.UTF-8 "$snap" --time 12:34:56 --format "%H:%M" --raster 2>"$tmp/err" >/dev/null && [ ! -s "$tmp/err" ] &&
    LC_ALL= LANG= LC_TIME=xx_YY.UTF-8 "$snap" --time 12:34:56 --raster 2>"$tmp/err" >/dev/null && [ ! -s "$tmp/err" ]'
 
-# A long text: the decorations give way first; past the sign's 18 characters it is
-# cut, and the tool says once what it shows.
+# A long text: the decorations give way first, then the sign widens, six columns a
+# character; past 40 characters a line it is cut, and the tool says once what it shows.
 "$snap" "${instant[@]}" --format '%a %d %b %H:%M' --raster >"$tmp/short" 2>"$tmp/err"
 check "--format '%a %d %b %H:%M' shows whole, without stars, and says nothing" \
   '[ "$(cat "$tmp/short")" = "$(raster "${instant[@]}" --format " Sun 01 Mar 09:05")" ] && [ ! -s "$tmp/err" ]'
-"$snap" "${instant[@]}" --format '%A %e %B %Y %H:%M' --ticks 300 --raster >"$tmp/long" 2>"$tmp/err"
-check "--format '%A %e %B %Y %H:%M' is cut and says so once" \
-  '[ "$(cat "$tmp/long")" = "$(raster "${instant[@]}" --format "Sunday  1 March 20")" ] &&
-   [ "$(cat "$tmp/err")" = "dotclock-snap: the --format text is longer than the sign'"'"'s 18 characters; it shows '"'"'Sunday  1 March 20'"'"'" ]'
+LC_ALL=C "$snap" --date 2026-12-15 --time 02:33:00 --steady --format '%A %d %B %Y %H:%M:%S' --raster >"$tmp/wide" 2>"$tmp/err"
+check "--format '%A %d %B %Y %H:%M:%S' draws its 33 characters whole, 198 columns, and says nothing" \
+  '[ "$(awk "{print length}" "$tmp/wide" | sort -u)" = 198 ] && [ "$(wc -l <"$tmp/wide")" = 7 ] &&
+   [ "$(cat "$tmp/wide")" = "$(raster --time 02:33:00 --steady --format "Tuesday 15 December 2026 02:33:00")" ] &&
+   [ ! -s "$tmp/err" ]'
+"$snap" "${instant[@]}" --format '%A %e %B %Y %H:%M:%S %A %B' --ticks 300 --raster >"$tmp/long" 2>"$tmp/err"
+check "--format past 40 characters is cut and says so once" \
+  '[ "$(cat "$tmp/long")" = "$(raster "${instant[@]}" --format "Sunday  1 March 2026 09:05:07 Sunday Mar")" ] &&
+   [ "$(cat "$tmp/err")" = "dotclock-snap: the --format text is longer than the sign'"'"'s 40 characters a line; it shows '"'"'Sunday  1 March 2026 09:05:07 Sunday Mar'"'"'" ]'
+
+# Lines: %n and a newline start one, each drawn as a format of it alone, one dark
+# row between, the narrower centred; more than 3 lines is a bad command line.
+dark=$(printf '.%.0s' $(seq 108))
+check "--format '%d %b%n%H:%M' is two lines, each as drawn alone, one dark row between" \
+  '[ "$(raster --date 2026-12-15 --time 02:33:00 --format "%d %b%n%H:%M")" = \
+     "$(raster --date 2026-12-15 --time 02:33:00 --format "%d %b")"$'"'"'\n'"'"'"$dark"$'"'"'\n'"'"'"$(raster --time 02:33:00 --format %H:%M)" ] &&
+   [ "$(raster --time 02:33:01 --format "%H%n%M")" = "$(raster --time 02:33:01 --format "%H"$'"'"'\n'"'"'"%M")" ]'
+wide_first=$(raster --date 2026-12-15 --time 02:33:00 --format "%A %d %B %Y%n%H:%M")
+check "a narrower line is centred in the widest" \
+  '[ "$(sed -n 9,15p <<<"$wide_first")" = "$(raster --time 02:33:00 --format %H:%M | sed "s/^/${dark:0:18}/; s/\$/${dark:0:18}/")" ] &&
+   [ "$(awk "{print length}" <<<"$wide_first" | sort -u)" = 144 ] && [ "$(wc -l <<<"$wide_first")" = 15 ]'
+"$snap" --format '%H%n%M%n%S%n%p' --raster >"$tmp/out" 2>"$tmp/err"
+rc=$?
+check "a fourth line is a bad command line, said in one line" \
+  '[ "$rc" = 2 ] && [ "$(cat "$tmp/err")" = "dotclock-snap: --format: it has 4 lines, more than the sign'"'"'s 3 (%n and a newline each start one) (see --help)" ] && [ ! -s "$tmp/out" ]'
 
 # --steady: one look every second; from one second to the next only the
 # seconds' last digit (columns 67 to 72) changes.
