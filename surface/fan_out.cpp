@@ -80,6 +80,13 @@ bool Fan_Out::Takes_Frame() {
     return std::any_of(members_.begin(), members_.end(), [](Member& m) { return m.Shows_Frame(); });
 }
 
+int64_t Fan_Out::Next_Frame_Ms() {
+    int64_t soonest = INT64_MAX;
+    for (const Member& member : members_)
+        if (member.target->Seen()) soonest = std::min(soonest, member.target->Next_Frame_Ms());
+    return soonest == INT64_MAX ? 0 : soonest;
+}
+
 bool Fan_Out::Keeps_Frame() const {
     return !members_.empty() && std::all_of(members_.begin(), members_.end(), [](const Member& m) {
         return !m.missed && m.target->Keeps_Frame();
