@@ -145,7 +145,13 @@ void X_Presenter::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& cha
         if (origin && canvas.Draws_Into(x_image_->Memory())) {
             spans_.clear();
             canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) { spans_.push_back(span); });
-            if (x_image_->Paces()) {  // at the next refresh; no frame is drawn until the screen has it
+            // Frames that come one a refresh go at the next refresh, and none is drawn
+            // until the screen has it; one after a pause (a still clock's, a capped
+            // one's) is copied at once, which costs no word back and no wake.
+            constexpr qint64 pacing_gap_ms = 50;
+            const bool pacing = sent_.isValid() && sent_.elapsed() < pacing_gap_ms;
+            sent_.start();
+            if (x_image_->Paces() && pacing) {
                 x_image_->Send_Paced(spans_, *origin);
                 return;
             }

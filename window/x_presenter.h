@@ -3,6 +3,7 @@
 // where they cannot go so.
 #pragma once
 
+#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,6 +65,7 @@ private:
     bool whole_ = true;         // the next present repaints everything, bars too
     uint32_t stale_ = 0;        // a frame on its way when the image was made anew
     bool shown_ = false;
+    QElapsedTimer sent_;  // since the last frame's spans were sent
     std::unique_ptr<X_Visibility> x_visibility_;  // whether another window covers ours
     std::unique_ptr<X_Shared_Image> x_image_;     // what the canvas draws into, shared
 };
