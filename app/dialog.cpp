@@ -75,8 +75,12 @@ int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first,
     case WM_TIMER:
         if (first == static_cast<uintptr_t>(Tick_Timer_Id)) Run_Ticks(dialog, true);
         break;
-    case WM_PAINT:
-        if (Timer_Id != 0) Run_Ticks(dialog, true);
+    case WM_PAINT:  // under --screen all, once every window seen takes the frame: one wake draws it on all
+        if (Timer_Id == 0) break;
+        if (const int64_t now = Read_Wake_Clock(); Surface::Next_Frame_Ms(dialog, Surface_Control_Id) > now)
+            Plan_Wake(dialog, now);
+        else
+            Run_Ticks(dialog, true);
         break;
     case WM_KEYDOWN:  // the ticks before the key run as they would have; the next one reads it
         if (Timer_Id != 0 && Run_Ticks(dialog, false)) {

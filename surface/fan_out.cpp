@@ -81,10 +81,10 @@ bool Fan_Out::Takes_Frame() {
 }
 
 int64_t Fan_Out::Next_Frame_Ms() {
-    int64_t soonest = INT64_MAX;
+    int64_t latest = 0;
     for (const Member& member : members_)
-        if (member.target->Seen()) soonest = std::min(soonest, member.target->Next_Frame_Ms());
-    return soonest == INT64_MAX ? 0 : soonest;
+        if (member.target->Seen()) latest = std::max(latest, member.target->Next_Frame_Ms());
+    return latest;
 }
 
 bool Fan_Out::Keeps_Frame() const {

@@ -90,7 +90,7 @@ int64_t Surface_Widget::Next_Frame_Ms() {
     const bool paced = route == Route::X_Paced || route == Route::Wayland_Buffers || on_layer_;
     double refresh = screen() ? screen()->refreshRate() : 0;
     if (!(refresh >= 1 && refresh <= 1000)) refresh = 60;  // a screen that says nothing sensible
-    return static_cast<int64_t>(std::ceil(gate_.Next_Frame_Ms(presenter_->Ready(), paced ? 0 : 1000 / refresh)));
+    return static_cast<int64_t>(std::floor(gate_.Next_Frame_Ms(presenter_->Ready(), paced ? 0 : 1000 / refresh)));
 }
 
 bool Surface_Widget::eventFilter(QObject* watched, QEvent* event) {
