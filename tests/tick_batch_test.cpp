@@ -69,6 +69,7 @@ class TickBatchTest : public testing::Test {
 protected:
     void TearDown() override {
         Surface::Unregister(canvas_.get());
+        Read_Clocks_At_Tick_Times(Real_Count_Clocks);  // not the fixture's, once it is gone
         Reset_Frame_Step();
         Read_Clock = Real_Local_Time;
         Read_Wake_Clock = Steady_Clock_Ms;
@@ -189,7 +190,8 @@ TEST_F(TickBatchTest, BatchesOfRandomWakesAndKeysLeaveTheStateOfTicksOneByOne) {
             std::mt19937 random(seed);
             std::vector<int64_t> wakes;
             // Mostly a frame or so apart, now and then a long sleep; the last at the last tick.
-            for (int64_t at = Start_Ms + Random_Below(random, 40); at < Tick_Due_Ms(ticks);
+            const int64_t last_due = Start_Ms + (ticks - 1) * Tick_Ms;
+            for (int64_t at = Start_Ms + Random_Below(random, 40); at < last_due;
                  at += Random_Below(random, 10) == 0 ? Random_Below(random, 2500) : Random_Below(random, 40))
                 wakes.push_back(at);
             std::vector<Key_Arrival> keys;
