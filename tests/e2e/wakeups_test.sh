@@ -5,10 +5,11 @@
 # the X server), and not at all while nothing of it is seen. Wakeups are the context
 # switches of all the process's threads, read from /proc over a span of wall time
 # long enough that a slow machine wakes no more than a fast one; and a clock that
-# sleeps there still shows the time when seen again.
-# Usage: wakeups_test.sh DOTCLOCK
+# sleeps there still shows the time when seen again. A --still clock shows the
+# first view of its motion, as dotclock-snap --still draws it.
+# Usage: wakeups_test.sh DOTCLOCK DOTCLOCK-SNAP
 source "$(dirname "$0")/lib.sh"
-app=$1
+app=$1 snap=$2
 start_xvfb
 span=6
 
@@ -45,4 +46,16 @@ done <<'CASES'
 --still||3
 |unmap|1
 CASES
+# The clock's wall clock frozen, the picture stays the first view, whichever motion.
+for motion in "" --readable; do
+  QT_QPA_PLATFORM=offscreen "$snap" --still $motion --time 12:34:56 --date 2026-12-14 --size "${E2E_WIDTH}x${E2E_HEIGHT}" \
+    --fit --png "$E2E_TMP/still.png" 2>/dev/null || fail "dotclock-snap --still $motion failed"
+  start_frozen_app "$app" --still $motion
+  DIFFERING=unknown
+  wait_for 10 picture_is shot "$E2E_TMP/still.png" ||
+    fail "--still $motion: $DIFFERING pixels differ from dotclock-snap --still $motion"
+  kill "$APP_PID"
+  wait_exit 5
+  echo "ok: --still${motion:+ $motion}: the picture of dotclock-snap --still${motion:+ $motion}"
+done
 echo "PASS: a paused, still or unmapped clock wakes no more than its picture can change"
