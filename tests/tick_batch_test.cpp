@@ -186,7 +186,7 @@ TEST_F(TickBatchTest, BatchesOfRandomWakesAndKeysLeaveTheStateOfTicksOneByOne) {
     const char* const key_texts[] = {" ", "+", "-", "y", "Z", "Q", "\0G", "p", "r", "a", "\0H"};
     constexpr int64_t ticks = 800;
     for (const Case& c : cases)
-        for (const uint32_t seed : {1u, 2u, 3u, 45u}) {
+        for (const uint32_t seed : {1u, 2u, 3u, 7u}) {
             std::mt19937 random(seed);
             std::vector<int64_t> wakes;
             // Mostly a frame or so apart, now and then a long sleep; the last at the last tick.
