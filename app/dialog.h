@@ -6,15 +6,17 @@
 #include "surface/surface.h"
 
 constexpr int32_t Tick_Timer_Id = 111;
-constexpr int32_t Tick_Period_Ms = 10;
 
 extern Dialog_Handle Dialog;  // the one dialog window, from its creation on
-extern int32_t Timer_Id;      // what SetTimer returned; 0: no timer runs
+extern int32_t Timer_Id;      // what Wake_At returned; 0: the dialog wakes no more
 
-// Acts on WM_INITDIALOG (dot raster, the floor as Floor_At_Start says, timer),
-// WM_TIMER 111 (one tick), WM_PAINT (the frame a tick could not draw, drawn as
-// soon as the surface takes it), WM_DESTROY (stop the timer) and WM_COMMAND 9999
-// or 2 (end the dialog).
+// Acts on WM_INITDIALOG (dot raster, the floor as Floor_At_Start says, the ticks'
+// start, the first wake), WM_TIMER 111 and WM_PAINT (a wake: every tick due since
+// the last runs, the last drawn where the surface takes it, or the last tick's
+// frame where it could not be drawn then; the next wake is set for the next change
+// of the picture, once the surface takes a frame), WM_KEYDOWN (the ticks due before
+// the key run, undrawn; the next tick reads it), WM_DESTROY (no more wakes) and
+// WM_COMMAND 9999 or 2 (end the dialog).
 // Returns 0 for every message.
 int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t second);
 

@@ -18,6 +18,7 @@
 #include "app/place.h"
 #include "app/screens.h"
 #include "frame/frame_step.h"
+#include "frame/tick_batch.h"
 #include "render/render.h"
 #include "surface/registry.h"
 #include "window/foreign_window.h"
@@ -199,6 +200,7 @@ Onscreen::Surface_Widget* Make_Surface(Host_Dialog* host, QWidget* window, QScre
     if (Chosen().kind != Placement::Kind::Window)
         surface->On_Click = [host, control_id] { host->Send(WM_COMMAND, static_cast<uint32_t>(control_id)); };
     surface->On_Frame_Wanted = [host] { host->Send(WM_PAINT); };
+    surface->Before_Input = [host] { host->Send(WM_KEYDOWN); };
     surface->On_Paint_Failure = [] {
         std::fputs("dotclock: cannot paint the window (out of memory)\n", stderr);
         std::_Exit(1);
@@ -388,6 +390,26 @@ int32_t SetTimer(Dialog_Handle window, int32_t id, int32_t period_ms) {
                      [host, id] { host->Send(WM_TIMER, static_cast<uint32_t>(id)); });
     timer->start();
     host->timers[id] = timer;
+    return id;
+}
+
+int32_t Wake_At(Dialog_Handle window, int32_t id, int64_t at_ms) {
+    Host_Dialog* host = Find(window);
+    if (!host || host->destroyed || id == 0) return 0;
+    QTimer*& timer = host->timers[id];
+    if (!timer) {
+        timer = new QTimer(host);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, host, [host, id] { host->Send(WM_TIMER, static_cast<uint32_t>(id)); });
+    }
+    timer->setSingleShot(true);
+    if (at_ms == Never_Ms) {
+        timer->stop();
+        return id;
+    }
+    // A millisecond over: the steady clock's reading is cut to whole milliseconds.
+    const int64_t wait = std::clamp<int64_t>(at_ms - Read_Wake_Clock() + 1, 0, INT32_MAX);
+    timer->start(static_cast<int>(wait));
     return id;
 }
 

@@ -12,7 +12,8 @@
 // Messages the dialog callback receives.
 enum Dialog_Message : uint32_t {
     WM_DESTROY = 2,       // the window is being destroyed
-    WM_PAINT = 15,        // the surface can show a frame again, which the last tick could not draw
+    WM_PAINT = 15,        // the surface can show a frame again (the display server took the last, or it is seen again)
+    WM_KEYDOWN = 256,     // a key or a new size is about to reach the surface: the ticks due before it run first
     WM_INITDIALOG = 272,  // once, before the window is shown
     WM_COMMAND = 273,     // low 16 bits of first: control or command id (9999 click, 2 cancel)
     WM_TIMER = 275,       // first: the timer id
@@ -60,6 +61,11 @@ void Dialog_Size(int32_t& width, int32_t& height);
 // Starts a periodic timer that sends WM_TIMER with id every period_ms to the
 // dialog; returns id, or 0 when the dialog does not exist or id is 0.
 int32_t SetTimer(Dialog_Handle window, int32_t id, int32_t period_ms);
+
+// Sends WM_TIMER with id once, at at_ms on Read_Wake_Clock (at once where that has
+// passed), in place of any timer with that id; none for Never_Ms. Returns id, or 0
+// when the dialog does not exist or id is 0.
+int32_t Wake_At(Dialog_Handle window, int32_t id, int64_t at_ms);
 
 // Stops the timer; no WM_TIMER with that id follows. Returns false if none ran.
 bool KillTimer(Dialog_Handle window, int32_t id);

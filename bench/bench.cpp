@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/frame_step.h"
+#include "frame/tick_batch.h"
 #include "bench/allocations.h"
 #include "mesh/mesh.h"
 #include "raster/canvas.h"
@@ -242,6 +243,36 @@ void Baseline_Clear_Copy(benchmark::State& state) {
     });
 }
 
+// A clock unseen for an hour, seen again: the one wake that runs the hour's ticks
+// and draws the last, moving (each step's motion feeds the next) or still (the
+// motion's counters move by arithmetic).
+void Catch_Up(benchmark::State& state, const char* name, bool still) {
+    constexpr int64_t hour_ms = 3'600'000;
+    std::vector<double>& kept = samples[name];
+    kept.clear();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset_Frame_Step();
+        Clock_Settings settings;
+        settings.Floor = true;
+        settings.Still = still;
+        settings.Clock = [] { return Clock_Time{12, 34, 56}; };
+        Set_Clock_Settings(settings);
+        Start_Dot_Text();
+        Start_Ticks();
+        Start_Tick_Batches(0);
+        Run_Due_Ticks(Bench_Dialog, Surface_Control_Id, 0);  // the first tick, drawn
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(Run_Due_Ticks(Bench_Dialog, Surface_Control_Id, hour_ms));
+        kept.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["ticks"] = static_cast<double>(Ticks_Run());
+}
+
+void Catch_Up_Moving(benchmark::State& state) { Catch_Up(state, "wake/hour_unseen_moving", false); }
+void Catch_Up_Still(benchmark::State& state) { Catch_Up(state, "wake/hour_unseen_still", true); }
+
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -266,6 +297,8 @@ BENCHMARK(In_Tick_Phases)->Name("in_tick/phases")->MinTime(0.5);
 BENCHMARK(Reader_Boxes)->Name("reader/box_objects_1MB");
 BENCHMARK(Reader_Alternating)->Name("reader/alternating_headers_1MB");
 BENCHMARK(Reader_Alternating_Written)->Name("reader/alternating_written_1MB");
+BENCHMARK(Catch_Up_Moving)->Name("wake/hour_unseen_moving")->Unit(benchmark::kMillisecond);
+BENCHMARK(Catch_Up_Still)->Name("wake/hour_unseen_still")->Unit(benchmark::kMillisecond);
 BENCHMARK(Baseline_Clear_Copy)->Name("baseline/clear_copy")->MinTime(1.0);
 
 int main(int argc, char** argv) {
@@ -304,5 +337,8 @@ int main(int argc, char** argv) {
     std::printf("tick_floor_ms=%.3f tick_quick_ms=%.3f baseline_ms=%.3f ratio_floor=%.2f tick_floor_4k_fit_ms=%.3f "
                 "ratio_4k_fit=%.2f\n",
                 floor_ms, quick_ms, baseline_ms, floor_ms / baseline_ms, fitted_ms, fitted_ms / floor_ms);
+    if (!samples["wake/hour_unseen_moving"].empty() && !samples["wake/hour_unseen_still"].empty())
+        std::printf("catch_up_hour_moving_ms=%.2f catch_up_hour_still_ms=%.2f\n",
+                    Median(samples["wake/hour_unseen_moving"]), Median(samples["wake/hour_unseen_still"]));
     return 0;
 }

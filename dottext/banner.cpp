@@ -203,7 +203,12 @@ std::tm Calendar_Time(const Clock_Time& time) {
 }
 
 Clock_Time Real_Local_Time() {
-    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    using namespace std::chrono;
+    return Local_Time_At(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+Clock_Time Local_Time_At(int64_t real_ms) {
+    const auto now = static_cast<std::time_t>(real_ms / 1000 - (real_ms % 1000 < 0 ? 1 : 0));
     std::tm local{};
     if (localtime_r(&now, &local) == nullptr) return {};
     // A leap second shows as :59 so the reading stays within 0-59.

@@ -66,6 +66,8 @@ struct Clock_Time {
 // The one clock every banner reads; Real_Local_Time unless replaced (tests, dotclock-snap).
 extern std::function<Clock_Time()> Read_Clock;
 Clock_Time Real_Local_Time();
+// The local time of day at real_ms, milliseconds of the real clock since 1970.
+Clock_Time Local_Time_At(int64_t real_ms);
 
 // "HH:MM:SS" of one clock reading; fields outside 0-99 are reduced modulo 100.
 std::string Time_Text(Clock_Time time);

@@ -378,6 +378,7 @@ void Set_Light_Dir(int32_t x, int32_t y, int32_t z) {
 void Set_Clock_Settings(const Clock_Settings& settings) {
     Calm_Motion = settings.Calm ? 1 : 0;
     Readable_Motion = settings.Readable ? 1 : 0;
+    Paused = settings.Still ? 1 : 0;
     Floor_At_Start = settings.Floor ? 1 : 0;
     Status_Shown = settings.Status ? 1 : 0;
     Clock_Format = settings.Format;
@@ -482,11 +483,26 @@ void Draw_And_Remember(Dialog_Handle dialog, int32_t control_id) {
 
 }  // namespace
 
-int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
+namespace {
+
+// The dot raster of this tick's clock text. It feeds the picture, and the readable
+// view, which is aimed at every tick's raster so that it never hangs on which
+// ticks were drawn.
+void Make_Tick_Raster() {
+    const Glyph_Codes banner = Compose_Banner();
+    Make_Dot_Raster(Glyph, banner, Dot_Raster);
+}
+
+// The motion's share of a step, before the scene: set-up, the readable view aimed
+// at the raster of this tick, the motion.
+void Move_View(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
     if (Spin_Time == 0) Set_Up_View();
     if (Readable_Motion != 0) Aim_Readable_View(dialog, control_id, raster);
     Advance_Motion();
-    const bool shown = Shows_Frame(dialog, control_id);
+}
+
+int32_t Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster, bool shown) {
+    Move_View(dialog, control_id, raster);
     const bool kept = Surface::Keeps_Frame(dialog, control_id);
     if (shown) Make_Scene(raster, kept);
     Set_Light_Dir(0, 0, 1);
@@ -498,6 +514,19 @@ int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& r
     }
     Draw_And_Remember(dialog, control_id);
     return 0;
+}
+
+int32_t Tick(Dialog_Handle dialog, int32_t control_id, bool may_show) {
+    Count_Step();
+    const bool shown = may_show && Shows_Frame(dialog, control_id);
+    if (shown || Readable_Motion != 0) Make_Tick_Raster();
+    return Step(dialog, control_id, Dot_Raster, shown);
+}
+
+}  // namespace
+
+int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
+    return Step(dialog, control_id, raster, Shows_Frame(dialog, control_id));
 }
 
 int32_t Frame_Catch_Up(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& raster) {
@@ -514,11 +543,27 @@ int32_t Clock_Catch_Up(Dialog_Handle dialog, int32_t control_id) {
     return Frame_Catch_Up(dialog, control_id, Dot_Raster);
 }
 
-int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id) {
-    Count_Step();
-    if (Shows_Frame(dialog, control_id)) {  // the dot raster only feeds the picture
-        const Glyph_Codes banner = Compose_Banner();
-        Make_Dot_Raster(Glyph, banner, Dot_Raster);
+int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id) { return Tick(dialog, control_id, true); }
+
+int32_t Clock_Step_Unshown(Dialog_Handle dialog, int32_t control_id) { return Tick(dialog, control_id, false); }
+
+void Clock_Steps_Unshown(Dialog_Handle dialog, int32_t control_id, int64_t ticks,
+                         const std::function<void(int64_t)>& before_tick) {
+    if (ticks <= 0) return;
+    // Still, and aimed at no raster: only the motion's clock moves, so the steps are
+    // counted, not run. (The readable view takes in each second's look as it comes.)
+    if (Paused != 0 && Spin_Time != 0 && Shown_Count.Kind == Count_Kind::None && Readable_Motion == 0) {
+        for (int64_t tick = 0; tick < ticks; ++tick) {
+            const float spin = static_cast<float>(Extended_Real{Spin_Time} + Extended_Real{Spin_Step});
+            if (spin == Spin_Time) break;  // too large to grow by a step: it stays
+            Spin_Time = spin;
+        }
+        return;
     }
-    return Frame_Step(dialog, control_id, Dot_Raster);
+    for (int64_t tick = 0; tick < ticks; ++tick) {
+        if (before_tick) before_tick(tick);
+        Count_Step();
+        if (Readable_Motion != 0) Make_Tick_Raster();
+        Move_View(dialog, control_id, Dot_Raster);
+    }
 }

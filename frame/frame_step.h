@@ -52,6 +52,16 @@ int32_t Frame_Step(Dialog_Handle dialog, int32_t control_id, const Dot_Matrix& r
 // surface can be seen and takes a frame), frame step.
 // Returns the frame step's result (1: quit).
 int32_t Clock_Step(Dialog_Handle dialog, int32_t control_id);
+// A tick whose frame cannot be the last drawn: Clock_Step as for a surface that
+// is not seen, the surface not asked.
+int32_t Clock_Step_Unshown(Dialog_Handle dialog, int32_t control_id);
+// ticks such ticks that find no key, after a Clock_Step or Clock_Step_Unshown on
+// the same surface: what they leave is what as many Clock_Step_Unshown would.
+// before_tick(i) is called before the i-th (from 0), for the clocks it reads; while
+// the motion is still and no count is shown, the motion's counters move by
+// arithmetic and it is not called.
+void Clock_Steps_Unshown(Dialog_Handle dialog, int32_t control_id, int64_t ticks,
+                         const std::function<void(int64_t)>& before_tick);
 
 // Between ticks, once the surface can show a frame again: the frame of the state
 // the last tick left, where that tick could not draw it. The state stays as it is;

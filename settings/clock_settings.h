@@ -24,6 +24,7 @@ struct Count_Setting {
 struct Clock_Settings {
     bool Calm = false;       // Calm_Motion
     bool Readable = false;   // Readable_Motion
+    bool Still = false;      // Paused from the start
     bool Floor = false;      // Floor_At_Start
     bool Status = true;      // Status_Shown: the status line and the key help
     std::string Format;      // Clock_Format, UTF-8; empty: HH:MM:SS

@@ -63,6 +63,7 @@ const Option Options[] = {
     {"calm", Snap, Calm, {}, "each time the zoom wraps, the motion starts again at its first pace"},
     {"readable", Both, Readable, {}, "the automatic motion keeps the sign upright, whole and large"},
     {"no-readable", Clock, Readable, {}, "the automatic zoom show, in a screensaver or a desk clock too (where\nreadable is the default)", Or_Last | Saver},
+    {"still", Both, Still, {}, "the motion paused from the start, at its first view (Space starts it)"},
     {"floor", Clock, Floor, {}, "the chequered floor is on from the start (as Q turns it on)", Saver | New_Line},
     {"floor", Snap, Floor, {}, "the chequered floor is on from the first tick (as Q turns it on)"},
     {"status", Clock, Status, {}, "the status line and key help in a screensaver too", Saver},
@@ -506,6 +507,7 @@ std::optional<Clock_Request> Build_Clock_Request(const std::vector<Given_Option>
     settings.Floor = last("floor");
     settings.Status = !no_status;
     settings.Readable = readable;
+    settings.Still = last("still");
     if (format)
         if (const std::string why = Read_Format(*format->Value, settings); !why.empty()) return fail(why, format);
     if (fps) {
@@ -649,6 +651,7 @@ bool Apply_Snap_Option(const Given_Option& given, Snap_Request& request, std::st
     case Floor: settings.Floor = true; break;
     case Status: settings.Status = false; break;
     case Readable: settings.Readable = true; break;
+    case Still: settings.Still = true; break;
     case Steady: settings.Steady = true; break;
     case Time:
         request.Time = Parse_Time(value);

@@ -18,7 +18,7 @@ enum class Program : unsigned char { Clock = 1, Snap = 2, Both = 3 };
 enum class Setting : unsigned char {
     Help, Version, No_Config, List_Screens, Install_Screensaver,
     Place,  // window, geometry, desk, root, window-id
-    Above, Borderless, Layer, Clickable, Transparent, Background, Fit, Calm, Readable, Floor, Status, Fps, Format, Steady, Colour, Screen,
+    Above, Borderless, Layer, Clickable, Transparent, Background, Fit, Calm, Readable, Still, Floor, Status, Fps, Format, Steady, Colour, Screen,
     Count,  // countdown, until, stopwatch: a rival of Format too, as it takes the clock text's place
     Alert_Colour, At_Zero,
     Time, Date, Ticks, Keys, Size, Png, Mesh, Print_Raster, Print_Status, Print_State, Started,

@@ -80,6 +80,13 @@ bool Fan_Out::Takes_Frame() {
     return std::any_of(members_.begin(), members_.end(), [](Member& m) { return m.Shows_Frame(); });
 }
 
+int64_t Fan_Out::Next_Frame_Ms() {
+    int64_t latest = 0;
+    for (const Member& member : members_)
+        if (member.target->Seen()) latest = std::max(latest, member.target->Next_Frame_Ms());
+    return latest;
+}
+
 bool Fan_Out::Keeps_Frame() const {
     return !members_.empty() && std::all_of(members_.begin(), members_.end(), [](const Member& m) {
         return !m.missed && m.target->Keeps_Frame();

@@ -40,6 +40,9 @@ public:
     bool Seen() const override;
     // Takes a frame while any member seen takes one.
     bool Takes_Frame() override;
+    // The latest of the members seen: one wake, once every one can take the frame,
+    // draws it on them all.
+    int64_t Next_Frame_Ms() override;
     // Kept while every member keeps the last frame drawn, none having missed it.
     bool Keeps_Frame() const override;
 

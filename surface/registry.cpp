@@ -50,6 +50,11 @@ bool Takes_Frame(Dialog_Handle dialog, int32_t control_id) {
     return !target || target->Takes_Frame();
 }
 
+int64_t Next_Frame_Ms(Dialog_Handle dialog, int32_t control_id) {
+    Target* target = Find(dialog, control_id);
+    return target ? target->Next_Frame_Ms() : 0;
+}
+
 bool Keeps_Frame(Dialog_Handle dialog, int32_t control_id) {
     const Target* target = Find(dialog, control_id);
     return target && target->Keeps_Frame();

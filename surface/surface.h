@@ -87,6 +87,11 @@ bool Seen(Dialog_Handle dialog, int32_t control_id);
 // for an off-screen surface or none. Asking may note that a frame was wanted.
 bool Takes_Frame(Dialog_Handle dialog, int32_t control_id);
 
+// When surface (dialog, control_id) may take its next frame, in milliseconds of
+// the steady clock (Target::Next_Frame_Ms): 0 for now, and for an off-screen
+// surface or none.
+int64_t Next_Frame_Ms(Dialog_Handle dialog, int32_t control_id);
+
 // Whether surface (dialog, control_id) still holds its last frame whole, so that
 // a frame of the same view may be left out. False for an off-screen surface (every
 // frame counts there) or none.

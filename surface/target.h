@@ -42,6 +42,11 @@ public:
     virtual bool Keeps_Frame() const { return false; }
     // The picture grown to the window's shape, or 0 x 0: the standard picture.
     virtual Picture_Size Shaped_Picture() const { return {}; }
+    // The earliest moment, in milliseconds of the steady clock, at which the target
+    // may take its next frame: 0 for now; while the display server has yet to take
+    // the last, the moment the wait for its word is given up (the word wakes the
+    // clock sooner).
+    virtual int64_t Next_Frame_Ms() { return 0; }
 };
 
 }  // namespace Surface

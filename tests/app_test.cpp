@@ -13,6 +13,7 @@
 
 #include "app/dialog.h"
 #include "frame/frame_step.h"
+#include "frame/tick_batch.h"
 #include "app/host.h"
 #include "app/place.h"
 #include "app/screens.h"
@@ -689,6 +690,7 @@ protected:
 
     void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Read_Wake_Clock = Steady_Clock_Ms;
         FrameStepTest::TearDown();
     }
 
@@ -701,40 +703,33 @@ protected:
     Onscreen::Surface_Widget* surface = nullptr;
 };
 
-// The ticks the real timer sends, counted on their way to the dialog callback.
-int Ticks_Sent = 0;
-int32_t Counting_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first, intptr_t second) {
-    if (message == WM_TIMER && first == static_cast<uintptr_t>(Tick_Timer_Id)) ++Ticks_Sent;
-    return Dialog_Callback(dialog, message, first, second);
-}
-
-// Frames capped at 2 a second, in the modal run with its own tick timer: 100 ticks
-// come (ticks held to the frames' pace would need 50 s) and each moves the state
-// on, while no more frames are drawn than the cap allows in the time measured, and
-// a second one once its gap has passed.
+// Frames capped at 2 a second, in the modal run with its own wakes: 100 ticks run
+// (ticks held to the frames' pace would need 50 s) and each moves the state on,
+// while no more frames are drawn than the cap allows in the time measured, and a
+// second one once its gap has passed.
 TEST_F(DialogTest, CappedFramesLeaveTheTicksTheirPace) {
     constexpr int cap = 2, least_ticks = 100;
     surface->Cap_Frames(cap);
     QElapsedTimer wall;
     wall.start();
-    Ticks_Sent = 0;
     bool ticked = false;
-    int ticks = 0, drawn = 0;
+    int64_t ticks = 0;
+    int drawn = 0;
     float spin = 0;
     double seconds = 0;
     QTimer::singleShot(0, [&] {
-        ticked = QTest::qWaitFor([] { return Ticks_Sent >= least_ticks; }, 20000);
-        // Read together, between two ticks.
+        ticked = QTest::qWaitFor([] { return Ticks_Run() >= least_ticks; }, 20000);
+        // Read together, between two wakes.
         seconds = static_cast<double>(wall.elapsed()) / 1000;
-        ticks = Ticks_Sent;
+        ticks = Ticks_Run();
         drawn = surface->Canvas().Redraw_Count();
         spin = Spin_Time;
         Host::EndDialog(dialog, 0);
     });
-    Host::ShowModal(dialog, Counting_Callback);
-    ASSERT_TRUE(ticked) << Ticks_Sent << " ticks in " << wall.elapsed() << " ms";
+    Host::ShowModal(dialog, Dialog_Callback);
+    ASSERT_TRUE(ticked) << Ticks_Run() << " ticks in " << wall.elapsed() << " ms";
     float expected = 1;  // set up by the first tick, then a step each
-    for (int tick = 0; tick < ticks; ++tick) expected = static_cast<float>(static_cast<long double>(expected) + 0.005f);
+    for (int64_t tick = 0; tick < ticks; ++tick) expected = static_cast<float>(static_cast<long double>(expected) + 0.005f);
     EXPECT_EQ(expected, spin) << ticks << " ticks";
     EXPECT_GE(drawn, 2) << ticks << " ticks in " << seconds << " s";
     EXPECT_LE(drawn, cap * seconds + 1) << ticks << " ticks in " << seconds << " s";
@@ -756,7 +751,7 @@ TEST_F(DialogTest, MessagesActAsTheTableSays) {
     EXPECT_EQ(168 * 12, Face_Count);  // banner and raster built in the same tick
 
     Dialog_Callback(dialog, WM_COMMAND, 1, 0);
-    Dialog_Callback(dialog, 0x0100, 9999, 0);  // a message it does not act on
+    Dialog_Callback(dialog, 0x0200, 9999, 0);  // a message it does not act on
     EXPECT_NE(nullptr, Find_Surface());          // the dialog still lives
 
     EXPECT_EQ(0, Dialog_Callback(dialog, WM_COMMAND, Surface_Control_Id | (5u << 16), 0));
@@ -770,9 +765,12 @@ TEST_F(DialogTest, CancelEndsTheDialog) {
 }
 
 TEST_F(DialogTest, EscapeInATickEndsTheDialog) {
+    int64_t now_ms = 5000;
+    Read_Wake_Clock = [&] { return now_ms; };
     Dialog_Callback(dialog, WM_INITDIALOG, 0, 0);
     Dialog_Callback(dialog, WM_TIMER, Tick_Timer_Id, 0);
     surface->Canvas().Put_Key("\x1B");
+    now_ms += Tick_Ms;
     Dialog_Callback(dialog, WM_TIMER, Tick_Timer_Id, 0);
     EXPECT_EQ(nullptr, Find_Surface());
     EXPECT_EQ(1, surface->Canvas().Redraw_Count());

@@ -110,4 +110,38 @@ TEST(FrameGate, PresenterAndCompositorShutTheGateAndOnlyTheCompositorNotesAMiss)
     }
 }
 
+// When the next frame may come, as the clock's wake is set: now when nothing holds
+// it back; the cap's time; a refresh after the last frame where nothing else paces
+// them; the give-up while the compositor's callback or the presenter's room is
+// awaited (their word wakes the clock sooner).
+TEST(FrameGate, NextFrameComesWhenTheCapTheRefreshOrTheGiveUpAllows) {
+    const struct {
+        const char* name;
+        int cap;              // frames a second, 0: none
+        double refresh_gap;   // the least gap the caller asks for, 0: paced elsewhere
+        bool ready;           // the presenter has room
+        bool await;           // a callback awaited since the frame
+        double asked_at;      // after the frame drawn at 1000
+        double expected;
+    } cases[] = {
+        {"nothing holds it back", 0, 0, true, false, 5, 1005},
+        {"a refresh after the last frame", 0, 1000.0 / 60, true, false, 5, 1000 + 1000.0 / 60},
+        {"the refresh long past", 0, 1000.0 / 60, true, false, 40, 1040},
+        {"the cap", 10, 0, true, false, 5, 1100},
+        {"the cap, slower than the refresh", 10, 1000.0 / 60, true, false, 5, 1100},
+        {"the presenter's room awaited", 0, 0, false, false, 5, 1005 + Onscreen::Frame_Gate::Longest_Callback_Wait_Ms},
+        {"the callback awaited", 0, 0, true, true, 5, 1000 + Onscreen::Frame_Gate::Longest_Callback_Wait_Ms},
+    };
+    for (const auto& c : cases) {
+        Gate_On_Test_Clock clock;
+        if (c.cap > 0) clock.gate.Cap_Frames(c.cap);
+        clock.now_ms = 1000;
+        ASSERT_TRUE(clock.gate.Takes_Frame(true)) << c.name;
+        clock.gate.Frame_Drawn();
+        if (c.await) clock.gate.Await_Callback();
+        clock.now_ms = 1000 + c.asked_at;
+        EXPECT_DOUBLE_EQ(c.expected, clock.gate.Next_Frame_Ms(c.ready, c.refresh_gap)) << c.name;
+    }
+}
+
 }  // namespace

@@ -35,9 +35,18 @@ bool Frame_Gate::Takes_Frame(bool presenter_ready) {
 // still give 30 frames a second for 30; a clock long unseen starts afresh.
 void Frame_Gate::Frame_Drawn() {
     missed_ = false;
+    drawn_ms_ = now_ms_();
     if (frame_gap_ms_ == 0) return;
     const double now = now_ms_() - cap_start_ms_;
     next_frame_ms_ = now - next_frame_ms_ > frame_gap_ms_ ? now + frame_gap_ms_ : next_frame_ms_ + frame_gap_ms_;
+}
+
+double Frame_Gate::Next_Frame_Ms(bool presenter_ready, double least_gap_ms) const {
+    const double now = now_ms_();
+    if (Awaiting_Callback()) return give_up_ms_;
+    if (!presenter_ready) return now + Longest_Callback_Wait_Ms;
+    const double capped = frame_gap_ms_ == 0 ? now : cap_start_ms_ + next_frame_ms_;
+    return std::max({now, capped, drawn_ms_ + least_gap_ms});
 }
 
 void Frame_Gate::Await_Callback() {

@@ -33,6 +33,12 @@ public:
     bool Callback_Came();
     bool Awaiting_Callback() const;
 
+    // When the next frame may be drawn, on the gate's clock: while the callback has
+    // not come, or the presenter has no room, the moment the wait is given up (their
+    // word comes sooner); else once the cap allows, and least_gap_ms after the last
+    // frame (the screen's refresh, where nothing else paces the frames).
+    double Next_Frame_Ms(bool presenter_ready, double least_gap_ms) const;
+
     static double Steady_Ms();
 
 private:
@@ -45,6 +51,7 @@ private:
     bool awaiting_ = false;     // the callback for the last frame has not come
     double give_up_ms_ = 0;     // when the wait for it ends anyway
     bool missed_ = false;       // a tick found the gate shut for the compositor
+    double drawn_ms_ = -1e300;  // when the last frame was drawn
 };
 
 }  // namespace Onscreen

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -30,11 +31,10 @@ Surface_Widget::Surface_Widget(QWidget* parent, int width, int height, double do
     setAttribute(Qt::WA_NoSystemBackground);
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("xcb"))
-        own_ = std::make_unique<X_Presenter>(picture_, qt_paint_, [this] { frame_kept_ = false; });
+        own_ = std::make_unique<X_Presenter>(picture_, qt_paint_, [this] { frame_kept_ = false; },
+                                             [this] { Frame_Wanted(); });
     else if (platform.startsWith(QLatin1String("wayland")))
-        own_ = std::make_unique<Wayland_Presenter>(picture_, qt_paint_, gate_, [this] {
-            if (On_Frame_Wanted) On_Frame_Wanted();
-        });
+        own_ = std::make_unique<Wayland_Presenter>(picture_, qt_paint_, gate_, [this] { Frame_Wanted(); });
     if (own_) presenter_ = own_.get();
     picture_.image = QRect(QPoint(0, 0), canvas_.Image().size());  // now that the window's state is made
     pointer_timer_.setSingleShot(true);
@@ -76,16 +76,50 @@ void Surface_Widget::Refit() {
     presenter_->Show_Whole();
 }
 
-void Surface_Widget::resizeEvent(QResizeEvent*) { Refit(); }
+void Surface_Widget::resizeEvent(QResizeEvent*) {
+    if (Before_Input) Before_Input();
+    Refit();
+}
+
+void Surface_Widget::Frame_Wanted() {
+    if (On_Frame_Wanted) On_Frame_Wanted();
+}
+
+int64_t Surface_Widget::Next_Frame_Ms() {
+    const Route route = presenter_->Frame_Route();
+    const bool paced = route == Route::X_Paced || route == Route::Wayland_Buffers || on_layer_;
+    double refresh = screen() ? screen()->refreshRate() : 0;
+    if (!(refresh >= 1 && refresh <= 1000)) refresh = 60;  // a screen that says nothing sensible
+    return static_cast<int64_t>(std::floor(gate_.Next_Frame_Ms(presenter_->Ready(), paced ? 0 : 1000 / refresh)));
+}
+
+bool Surface_Widget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watched_ && event->type() == QEvent::Expose && Seen())
+        QMetaObject::invokeMethod(this, [this] { Frame_Wanted(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
 
 // On a screen of another scale the picture is drawn afresh at that resolution;
 // Qt sends no resize, as the logical size stays.
 bool Surface_Widget::event(QEvent* event) {
-    if (event->type() == QEvent::ScreenChangeInternal) Refit();
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        if (Before_Input) Before_Input();
+        Refit();
+    }
     return QWidget::event(event);
 }
 
-void Surface_Widget::showEvent(QShowEvent*) { presenter_->Shown(); }
+void Surface_Widget::showEvent(QShowEvent*) {
+    presenter_->Shown();
+    if (QWindow* handle = window()->windowHandle(); handle && handle != watched_) {
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = handle;
+        handle->installEventFilter(this);
+        connect(handle, &QObject::destroyed, this, [this, handle] {
+            if (watched_ == handle) watched_ = nullptr;
+        });
+    }
+}
 
 void Surface_Widget::Set_Input(bool on) {
     input_ = on;
@@ -118,9 +152,9 @@ void Surface_Widget::mouseMoveEvent(QMouseEvent*) {
 
 bool Surface_Widget::Put_On_Layer(const Layer_Place& place, std::function<void()> closed, std::string& why) {
     std::unique_ptr<Layer_Presenter> layer = Layer_Presenter::Create(
-        picture_, gate_, place, [this] { if (On_Frame_Wanted) On_Frame_Wanted(); },
+        picture_, gate_, place, [this] { Frame_Wanted(); },
         [this](std::string key) {
-            if (input_) canvas_.Put_Key(std::move(key));
+            if (input_) Take_Input_Key(std::move(key));
         },
         std::move(closed), why);
     if (!layer) return false;
@@ -153,7 +187,7 @@ void Surface_Widget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     std::string key = Key_Text(*event);
-    if (!key.empty()) canvas_.Put_Key(std::move(key));
+    if (!key.empty()) Take_Input_Key(std::move(key));
     event->accept();  // every key belongs to the surface, none moves the focus or closes the dialog
 }
 
@@ -162,6 +196,11 @@ void Surface_Widget::mousePressEvent(QMouseEvent* event) {
 }
 
 bool Surface_Widget::focusNextPrevChild(bool) { return false; }  // Tab stays here
+
+void Surface_Widget::Take_Input_Key(std::string key) {
+    if (Before_Input) Before_Input();
+    canvas_.Put_Key(std::move(key));
+}
 
 void Surface_Widget::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& changed) {
     frame_kept_ = true;

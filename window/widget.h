@@ -35,6 +35,9 @@ public:
     // Called, from the event loop, when the compositor takes frames again after a
     // tick found it still busy with the last one: that tick's frame can be drawn now.
     std::function<void()> On_Frame_Wanted;
+    // Called before a key or a new size reaches the canvas, so that the ticks due
+    // before it can run first, as they would have on time.
+    std::function<void()> Before_Input;
     // Called when the window system gives nothing to paint into (Qt could not
     // make its image of the window, for want of memory): no frame can show.
     std::function<void()> On_Paint_Failure;
@@ -85,6 +88,9 @@ public:
     // What the frame gate says: the cap, the presenter's room, the compositor.
     bool Takes_Frame() override { return gate_.Takes_Frame(presenter_->Ready()); }
     bool Keeps_Frame() const override { return frame_kept_; }
+    // As the frame gate says; where neither X Present nor the compositor paces the
+    // frames, one a refresh of the screen.
+    int64_t Next_Frame_Ms() override;
     Surface::Picture_Size Shaped_Picture() const override;
     // How frames go to the screen now, and whether the last is still on its way.
     Route Frame_Route() const { return presenter_->Frame_Route(); }
@@ -92,6 +98,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // The window's exposes: one seen again is told as a frame wanted.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -107,6 +115,9 @@ private:
     void Wait_Until_Read() override { presenter_->Wait_Until_Read(); }
     // Fitted: a new canvas scale and place when the widget's size asks for one.
     void Refit();
+    // A key for the canvas, once the ticks due before it have run.
+    void Take_Input_Key(std::string key);
+    void Frame_Wanted();
 
     // First, as the members below are made from it; it calls back (Wait_Until_Read)
     // only once a frame has been sent.
@@ -123,6 +134,7 @@ private:
     bool on_layer_ = false;
     bool frame_kept_ = false;  // what is shown is the last frame whole
     QTimer pointer_timer_;
+    QObject* watched_ = nullptr;  // the window handle whose exposes are watched
 };
 
 }  // namespace Onscreen

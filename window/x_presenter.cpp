@@ -8,8 +8,10 @@
 
 namespace Onscreen {
 
-X_Presenter::X_Presenter(Window_Picture& picture, Qt_Paint_Presenter& qt_paint, std::function<void()> frame_lost)
-    : picture_(picture), qt_paint_(qt_paint), frame_lost_(std::move(frame_lost)) {}
+X_Presenter::X_Presenter(Window_Picture& picture, Qt_Paint_Presenter& qt_paint, std::function<void()> frame_lost,
+                         std::function<void()> frame_wanted)
+    : picture_(picture), qt_paint_(qt_paint), frame_lost_(std::move(frame_lost)),
+      frame_wanted_(std::move(frame_wanted)) {}
 
 X_Presenter::~X_Presenter() {
     if (x_image_) picture_.canvas.Release_Image();  // before the memory it lies in goes
@@ -48,12 +50,18 @@ void X_Presenter::Shown() {
     if (!x_visibility_)
         x_visibility_ = std::make_unique<X_Visibility>([this](bool covered) {
             if (covered) frame_lost_();  // uncovered, the next tick draws what the state says then
+            else Frame_Wanted_Later();
         });
     x_visibility_->Watch(picture_.widget.window()->winId());
     const bool first = !shown_;
     shown_ = true;
     Share_Image(!first);  // nothing drawn before the first show
     whole_ = true;        // a window shown (or made) anew holds nothing of ours, however its exposes came
+}
+
+// Queued: the word comes in the middle of the X server's events, and is acted on in the same wake.
+void X_Presenter::Frame_Wanted_Later() {
+    QMetaObject::invokeMethod(&picture_.widget, [this] { if (frame_wanted_) frame_wanted_(); }, Qt::QueuedConnection);
 }
 
 bool X_Presenter::Covered() const { return x_visibility_ && x_visibility_->Covered(); }
@@ -79,6 +87,7 @@ void X_Presenter::Share_Image(bool keep_picture, uint32_t stale) {
         }
         // Where the server asks for part of the window again, it is sent anew from the canvas.
         shared = X_Shared_Image::Create(window, size, [this] { Send_Or_Paint_Whole(); }, stale);
+        if (shared) shared->When_Shown([this] { Frame_Wanted_Later(); });
     }
     if (shared && keep_picture) {
         canvas.Replace_Image(shared->Make_Image());
@@ -136,7 +145,13 @@ void X_Presenter::Present(Raster::Canvas& canvas, const Raster::Dirty_Bands& cha
         if (origin && canvas.Draws_Into(x_image_->Memory())) {
             spans_.clear();
             canvas.For_Each_Drawn_Span(changed, [&](const QImage&, const QRect& span) { spans_.push_back(span); });
-            if (x_image_->Paces()) {  // at the next refresh; no frame is drawn until the screen has it
+            // Frames that come one a refresh go at the next refresh, and none is drawn
+            // until the screen has it; one after a pause (a still clock's, a capped
+            // one's) is copied at once, which costs no word back and no wake.
+            constexpr qint64 pacing_gap_ms = 50;
+            const bool pacing = sent_.isValid() && sent_.elapsed() < pacing_gap_ms;
+            sent_.start();
+            if (x_image_->Paces() && pacing) {
                 x_image_->Send_Paced(spans_, *origin);
                 return;
             }

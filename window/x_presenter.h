@@ -3,6 +3,7 @@
 // where they cannot go so.
 #pragma once
 
+#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,8 +21,11 @@ class X_Presenter : public Presenter {
 public:
     // qt_paint takes the frames that cannot go from shared memory (no MIT-SHM, an
     // image at a fractional origin). frame_lost() is called when the window no
-    // longer holds the last frame whole (covered, or its image made anew).
-    X_Presenter(Window_Picture& picture, Qt_Paint_Presenter& qt_paint, std::function<void()> frame_lost);
+    // longer holds the last frame whole (covered, or its image made anew);
+    // frame_wanted(), from the event loop, when the window can show a frame again:
+    // the last sent by X Present has reached the screen, or it is no longer covered.
+    X_Presenter(Window_Picture& picture, Qt_Paint_Presenter& qt_paint, std::function<void()> frame_lost,
+                std::function<void()> frame_wanted);
     ~X_Presenter() override;
     X_Presenter(const X_Presenter&) = delete;
     X_Presenter& operator=(const X_Presenter&) = delete;
@@ -51,14 +55,17 @@ private:
     // A frame on its way by X Present lands after the whole window sent now, where
     // the picture was before a resize: the whole goes again once it has.
     void Whole_Again_After(uint32_t stale);
+    void Frame_Wanted_Later();
 
     Window_Picture& picture_;
     Qt_Paint_Presenter& qt_paint_;
     std::function<void()> frame_lost_;
+    std::function<void()> frame_wanted_;
     std::vector<QRect> spans_;  // a frame's spans for the shared image, kept
     bool whole_ = true;         // the next present repaints everything, bars too
     uint32_t stale_ = 0;        // a frame on its way when the image was made anew
     bool shown_ = false;
+    QElapsedTimer sent_;  // since the last frame's spans were sent
     std::unique_ptr<X_Visibility> x_visibility_;  // whether another window covers ours
     std::unique_ptr<X_Shared_Image> x_image_;     // what the canvas draws into, shared
 };

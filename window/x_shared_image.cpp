@@ -323,6 +323,7 @@ bool X_Shared_Image::nativeEventFilter(const QByteArray& type, void* message, qi
         static_cast<const xcb_ge_generic_event_t*>(message)->extension == present_opcode_) {
         const auto* present = static_cast<const xcb_present_generic_event_t*>(message);
         if (present->event != present_events_) return false;
+        const bool flying = !(completed_ && idle_);
         if (present->evtype == XCB_PRESENT_EVENT_COMPLETE_NOTIFY) {
             const auto* complete = static_cast<const xcb_present_complete_notify_event_t*>(message);
             if (complete->serial == serial_) completed_ = true;
@@ -335,6 +336,7 @@ bool X_Shared_Image::nativeEventFilter(const QByteArray& type, void* message, qi
         if (present->evtype == XCB_PRESENT_EVENT_IDLE_NOTIFY &&
             static_cast<const xcb_present_idle_notify_event_t*>(message)->serial == serial_)
             idle_ = true;
+        if (flying && completed_ && idle_ && shown_) shown_();
         return true;  // ours alone
     }
     if ((event->response_type & 0x7f) != XCB_EXPOSE) return false;

@@ -74,6 +74,8 @@ public:
     // Calls landed() once the frame numbered serial (sent from this image or the
     // one before it on the window) has reached the window.
     void When_Landed(uint32_t serial, std::function<void()> landed);
+    // Calls shown() each time the last frame sent by X Present is no longer in flight.
+    void When_Shown(std::function<void()> shown) { shown_ = std::move(shown); }
 
     // Returns once the server has read everything sent: drawing may go on.
     void Wait_Read() {
@@ -116,6 +118,7 @@ private:
     bool completed_ = true, idle_ = true;
     uint32_t landing_ = 0;  // When_Landed's frame, and what it calls
     std::function<void()> landed_;
+    std::function<void()> shown_;
     // The last refresh a frame reached: its count and time (microseconds of the
     // monotonic clock, as the server gives them).
     uint64_t last_msc_ = 0, last_ust_ = 0;

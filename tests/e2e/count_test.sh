@@ -119,7 +119,7 @@ before=$(images)
 keys space
 wait_for 10 images_above $((before + 10)) || fail "the motion did not go on while the count was held"
 keys space
-wait_for 10 no_images_while_waking 20 || fail "frames still come after Space"
+wait_for 10 no_images_while_ticking 20 || fail "frames still come after Space"
 keys Home
 # Well past the second the count would have moved on, it still shows what it held.
 while [ $(( $(date +%s%N) - held_at )) -lt 2500000000 ]; do sleep 0.1; done

@@ -20,17 +20,17 @@ cover() {
 uncover() { kill "$cover_pid"; wait "$cover_pid" 2>/dev/null || true; }
 
 wait_for 10 images_above 2 || fail "the uncovered clock sends no images"
-# state | key pressed while covered | what must show once uncovered. The clock wakes
-# at least once a tick: while it wakes 200 times uncovered it sends images, a
-# running clock one a tick, a paused one one a second as its digits change.
+# state | key pressed while covered | what must show once uncovered. Over 200
+# ticks uncovered it sends images, a running clock one a frame, a paused one one a
+# second as its digits change.
 while IFS='|' read -r state key after; do
   [ "$state" = paused ] && { keys space; status_paused "$E2E_TMP/before.png" || fail "Space did not pause"; }
   [ "$state" = running ] && status_shot "$E2E_TMP/before.png"
   cover
   # Until the clock has heard of the cover, a frame may still be on its way.
-  wait_for 10 no_images_while_waking 20 || fail "$state: still sending images after being covered"
+  wait_for 10 no_images_while_ticking 20 || fail "$state: still sending images after being covered"
   [ -n "$key" ] && keys "$key"
-  no_images_while_waking 200 || fail "$state: $(images) images in all sent by the end of 200 wakes while covered"
+  no_images_while_ticking 200 || fail "$state: $(images) images in all sent by the end of 200 ticks while covered"
   uncover
   count=$(images)
   wait_for 10 images_above "$count" || fail "$state: no images once uncovered"
@@ -42,7 +42,7 @@ while IFS='|' read -r state key after; do
     cp "$E2E_TMP/now.png" "$E2E_TMP/moving.png"
     wait_for 10 status_moved_from "$E2E_TMP/moving.png" || fail "$state: the status line does not move after uncovering"
   fi
-  echo "ok: $state: no image sent while covered (200 wakes of the clock), $after once uncovered"
+  echo "ok: $state: no image sent while covered (200 ticks of the clock), $after once uncovered"
 done <<'CASES'
 running||moving
 paused|Home|still

@@ -337,15 +337,16 @@ stop_image_counter() { kill "$IMAGE_COUNTER_PID"; wait "$IMAGE_COUNTER_PID" 2>/d
 images() { grep -c '^image' "$E2E_TMP/images" || true; }
 images_above() { [ "$(images)" -gt "$1" ]; }
 
-# How often the app's main thread has gone to sleep: once a tick at least, so a
-# counter that moves while the clock runs, whether it draws or not.
-wakes() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$APP_PID/task/$APP_PID/status"; }
-woke_until() { [ "$(wakes)" -ge "$1" ]; }
-# Succeeds when the app sent no image while it woke $1 times.
-no_images_while_waking() {
-  local before until
-  before=$(images) until=$(($(wakes) + $1))
-  wait_for 10 woke_until "$until" || return 1
+# How often the app's threads have gone to sleep, all of them together: the
+# context switches /proc counts, each a wake of the processor on its behalf.
+wakes() { cat "/proc/$APP_PID"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+# Succeeds when the app sent no image over the wall-clock time of $1 ticks (10 ms
+# each, half a second at least): the clock runs its ticks by the wall clock, however
+# seldom it wakes, and a clock that drew would have sent images meanwhile.
+no_images_while_ticking() {
+  local before
+  before=$(images)
+  sleep "$(awk -v t="$1" 'BEGIN { t = t / 100; print t < 0.5 ? 0.5 : t }')"
   [ "$(images)" = "$before" ]
 }
 
@@ -400,6 +401,6 @@ pause_at_home() {
   start_image_counter "$1"
   wait_for 10 "$2" || fail "$3: nothing drawn"
   keys space
-  wait_for 10 no_images_while_waking 20 || fail "$3: frames still come after Space"
+  wait_for 10 no_images_while_ticking 20 || fail "$3: frames still come after Space"
   keys Home
 }
