@@ -33,6 +33,10 @@ namespace {
 // it, and the next, which shows what it did to the count.
 int64_t Key_Ticks = 0;
 
+// The surface asked for a frame (shown again, uncovered, exposed) before it could
+// take one: the next wake comes once it can, whether or not the picture changes.
+bool Frame_Wanted = false;
+
 // When the clock is next to wake: at the next change of the picture, once the
 // surface takes a frame; while nothing is seen, only for a count's zero (and now
 // and then, in case the word that it is seen again never comes).
@@ -41,7 +45,7 @@ void Plan_Wake(Dialog_Handle dialog, int64_t now_ms) {
     const int64_t next_tick = Tick_Due_Ms(Ticks_Run() + 1);
     int64_t at = std::min(Next_Zero_Ms(now_ms), now_ms + Unseen_Look_Ms);
     if (Surface::Seen(dialog, Surface_Control_Id)) {
-        const int64_t change = Key_Ticks > 0 ? next_tick : Next_Change_Ms(now_ms);
+        const int64_t change = Frame_Wanted ? now_ms : Key_Ticks > 0 ? next_tick : Next_Change_Ms(now_ms);
         // Asked, a surface waiting for its compositor notes that a frame is wanted.
         if (change <= next_tick) Surface::Takes_Frame(dialog, Surface_Control_Id);
         at = std::min(at, std::max(change, Surface::Next_Frame_Ms(dialog, Surface_Control_Id)));
@@ -58,6 +62,7 @@ bool Run_Ticks(Dialog_Handle dialog, bool draw) {
         return false;
     }
     Key_Ticks = std::max<int64_t>(0, Key_Ticks - (Ticks_Run() - before));
+    if (draw) Frame_Wanted = false;
     Plan_Wake(dialog, now);
     return true;
 }
@@ -70,6 +75,7 @@ int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first,
         Start_Ticks();  // before the first tick, so none finds the dot raster missing
         Start_Tick_Batches(Read_Wake_Clock());
         Key_Ticks = 0;
+        Frame_Wanted = false;
         Timer_Id = Host::Wake_At(dialog, Tick_Timer_Id, Tick_Due_Ms(1));
         break;
     case WM_TIMER:
@@ -77,10 +83,12 @@ int32_t Dialog_Callback(Dialog_Handle dialog, uint32_t message, uintptr_t first,
         break;
     case WM_PAINT:  // under --screen all, once every window seen takes the frame: one wake draws it on all
         if (Timer_Id == 0) break;
-        if (const int64_t now = Read_Wake_Clock(); Surface::Next_Frame_Ms(dialog, Surface_Control_Id) > now)
+        if (const int64_t now = Read_Wake_Clock(); Surface::Next_Frame_Ms(dialog, Surface_Control_Id) > now) {
+            Frame_Wanted = true;
             Plan_Wake(dialog, now);
-        else
+        } else {
             Run_Ticks(dialog, true);
+        }
         break;
     case WM_KEYDOWN:  // the ticks before the key run as they would have; the next one reads it
         if (Timer_Id != 0 && Run_Ticks(dialog, false)) {

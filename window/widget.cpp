@@ -115,9 +115,6 @@ void Surface_Widget::showEvent(QShowEvent*) {
         if (watched_) watched_->removeEventFilter(this);
         watched_ = handle;
         handle->installEventFilter(this);
-        connect(handle, &QObject::destroyed, this, [this, handle] {
-            if (watched_ == handle) watched_ = nullptr;
-        });
     }
 }
 

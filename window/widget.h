@@ -1,8 +1,10 @@
 // The window's drawing surface: shows each frame its canvas finishes and keeps the newest key.
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <string>
@@ -134,7 +136,7 @@ private:
     bool on_layer_ = false;
     bool frame_kept_ = false;  // what is shown is the last frame whole
     QTimer pointer_timer_;
-    QObject* watched_ = nullptr;  // the window handle whose exposes are watched
+    QPointer<QWindow> watched_;  // the window handle whose exposes are watched (null once gone)
 };
 
 }  // namespace Onscreen
