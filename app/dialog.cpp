@@ -56,13 +56,15 @@ void Plan_Wake(Dialog_Handle dialog, int64_t now_ms) {
 // The ticks due now, the last drawn where draw; false when one read Escape and the dialog ended.
 bool Run_Ticks(Dialog_Handle dialog, bool draw) {
     const int64_t now = Read_Wake_Clock();
+    // A frame wanted is given once the surface could take it at this wake.
+    const bool taking = draw && Surface::Next_Frame_Ms(dialog, Surface_Control_Id) <= now;
     const int64_t before = Ticks_Run();
     if (Run_Due_Ticks(dialog, Surface_Control_Id, now, draw) != 0) {
         Host::EndDialog(dialog, 0);
         return false;
     }
     Key_Ticks = std::max<int64_t>(0, Key_Ticks - (Ticks_Run() - before));
-    if (draw) Frame_Wanted = false;
+    if (taking) Frame_Wanted = false;
     Plan_Wake(dialog, now);
     return true;
 }
