@@ -66,7 +66,7 @@ constexpr int64_t Start_Ms = 1000;
 constexpr int64_t Real_Start_Ms = 1'800'000'000'123;  // a real clock in 2027, off the second
 
 class TickBatchTest : public testing::Test {
-protected:
+public:  // the checks below drive it from a function of their own
     void TearDown() override {
         Surface::Unregister(canvas_.get());
         Read_Clocks_At_Tick_Times(Real_Count_Clocks);  // not the fixture's, once it is gone
@@ -123,7 +123,7 @@ protected:
     // drawn, as dotclock-snap draws them (so the state hangs on no frame skipped),
     // or only the last.
     Run_State One_By_One(const Clock_Settings& settings, int64_t ticks, const std::vector<Key_Arrival>& keys,
-                         bool each_drawn = true) {
+                         bool each_drawn) {
         Start(settings);
         size_t next_key = 0;
         for (int64_t tick = 1; tick <= ticks; ++tick) {
@@ -169,29 +169,54 @@ Clock_Settings With(bool readable, bool calm, bool still, Count_Kind count, int6
     return settings;
 }
 
+struct Batch_Case {
+    const char* name;
+    Clock_Settings settings;
+};
+
 // Random wakes (from a tick apart to seconds apart) and keys (none of them Escape)
-// over 8 s of ticks, for a table of seeds and of motions: the state, the count's
-// calls at zero and the last picture are those of the ticks run one by one.
+// over 8 s of ticks, for a table of seeds: the state, the count's calls at zero
+// and the last picture are those of the ticks run one by one (each drawn where
+// each_drawn, as dotclock-snap draws them).
+void Check_Batches(TickBatchTest& test, const std::vector<Batch_Case>& cases, bool each_drawn);
+
 TEST_F(TickBatchTest, BatchesOfRandomWakesAndKeysLeaveTheStateOfTicksOneByOne) {
-    struct Case {
-        const char* name;
-        Clock_Settings settings;
-    };
-    const Case cases[] = {
-        {"growing zoom", With(false, false, false, Count_Kind::None, 0)},
-        {"readable", With(true, false, false, Count_Kind::None, 0)},
-        {"calm", With(false, true, false, Count_Kind::None, 0)},
-        {"still", With(false, false, true, Count_Kind::None, 0)},
-        {"readable still", With(true, false, true, Count_Kind::None, 0)},
-        // Its looks differ too much to share one size: the view is aimed at each second's.
-        {"readable, the hour alone", With(true, false, false, Count_Kind::None, 0, "%H")},
-        {"readable, two lines", With(true, false, false, Count_Kind::None, 0, "%d %b%n%H:%M:%S")},
-        {"countdown of 3 s", With(false, false, false, Count_Kind::Countdown, 3000)},
-        {"stopwatch, still", With(false, false, true, Count_Kind::Stopwatch, 0)},
-    };
+    Check_Batches(*this,
+                  {
+                      {"growing zoom", With(false, false, false, Count_Kind::None, 0)},
+                      {"calm", With(false, true, false, Count_Kind::None, 0)},
+                      {"still", With(false, false, true, Count_Kind::None, 0)},
+                      {"countdown of 3 s", With(false, false, false, Count_Kind::Countdown, 3000)},
+                      {"stopwatch, still", With(false, false, true, Count_Kind::Stopwatch, 0)},
+                  },
+                  false);
+}
+
+// The readable view is aimed at each tick's raster, drawn or not: against every
+// tick drawn, so the state hangs on no frame left out.
+TEST_F(TickBatchTest, BatchesOfTheReadableViewLeaveTheStateOfTicksEachDrawn) {
+    Check_Batches(*this,
+                  {
+                      {"readable", With(true, false, false, Count_Kind::None, 0)},
+                      {"readable still", With(true, false, true, Count_Kind::None, 0)},
+                  },
+                  true);
+}
+
+// Its looks differ too much to share one size: the view is aimed at each second's.
+TEST_F(TickBatchTest, BatchesOfTheReadableViewOfAShortTextLeaveTheStateOfTicksEachDrawn) {
+    Check_Batches(*this, {{"readable, the hour alone", With(true, false, false, Count_Kind::None, 0, "%H")}}, true);
+}
+
+TEST_F(TickBatchTest, BatchesOfTheReadableViewOfTwoLinesLeaveTheStateOfTicksEachDrawn) {
+    Check_Batches(*this, {{"readable, two lines", With(true, false, false, Count_Kind::None, 0, "%d %b%n%H:%M:%S")}},
+                  true);
+}
+
+void Check_Batches(TickBatchTest& test, const std::vector<Batch_Case>& cases, bool each_drawn) {
     const char* const key_texts[] = {" ", "+", "-", "y", "Z", "Q", "\0G", "p", "r", "a", "\0H"};
     constexpr int64_t ticks = 800;
-    for (const Case& c : cases)
+    for (const Batch_Case& c : cases)
         for (const uint32_t seed : {1u, 2u, 3u, 7u}) {
             std::mt19937 random(seed);
             std::vector<int64_t> wakes;
@@ -208,8 +233,8 @@ TEST_F(TickBatchTest, BatchesOfRandomWakesAndKeysLeaveTheStateOfTicksOneByOne) {
                 keys.push_back({Start_Ms + Random_Below(random, static_cast<int>(ticks * Tick_Ms)), key});
             }
             std::sort(keys.begin(), keys.end(), [](const Key_Arrival& a, const Key_Arrival& b) { return a.at_ms < b.at_ms; });
-            const Run_State alone = One_By_One(c.settings, ticks, keys);
-            const Run_State batched = In_Batches(c.settings, ticks, wakes, keys);
+            const Run_State alone = test.One_By_One(c.settings, ticks, keys, each_drawn);
+            const Run_State batched = test.In_Batches(c.settings, ticks, wakes, keys);
             EXPECT_EQ(alone, batched) << c.name << ", seed " << seed << ", " << keys.size() << " keys, "
                                       << wakes.size() << " wakes";
         }

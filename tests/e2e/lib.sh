@@ -337,9 +337,10 @@ stop_image_counter() { kill "$IMAGE_COUNTER_PID"; wait "$IMAGE_COUNTER_PID" 2>/d
 images() { grep -c '^image' "$E2E_TMP/images" || true; }
 images_above() { [ "$(images)" -gt "$1" ]; }
 
-# How often the app's threads have gone to sleep, all of them together: the
-# context switches /proc counts, each a wake of the processor on its behalf.
-wakes() { cat "/proc/$APP_PID"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+# How often the app's threads have gone to sleep and woken, all of them together:
+# the voluntary context switches /proc counts (being put off the processor by a
+# busy machine is no wake of the app's).
+wakes() { cat "/proc/$APP_PID"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
 # Succeeds when the app sent no image over the wall-clock time of $1 ticks (10 ms
 # each, half a second at least): the clock runs its ticks by the wall clock, however
 # seldom it wakes, and a clock that drew would have sent images meanwhile.
