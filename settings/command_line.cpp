@@ -209,11 +209,16 @@ std::optional<Clock_Request> Read_Clock_Options(const std::vector<std::string>& 
     }
     std::optional<std::vector<Given_Option>> lines = Read_Settings_Lines(*text, error);
     if (!lines) return std::nullopt;
-    // What the command line sets, the file does not.
+    // What the command line sets, the file does not; --screen all asks for full
+    // screen on every monitor, so it sets the place too.
+    const auto overrides = [](const Given_Option& typed, const Given_Option& given) {
+        return Rivals(typed.Is->Sets, given.Is->Sets) ||
+               (typed.Is->Sets == Setting::Screen && typed.Value == All_Screens && given.Is->Sets == Setting::Place);
+    };
     std::vector<Given_Option> merged;
     for (Given_Option& given : *lines)
         if (std::none_of(line->Given.begin(), line->Given.end(),
-                         [&](const Given_Option& typed) { return Rivals(typed.Is->Sets, given.Is->Sets); }))
+                         [&](const Given_Option& typed) { return overrides(typed, given); }))
             merged.push_back(std::move(given));
     if (merged.empty()) {
         error = {};

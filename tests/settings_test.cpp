@@ -391,6 +391,20 @@ TEST_F(SettingsFileTest, TheCommandLinesPlaceReplacesTheFilesDesk) {
     EXPECT_TRUE(Read("desk = 300x100\nclickable\n")->Place.clickable);
 }
 
+// --screen all is full screen on every monitor: the file's window gives way to it,
+// while a screen of its own leaves the file's window standing.
+TEST_F(SettingsFileTest, EveryScreenOnTheCommandLineReplacesTheFilesWindow) {
+    const std::optional<Clock_Request> every = Read("window = 800x600\nfloor\n", {"--screen", "all"});
+    ASSERT_TRUE(every) << error_.Text;
+    EXPECT_EQ(Placement::Kind::Full_Screen, every->Place.kind);
+    EXPECT_EQ(All_Screens, every->Place.screen);
+    EXPECT_TRUE(every->Settings.Floor);
+    const std::optional<Clock_Request> one = Read("window = 800x600\n", {"--screen", "1"});
+    ASSERT_TRUE(one) << error_.Text;
+    EXPECT_EQ(Placement::Kind::Window, one->Place.kind);
+    EXPECT_EQ(800, one->Place.width);
+}
+
 TEST(OptionTable, EachNameIsOneOptionOfAProgram) {
     for (const Program program : {Program::Clock, Program::Snap}) {
         for (const Option& option : Option_Table()) {
