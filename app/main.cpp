@@ -28,6 +28,7 @@
 #include "start/limits.h"
 #include "start/standard_output.h"
 #include "text/printable.h"
+#include "text/utf8.h"
 #include "window/foreign_window.h"
 
 namespace {
@@ -281,9 +282,9 @@ int main(int argc, char** argv) {
         if (!Write_Standard_Output(Host::Screen_List(), error)) std::_Exit(Failed_Output(error));
         return 0;
     }
-    const bool placed = Host::Place(asked, error);
+    const bool fits = Host::Place(asked, error);
     Host::Started();
-    if (!placed) return Bad_Command_Line(error);
+    if (!fits) return Bad_Command_Line(error);
     if (const Placement& placed = Host::Chosen();
         placed.kind == Placement::Kind::Window && (placed.width != asked.width || placed.height != asked.height))
         std::fprintf(stderr, "dotclock: a %dx%d window is larger than the screen's free area: it is %dx%d\n",

@@ -11,6 +11,7 @@
 
 #include "text/command_words.h"
 #include "text/printable.h"
+#include "text/utf8.h"
 
 namespace {
 

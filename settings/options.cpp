@@ -13,6 +13,7 @@
 #include "text/code_page.h"
 #include "text/command_words.h"
 #include "text/printable.h"
+#include "text/utf8.h"
 
 namespace {
 

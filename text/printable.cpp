@@ -1,6 +1,8 @@
 // Text for lines printed to a terminal.
 #include "text/printable.h"
 
+#include "text/utf8.h"
+
 namespace {
 
 unsigned char Byte(std::string_view text, size_t at) { return static_cast<unsigned char>(text[at]); }

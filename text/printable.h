@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "text/utf8.h"  // Is_Utf8, for those who check before printing
-
 // The text with control characters (C0, DEL, C1), bidirectional embeddings,
 // overrides and isolates (U+202A to U+202E, U+2066 to U+2069) and bytes that are
 // not UTF-8 written as \xHH, byte by byte, so echoed input cannot drive the
